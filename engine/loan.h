@@ -1,0 +1,119 @@
+// loan: the terms of one loan and the solver for the one quantity left unknown (loan amount,
+// annual rate, term, payment or ending balance), plus the derived periodic, daily and effective
+// rates and the payment count. amortize() turns a solved loan into its schedule.
+//
+// Rates are fractions here (0.075 for 7.5 %); dates are Julian day numbers at the interface.
+#pragma once
+
+#include <cstdint>
+
+#include "calendar/CDate.h"
+#include "engine/loanTable.h"
+
+class loan {
+public:
+    // Which quantities are known, plus the payment timing in bit 0. Exactly one of bits 1..5 is
+    // clear in a valid value: that bit names the unknown.
+    enum kSolveType : std::int32_t {
+        kAdvance = 1,
+        kFVKnown = 2,
+        kPaymentKnown = 4,
+        kTermKnown = 8,
+        kRateKnown = 16,
+        kPVKnown = 32,
+        kSolvePV = 30,
+        kSolveRate = 46,
+        kSolveTerm = 54,
+        kSolvePayment = 58,
+        kSolveFV = 60,
+    };
+    enum { kActuarial = 0, kUSRule = 1, kRuleOf78 = 2 };
+
+    // Largest schedule amortize() builds: enough for daily payments over 270 years.
+    static constexpr std::int32_t kMaxPayments = 100'000;
+
+    // A new loan: the given dates (Julian day numbers), basis and method, SFlag 59, monthly
+    // payments and compounding, every amount 0. Solves once.
+    loan(long loanStartDate, long paymentStartDate, int dayCountBasis = 365,
+         int computeMethod = kActuarial);
+    // The same with today as the loan start and one month later as the payment start.
+    loan();
+    virtual ~loan() = default;
+
+    // Each setter stores its value and, when recalcNow is true, returns recalc(); else false.
+    bool setPV(double value, bool recalcNow);
+    bool setNomAnRate(double fraction, bool recalcNow);
+    bool setPerPayment(double value, bool recalcNow);
+    bool setFV(double value, bool recalcNow);
+    bool setYears(double years, bool recalcNow);
+    bool setSFlag(kSolveType flag, bool recalcNow);
+    bool setNPPerYear(int perYear, bool recalcNow);
+    bool setCompoundPerYear(int perYear, bool recalcNow);
+    bool setDayCountBasis(int days, bool recalcNow);
+    bool setComputeMethod(int method, bool recalcNow);
+    bool setPrePaidIntDays(long days, bool recalcNow);
+    bool setAccumInt(double value, bool recalcNow);
+    bool setLoanStartDate(long julianDay, bool recalcNow);
+    bool setPaymentStartDate(long julianDay, bool recalcNow);
+
+    // Stores the terms (the method argument is ignored; ComputeMethod changes only through
+    // setComputeMethod), clears FVAdjust and solves.
+    bool set(double pv, double annualRate, double years, double perPayment, kSolveType flag,
+             int paymentsPerYear, int compoundPerYear, double fv, int dayCountBasis, int method);
+
+    // Solves for the unknown named by SFlag and refreshes the derived fields. Returns Solved,
+    // which only a rate or term solve writes: false when no rate (or no term) solves the loan.
+    bool recalc();
+
+    // Settles the payment timing and the odd first period from the dates, re-solves for them and
+    // returns the schedule. A rate or loan amount unknown is solved so that it agrees with the
+    // odd-period interest it accrues; when no such rate exists Solved is false. A payment count outside
+    // 0..kMaxPayments gives an empty table.
+    loanTable amortize();
+
+    // The unknown named by SFlag without the timing bit (kSolvePV .. kSolveFV, or another value).
+    std::int32_t unknown() const { return std::int32_t(SFlag) & ~std::int32_t(kAdvance); }
+
+    CDate LoanStartDate;
+    CDate PaymentStartDate;
+    double PV = 0;
+    double NomAnRate = 0;
+    double PerPayment = 0;
+    double FV = 0;
+    double FVAdjust = 0;
+    kSolveType SFlag = kSolveType(kSolvePayment | kAdvance);
+    double Years = 0;
+    std::int32_t NPPerYear = 12;
+    std::int32_t CompoundPerYear = 12;
+    std::int32_t DayCountBasis = 365;
+    std::int32_t PrePaidIntDays = 0;
+    std::int32_t TotalPayPeriods = 0;
+    double EffAnRate = 0;
+    double PerRate = 0;
+    double DailyRate = 0;
+    double AccumInt = 0;
+    std::int32_t ComputeMethod = kActuarial;
+    bool Solved = true;
+
+private:
+    // The odd first period found from the dates.
+    struct OddPeriod {
+        unsigned long wholePeriods = 0;
+        unsigned long oddDays = 0;
+        bool advance = false;
+        bool accrues = false; // false for a regular first period
+    };
+
+    void derive();
+    void solveRate();
+    void solveTerm();
+    // Interest the odd first period accrues at annual rate `rate` (fraction) on a loan of `pv0`
+    // (`principal` is the amount the U.S. Rule charges simple interest on).
+    double oddPeriodInterest(double rate, const OddPeriod& odd, double pv0,
+                             double principal) const;
+    // Re-solves a rate unknown so that PV + its own odd-period interest equals pv at that rate.
+    void solveRateWithOddPeriod(const OddPeriod& odd, double pv0);
+    // Solves a loan amount unknown so that it includes the odd-period interest it accrues.
+    void solveAmountWithOddPeriod(const OddPeriod& odd);
+    void buildRows(loanTable& table, const OddPeriod& odd);
+};

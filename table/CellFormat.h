@@ -1,0 +1,19 @@
+// Text forms of schedule cells. Amounts are "%15.3f" (right-aligned in 15 characters, three
+// decimals), which keeps text order equal to numeric order. An amount whose fixed form would not
+// fit the 19 characters of a cell (10^15 and above, -10^14 and below) is written in scientific
+// form with eight decimals instead, e.g. "1.23456789e+15", so it stays visible and exact to
+// nine digits.
+#pragma once
+
+#include <cstddef>
+
+namespace amortiva {
+
+// Writes the cell text of `value` into `out` (at least 20 bytes) and returns its length.
+std::size_t formatAmount(char* out, double value);
+
+// Writes `value` right-aligned in `width` characters with `decimals` decimals, like "%*.*f",
+// into `out` of `size` bytes, falling back to the scientific form when it would not fit.
+std::size_t formatFixed(char* out, std::size_t size, double value, int width, int decimals);
+
+} // namespace amortiva

@@ -1,0 +1,254 @@
+// Solving, summary figures and schedule rows shared by the window and the command line.
+#include "table/ScheduleDriver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "table/CellFormat.h"
+#include "window/CommandCodes.h"
+
+namespace amortiva {
+
+bool MemoryLatch::find(const std::string& key, bool& expanded) const {
+    for (const auto& [k, v] : entries_)
+        if (k == key) {
+            expanded = v;
+            return true;
+        }
+    return false;
+}
+
+void MemoryLatch::add(const std::string& key, bool expanded) { entries_.emplace_back(key, expanded); }
+
+std::string latchKey(long index) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%6ld", index);
+    return key;
+}
+
+std::string summaryText(const SummaryFigures& f, const CDate& today) {
+    CDate ending = today;
+    if (f.endingDate != 0)
+        ending = long(f.endingDate);
+    char date[16];
+    ending.cStr(date, "MM/DD/CCYY");
+    char text[796];
+    std::snprintf(text, sizeof text,
+                  "%s%-15.3f\n%s%-15.3f\n%s%-15.3f\n%s%-15.3f\n%s%-15.3f\n%s%-15.6f\n%s%-15.6f\n"
+                  "%s%-15.6f\n%s%s\n%s%-8ld",
+                  "Points paid:       ", f.pointsPaid, "Prepaid interest:  ", f.prepaidInterest,
+                  "Amount financed:   ", f.amountFinanced, "Total payments:    ", f.totalPayments,
+                  "Total interest:    ", f.totalInterest, "Eff. annual rate:  ", f.effAnRate * 100,
+                  "Periodic rate:     ", f.perRate * 100, "Daily rate:        ", f.dailyRate * 100,
+                  "Ending date:       ", date, "Total days:        ", long(f.totalDays));
+    return text;
+}
+
+std::optional<SolvedValue> solvedValue(const loan& l) {
+    SolvedValue v;
+    switch (std::int32_t(l.SFlag)) {
+    case 30:
+    case 31:
+        v = {code::UPba, "UpdatePV", false, l.PV, 0};
+        break;
+    case 46:
+    case 47:
+        v = {code::UPar, "UpdateAPR", false, l.NomAnRate * 100, 0};
+        break;
+    case 54:
+    case 55:
+        v = {code::UPtp, "UpdateTPP", true, double(l.TotalPayPeriods), l.TotalPayPeriods};
+        break;
+    case 58:
+    case 59:
+        v = {code::UPpm, "UpdatePPayment", false, l.PerPayment, 0};
+        break;
+    case 60:
+    case 61:
+        v = {code::UPfv, "UpdateFV", false, l.FV, 0};
+        break;
+    default:
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::string solvedValueText(const SolvedValue& v) {
+    char text[400];
+    if (v.isCount)
+        std::snprintf(text, sizeof text, "%15ld", long(v.count));
+    else
+        std::snprintf(text, sizeof text, "%15.3f", v.value);
+    return text;
+}
+
+const char* solveStatusMessage(SolveStatus status) {
+    switch (status) {
+    case SolveStatus::Solved:
+        return "";
+    case SolveStatus::NoRate:
+        return "No annual interest rate solves this loan.";
+    case SolveStatus::NoTerm:
+        return "No number of payments solves this loan: the payment does not pay off the balance.";
+    case SolveStatus::TooManyPayments:
+        return "The schedule would have more than 100000 payments.";
+    }
+    return "";
+}
+
+namespace {
+
+void setAmount(AmorTableItem::CellBuffer& cell, double value) { formatAmount(cell, value); }
+
+// "   %6ld      " without printf.
+void setPaymentNumber(AmorTableItem::CellBuffer& cell, long number) {
+    std::snprintf(cell, sizeof cell, "   %6ld      ", number);
+}
+
+void setDate(AmorTableItem::CellBuffer& cell, const CDate& date) {
+    char text[16];
+    date.cStr(text, "MM/DD/CCYY");
+    std::snprintf(cell, sizeof cell, "%-15.10s", text);
+}
+
+CDate periodDate(const CDate& start, std::int32_t frequency, long periods) {
+    CDate d = start;
+    d.AddTimePeriod(frequency, periods);
+    return d;
+}
+
+} // namespace
+
+void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32_t frequency,
+                       Latch& latch, std::vector<AmorTableItem>& rows) {
+    rows.clear();
+    const long n = long(t.count);
+    if (n == 0)
+        return;
+    // Room for every payment row and a year row for each year, at one row a year at least.
+    rows.reserve(std::size_t(n) + std::size_t(n) / 12 + 2);
+
+    AmorTableItem::CellBuffer texts[AmorTableItem::kCells] = {};
+    int currentYear = paymentStart.Year;
+    int lastYearWithRow = 0;
+    std::size_t insertion = 0;
+    double yearStartInterest = 0, yearStartPrincipal = 0, yearStartPayment = 0;
+    double yearBeginning = t.BegBalance[0];
+    double yearAccrued = 0;
+
+    // The year row of a year is built when the year closes; its slot is held from the start.
+    rows.emplace_back();
+
+    auto closeYear = [&](long r) {
+        AmorTableItem::CellBuffer yearTexts[AmorTableItem::kCells];
+        std::memcpy(yearTexts, texts, sizeof yearTexts);
+        std::snprintf(yearTexts[AmorTableItem::kYear], AmorTableItem::kCellSize, "%10ld",
+                      long(currentYear));
+        setAmount(yearTexts[AmorTableItem::kBeginningBalance], yearBeginning);
+        setAmount(yearTexts[AmorTableItem::kInterestPaid],
+                  t.CumInterestPaid[r] - yearStartInterest);
+        setAmount(yearTexts[AmorTableItem::kAccruedInterest], yearAccrued);
+        setAmount(yearTexts[AmorTableItem::kPrincipalPaid],
+                  t.CumPrincipalPaid[r] - yearStartPrincipal);
+        setAmount(yearTexts[AmorTableItem::kPayment], t.CumPayment[r] - yearStartPayment);
+
+        const std::string key = latchKey(long(insertion));
+        bool expanded = true;
+        if (!latch.find(key, expanded)) {
+            expanded = true;
+            latch.add(key, true);
+        }
+        rows[insertion] = AmorTableItem(0, true, expanded, yearTexts);
+    };
+
+    CDate date = paymentStart;
+    for (long r = 0; r < n; ++r) {
+        texts[AmorTableItem::kYear][0] = '\0';
+        setPaymentNumber(texts[AmorTableItem::kPaymentNumber], r + 1);
+        setDate(texts[AmorTableItem::kDate], date);
+        setAmount(texts[AmorTableItem::kBeginningBalance], t.BegBalance[r]);
+        setAmount(texts[AmorTableItem::kPayment], t.PaymentAmount[r]);
+        setAmount(texts[AmorTableItem::kCumulPayment], t.CumPayment[r]);
+        setAmount(texts[AmorTableItem::kAccruedInterest], t.AccruedInterest[r]);
+        setAmount(texts[AmorTableItem::kInterestPaid], t.InterestPaid[r]);
+        setAmount(texts[AmorTableItem::kCumulInterestPaid], t.CumInterestPaid[r]);
+        setAmount(texts[AmorTableItem::kPrincipalPaid], t.PrincipalPaid[r]);
+        setAmount(texts[AmorTableItem::kCumulPrincipalPaid], t.CumPrincipalPaid[r]);
+        setAmount(texts[AmorTableItem::kInterestDue], t.InterestDue[r]);
+        setAmount(texts[AmorTableItem::kPrincipalDue], t.PrincipalDue[r]);
+        const double ending = t.BegBalance[r] - t.PrincipalPaid[r] + t.InterestDue[r];
+        setAmount(texts[AmorTableItem::kEndingBalance], ending);
+
+        yearAccrued += t.AccruedInterest[r];
+        rows.emplace_back(1, false, false, texts);
+
+        const CDate next = periodDate(paymentStart, frequency, r + 1);
+        if (next.Year != currentYear) {
+            closeYear(r);
+            lastYearWithRow = currentYear;
+            currentYear = next.Year;
+            yearStartInterest = t.CumInterestPaid[r];
+            yearStartPrincipal = t.CumPrincipalPaid[r];
+            yearStartPayment = t.CumPayment[r];
+            yearBeginning = ending;
+            yearAccrued = 0;
+            insertion = rows.size();
+            rows.emplace_back();
+        }
+        date = next;
+    }
+
+    if (currentYear != lastYearWithRow && rows.size() > insertion + 1)
+        closeYear(n - 1);
+    else
+        rows.pop_back(); // the slot held for a year that got no payments
+}
+
+AmortizeResult amortizeLoan(loan& l, const ScheduleInputs& in, bool fill, Latch& latch) {
+    AmortizeResult result;
+    const std::int32_t frequency = l.NPPerYear;
+    const double pv0 = l.PV;
+
+    loanTable table = l.amortize();
+
+    if (l.unknown() == loan::kSolveRate && !l.Solved)
+        result.status = SolveStatus::NoRate;
+    else if (l.unknown() == loan::kSolveTerm && !l.Solved)
+        result.status = SolveStatus::NoTerm;
+    else if (l.TotalPayPeriods > loan::kMaxPayments)
+        result.status = SolveStatus::TooManyPayments;
+    if (result.status == SolveStatus::Solved)
+        result.solved = solvedValue(l);
+
+    // When the loan amount is the unknown, the summary is of the amount just solved; the loan
+    // itself goes back to the amount it held before this run.
+    const double amount = l.unknown() == loan::kSolvePV ? l.PV : pv0;
+    l.setPV(pv0, false);
+
+    const bool haveRows = result.status == SolveStatus::Solved && table.count > 0;
+    const CDate paymentStart = CDate::fromJulianDay(in.paymentStartDate);
+    CDate ending = paymentStart;
+    if (haveRows)
+        ending.AddTimePeriod(frequency, long(table.count) - 1);
+
+    SummaryFigures& s = result.summary;
+    s.pointsPaid = amount * in.pointsPaid / 100;
+    s.prepaidInterest = amount * in.prePaidIntDays * l.DailyRate;
+    s.amountFinanced = amount - s.pointsPaid - s.prepaidInterest;
+    if (haveRows) {
+        const std::size_t last = table.count - 1;
+        s.totalPayments = table.CumPrincipalPaid[last] + table.CumInterestPaid[last];
+        s.totalInterest = table.CumInterestPaid[last];
+    }
+    s.effAnRate = l.EffAnRate;
+    s.perRate = l.PerRate;
+    s.dailyRate = l.DailyRate;
+    s.endingDate = ending.JulianDay();
+    s.totalDays = ending.JulianDay() - in.paymentStartDate;
+
+    if (fill && haveRows)
+        buildScheduleRows(table, paymentStart, frequency, latch, result.rows);
+    return result;
+}
+
+} // namespace amortiva

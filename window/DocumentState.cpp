@@ -1,0 +1,278 @@
+// Entry, choice and unknown procedures of a loan document, free of any widget.
+#include "window/DocumentState.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "window/CommandCodes.h"
+
+namespace amortiva {
+
+bool valpv(double v) { return v > 0; }
+bool valapr(double v) { return v > 0; }
+bool valpp(double v) { return v > 0; }
+bool valnp(double v) { return v > 0; }
+bool valnap(double v) { return v >= 0; }
+bool valeb(double v) { return v >= 0; }
+bool valpi(double v) { return v >= 0; }
+
+namespace {
+
+struct EntryInfo {
+    std::uint32_t code;
+    std::uint32_t bit;
+    bool (*validator)(double);
+};
+
+constexpr EntryInfo kEntries[] = {
+    {code::LBen, calcbit::kLoanAmount, valpv},     {code::ARen, calcbit::kRate, valapr},
+    {code::PPen, calcbit::kPayment, valpp},        {code::NPen, calcbit::kPayments, valnp},
+    {code::POen, calcbit::kPoints, valnap},        {code::EBen, calcbit::kEndingBalance, valeb},
+    {code::LSen, calcbit::kLoanStart, nullptr},    {code::PSen, calcbit::kPaymentStart, nullptr},
+    {code::PIen, calcbit::kPrepaidDays, valpi},
+};
+
+const EntryInfo* findEntry(std::uint32_t c) {
+    for (const auto& e : kEntries)
+        if (e.code == c)
+            return &e;
+    return nullptr;
+}
+
+constexpr Choice kMethods[] = {
+    {code::SMac, "Actuarial", ::loan::kActuarial, "Method = Actuarial", "actuarial"},
+    {code::SMsi, "U.S. Rule", ::loan::kUSRule, "Method = U.S. Rule", "us-rule"},
+    {code::SM78, "Rule of 78", ::loan::kRuleOf78, "Method = Rule of 78", "rule-of-78"},
+};
+
+constexpr std::int32_t kBasisCount = -1;
+
+constexpr Choice kCompounding[] = {
+    {code::COan, "Annual", 1, "Compound Freq. = Annual", "annual"},
+    {code::COse, "Semiannual", 2, "Compound Freq. = Semiannual", "semiannual"},
+    {code::COfm, "Every Four Month", 3, "Compound Freq. = Every 4 months", "every-four-months"},
+    {code::COqu, "Quarterly", 4, "Compound Freq. = Quarterly", "quarterly"},
+    {code::CObm, "Bimonthly", 6, "Compound Freq. = Bimonthly", "bimonthly"},
+    {code::COmo, "Monthly", 12, "Compound Freq. = Monthly", "monthly"},
+    {code::COfo, "Every Four Week", 13, "Compound Freq. = Every 4 Weeks", "every-four-weeks"},
+    {code::COha, "Every Half Month", 24, "Compound Freq. = Every half month", "every-half-month"},
+    {code::CObw, "Biweekly", 26, "Compound Freq. = Biweekly", "biweekly"},
+    {code::COwe, "Weekly", 52, "Compound Freq. = Weekly", "weekly"},
+    {code::COda, "Daily", kBasisCount, "Compound Freq. = Daily", "daily"},
+    {code::COco, "Continuous", 0, "Compound Freq. = Contimuous", "continuous"},
+};
+
+constexpr Choice kPaymentFrequency[] = {
+    {code::PAan, "Annual", 1, "Payment Freq. = Annual", "annual"},
+    {code::PAse, "Semiannual", 2, "Payment Freq. = Semiannual", "semiannual"},
+    {code::PAfm, "Every Four Month", 3, "Payment Freq. = Every 4 months", "every-four-months"},
+    {code::PAqu, "Quarterly", 4, "Payment Freq. = Quaterly", "quarterly"},
+    {code::PAbm, "Bimonthly", 6, "Payment Freq. = Bimonthly", "bimonthly"},
+    {code::PAmo, "Monthly", 12, "Payment Freq. = Monthly", "monthly"},
+    {code::PAfo, "Every Four Week", 13, "Payment Freq. = Every 4 weeks", "every-four-weeks"},
+    {code::PAha, "Every Half Month", 24, "Payment Freq. = Every half month", "every-half-month"},
+    {code::PAbw, "Biweekly", 26, "Payment Freq. = Biweekly", "biweekly"},
+    {code::PAwe, "Weekly", 52, "Payment Freq. = Weekly", "weekly"},
+    {code::PAda, "Daily", kBasisCount, "Payment Freq. = Daily", "daily"},
+};
+
+constexpr Choice kBasis[] = {
+    {code::D360, "360", 360, "Day Count Basis = 360", "360"},
+    {code::D364, "364", 364, "Day Count Basis = 364", "364"},
+    {code::D365, "365", 365, "Day Count Basis = 365", "365"},
+    {code::D366, "366", 366, "Day Count Basis = 366", "366"},
+};
+
+constexpr UnknownChoice kUnknowns[] = {
+    {code::SUpa, "Payment Amount", ::loan::kSolvePayment, calcbit::kPayment, "payment"},
+    {code::SUar, "Annual Interest Rate", ::loan::kSolveRate, calcbit::kRate, "rate"},
+    {code::SUpp, "Number of Payments", ::loan::kSolveTerm, calcbit::kPayments, "payments"},
+    {code::SUla, "Loan Amount", ::loan::kSolvePV, calcbit::kLoanAmount, "amount"},
+    {code::SUeb, "Ending Balance", ::loan::kSolveFV, calcbit::kEndingBalance, "ending-balance"},
+};
+
+} // namespace
+
+std::uint32_t entryBit(std::uint32_t entryCode) {
+    const EntryInfo* e = findEntry(entryCode);
+    return e ? e->bit : 0;
+}
+
+std::span<const Choice> choices(ChoiceGroup group) {
+    switch (group) {
+    case ChoiceGroup::Method: return kMethods;
+    case ChoiceGroup::Compounding: return kCompounding;
+    case ChoiceGroup::PaymentFrequency: return kPaymentFrequency;
+    case ChoiceGroup::Basis: return kBasis;
+    }
+    return {};
+}
+
+const Choice* findChoice(std::uint32_t c, ChoiceGroup* group) {
+    for (ChoiceGroup g : {ChoiceGroup::Method, ChoiceGroup::Compounding,
+                          ChoiceGroup::PaymentFrequency, ChoiceGroup::Basis})
+        for (const Choice& item : choices(g))
+            if (item.code == c) {
+                if (group)
+                    *group = g;
+                return &item;
+            }
+    return nullptr;
+}
+
+const Choice* findChoiceByName(ChoiceGroup group, std::string_view name) {
+    for (const Choice& item : choices(group))
+        if (name == item.name)
+            return &item;
+    return nullptr;
+}
+
+std::span<const UnknownChoice> unknownChoices() { return kUnknowns; }
+
+const UnknownChoice* findUnknown(std::uint32_t c) {
+    for (const auto& u : kUnknowns)
+        if (u.code == c)
+            return &u;
+    return nullptr;
+}
+
+const UnknownChoice* findUnknownByName(std::string_view name) {
+    for (const auto& u : kUnknowns)
+        if (name == u.name)
+            return &u;
+    return nullptr;
+}
+
+DocumentState::DocumentState(const CDate& today)
+    : loan(today.JulianDay(), CDate(today).AddMonth(1).JulianDay(), 365, ::loan::kActuarial),
+      LoanStartDate(today.JulianDay()), PaymentStartdate(CDate(today).AddMonth(1).JulianDay()) {}
+
+DocumentState::Entry DocumentState::enterNumber(std::uint32_t c, double value) {
+    const EntryInfo* e = findEntry(c);
+    if (!e || !e->validator)
+        return Entry::Rejected;
+    const bool whole = c == code::NPen || c == code::PIen;
+    if (!e->validator(value) || (whole && (value != std::floor(value) || value > INT32_MAX))) {
+        LoanCalculateFlag &= ~e->bit;
+        return Entry::Rejected;
+    }
+    if (c == code::NPen && value > ::loan::kMaxPayments) {
+        LoanCalculateFlag &= ~e->bit;
+        return Entry::TooManyPayments;
+    }
+    LoanCalculateFlag |= e->bit;
+
+    if (c == code::POen) {
+        PointsPaid = value;
+        return Entry::Accepted;
+    }
+    if (c == code::PIen) {
+        PrePaidIntDays = std::int32_t(value);
+        loan.setPrePaidIntDays(PrePaidIntDays, false);
+        checkPID();
+        return Entry::Accepted;
+    }
+
+    const bool full = canCalculate();
+    switch (c) {
+    case code::LBen: loan.setPV(value, full); break;
+    case code::ARen: loan.setNomAnRate(value / 100, full); break;
+    case code::PPen: loan.setPerPayment(value, full); break;
+    case code::NPen: loan.setYears(double(std::int32_t(value)) / loan.NPPerYear, full); break;
+    case code::EBen: loan.setFV(value, full); break;
+    default: break;
+    }
+    return Entry::Accepted;
+}
+
+DocumentState::Entry DocumentState::enterDate(std::uint32_t c, std::int32_t jd, bool valid) {
+    const std::uint32_t bit = entryBit(c);
+    if (bit != calcbit::kLoanStart && bit != calcbit::kPaymentStart)
+        return Entry::Rejected;
+    if (!valid) {
+        LoanCalculateFlag &= ~bit;
+        return Entry::Rejected;
+    }
+    if (c == code::LSen) {
+        LoanStartDate = jd;
+        loan.setLoanStartDate(jd, false);
+    } else {
+        PaymentStartdate = jd;
+        loan.setPaymentStartDate(jd, false);
+    }
+    LoanCalculateFlag |= bit;
+    checkDates();
+    return Entry::Accepted;
+}
+
+void DocumentState::checkDates() {
+    if (PaymentStartdate < LoanStartDate) {
+        LoanCalculateFlag &= ~(calcbit::kLoanStart | calcbit::kPaymentStart);
+    } else {
+        if (CDate::fromJulianDay(LoanStartDate).isValid())
+            LoanCalculateFlag |= calcbit::kLoanStart;
+        if (CDate::fromJulianDay(PaymentStartdate).isValid())
+            LoanCalculateFlag |= calcbit::kPaymentStart;
+    }
+    if (PrePaidIntDays != 0)
+        checkPID();
+}
+
+void DocumentState::checkPID() {
+    const std::uint64_t span = std::uint64_t(std::llabs(std::int64_t(PaymentStartdate) - LoanStartDate));
+    if (std::uint64_t(std::uint32_t(PrePaidIntDays)) > span)
+        LoanCalculateFlag &= ~calcbit::kPrepaidDays;
+    else
+        LoanCalculateFlag |= calcbit::kPrepaidDays;
+}
+
+const Choice* DocumentState::applyChoice(std::uint32_t c, ChoiceGroup* groupOut) {
+    ChoiceGroup group;
+    const Choice* item = findChoice(c, &group);
+    if (!item)
+        return nullptr;
+    if (groupOut)
+        *groupOut = group;
+    const std::int32_t count = item->value == kBasisCount ? DayCountBasis : item->value;
+    switch (group) {
+    case ChoiceGroup::Method:
+        ComputeMethod = item->value;
+        loan.setComputeMethod(item->value, false);
+        break;
+    case ChoiceGroup::Compounding:
+        loan.setCompoundPerYear(count, false);
+        break;
+    case ChoiceGroup::PaymentFrequency:
+        loan.setNPPerYear(count, false);
+        loan.setYears(double(loan.TotalPayPeriods) / count, false);
+        break;
+    case ChoiceGroup::Basis:
+        DayCountBasis = item->value;
+        loan.setDayCountBasis(item->value, false);
+        break;
+    }
+    return item;
+}
+
+DocumentState::UnknownChange DocumentState::applyUnknown(std::uint32_t c) {
+    UnknownChange change;
+    const UnknownChoice* u = findUnknown(c);
+    if (!u)
+        return change;
+    const std::int32_t current = std::int32_t(loan.SFlag);
+    change.previousFlag = current;
+    change.newFlag = u->solveFlag | ::loan::kAdvance;
+    if ((current & ~::loan::kAdvance) == u->solveFlag)
+        return change;
+    loan.setSFlag(::loan::kSolveType(u->solveFlag | (current & ::loan::kAdvance)), false);
+    LoanCalculateFlag |= u->bit;
+    change.changed = true;
+    return change;
+}
+
+AmortizeResult DocumentState::amortize(bool fill, Latch& latch) {
+    return amortizeLoan(loan, {PaymentStartdate, PointsPaid, PrePaidIntDays}, fill, latch);
+}
+
+} // namespace amortiva

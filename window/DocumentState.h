@@ -1,0 +1,113 @@
+// DocumentState: what a loan document window knows apart from its widgets: the loan, the
+// settings chosen from the Compute menu, the two dates, points and prepaid days, and the nine
+// input-validity bits. The window's command handler and amortiva-cli both change it only through
+// the procedures below, so an entry typed into the Loan tab and an option given on the command
+// line reach the loan the same way.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "calendar/CDate.h"
+#include "engine/loan.h"
+#include "table/ScheduleDriver.h"
+
+namespace amortiva {
+
+// Validators of the Loan tab entries. NaN is refused by all.
+bool valpv(double v);  // loan amount: above 0
+bool valapr(double v); // annual percentage rate: above 0
+bool valpp(double v);  // periodic payment: above 0
+bool valnp(double v);  // number of payments: above 0
+bool valnap(double v); // points: 0 and above
+bool valeb(double v);  // ending balance: 0 and above
+bool valpi(double v);  // prepaid interest days: 0 and above
+
+// Validity bits of the Loan tab entries.
+namespace calcbit {
+inline constexpr std::uint32_t kLoanAmount = 0x1, kRate = 0x2, kPayment = 0x4, kPayments = 0x8,
+                               kPoints = 0x10, kEndingBalance = 0x20, kLoanStart = 0x40,
+                               kPaymentStart = 0x80, kPrepaidDays = 0x100, kAll = 0x1FF,
+                               kNewDocument = 0x1F4;
+}
+
+// The validity bit of an entry code ('LBen' .. 'PIen'); 0 for any other code.
+std::uint32_t entryBit(std::uint32_t entryCode);
+
+// One item of the four choice menus (and the status box pop-ups).
+enum class ChoiceGroup { Method, Compounding, PaymentFrequency, Basis };
+struct Choice {
+    std::uint32_t code;
+    const char* label;      // the menu item's label
+    std::int32_t value;     // method code, count per year (-1: the day-count basis), or days
+    const char* boxSetting; // the status box text
+    const char* name;       // the command-line name
+};
+std::span<const Choice> choices(ChoiceGroup group);
+// The group and item of a choice code; nullptr when the code is no choice.
+const Choice* findChoice(std::uint32_t code, ChoiceGroup* group = nullptr);
+const Choice* findChoiceByName(ChoiceGroup group, std::string_view name);
+
+// One item of the "Unknown Value" menu.
+struct UnknownChoice {
+    std::uint32_t code;
+    const char* label;
+    std::int32_t solveFlag; // without the timing bit
+    std::uint32_t bit;      // the validity bit the unknown makes unnecessary
+    const char* name;       // the command-line name
+};
+std::span<const UnknownChoice> unknownChoices();
+const UnknownChoice* findUnknown(std::uint32_t code);
+const UnknownChoice* findUnknownByName(std::string_view name);
+
+class DocumentState {
+public:
+    // A new document made on `today`: payments start one month later.
+    explicit DocumentState(const CDate& today);
+
+    enum class Entry { Accepted, Rejected, TooManyPayments };
+
+    // A number typed into one of the Loan tab's number entries ('LBen', 'ARen', 'PPen', 'NPen',
+    // 'EBen', 'POen', 'PIen'). The rate is in percent; the number of payments and the prepaid
+    // days are whole numbers. An accepted entry sets its bit and reaches the loan; the entry that
+    // completes the bits solves at once. A refused one clears its bit and changes nothing else.
+    Entry enterNumber(std::uint32_t code, double value);
+    // A date entry ('LSen', 'PSen'): the day number and whether the text was a valid date.
+    Entry enterDate(std::uint32_t code, std::int32_t julianDay, bool valid);
+
+    // Re-derives the date bits from the order and validity of the dates; re-checks prepaid days.
+    void checkDates();
+    // Checks the prepaid days against the span between the dates.
+    void checkPID();
+    // Calculation is offered only when every entry is acceptable.
+    bool canCalculate() const { return LoanCalculateFlag == calcbit::kAll; }
+
+    // Applies a Compute Method, Compound Frequency, Payment Frequency or Day Count Basis choice.
+    // Returns the item (for the menu mark and the status box), or nullptr for another code.
+    const Choice* applyChoice(std::uint32_t code, ChoiceGroup* group = nullptr);
+
+    // Makes `code`'s quantity the unknown, keeping the timing bit; sets its validity bit.
+    struct UnknownChange {
+        bool changed = false;
+        std::int32_t previousFlag = 0;
+        std::int32_t newFlag = 0; // with the timing bit set, as the Loan tab is told
+    };
+    UnknownChange applyUnknown(std::uint32_t code);
+
+    // Solves and amortizes; the rows are built when `fill` is true.
+    AmortizeResult amortize(bool fill, Latch& latch);
+
+    ::loan loan;
+    bool AutoCalculate = false;
+    bool TableCalculate = true;
+    std::int32_t ComputeMethod = ::loan::kActuarial;
+    std::int32_t DayCountBasis = 365;
+    std::int32_t LoanStartDate;
+    std::int32_t PaymentStartdate;
+    double PointsPaid = 0;
+    std::int32_t PrePaidIntDays = 0;
+    std::uint32_t LoanCalculateFlag = calcbit::kNewDocument;
+};
+
+} // namespace amortiva
