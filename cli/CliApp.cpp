@@ -1,0 +1,555 @@
+// Option parsing, validation and output of amortiva-cli. The loan goes through DocumentState,
+// the same procedures the document window's command handler uses.
+#include "cli/CliApp.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "table/ScheduleDriver.h"
+#include "window/CommandCodes.h"
+#include "window/DocumentState.h"
+
+namespace amortiva {
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: amortiva-cli [OPTIONS]
+Solves one loan for its unknown and prints the result.
+
+Loan terms (money in currency units, DATE as MM/DD/CCYY or CCYYMMDD):
+  --amount X            loan amount, above 0
+  --rate PERCENT        annual percentage rate, above 0 (7.5 means 7.5 %)
+  --payment X           periodic payment, above 0
+  --payments N          number of payments, 1 to 100000
+  --ending-balance X    balance left after the last payment, 0 and above (default 0)
+  --points X            points paid, 0 and above (default 0)
+  --loan-start DATE     date the loan is made (default today)
+  --payment-start DATE  date of the first payment (default one month after the loan start)
+  --prepaid-days N      days of prepaid interest, at most the days between the two dates
+                        (default 0)
+
+The unknown and the settings:
+  --solve payment|rate|payments|amount|ending-balance      (default payment)
+  --method actuarial|us-rule|rule-of-78                    (default actuarial)
+  --compounding annual|semiannual|every-four-months|quarterly|bimonthly|monthly|
+                every-four-weeks|every-half-month|biweekly|weekly|daily|continuous
+                                                           (default monthly)
+  --frequency   the payment frequency, the same names but continuous (default monthly)
+  --basis 360|364|365|366                                  day-count basis (default 365)
+
+Output:
+  --format summary|csv|tsv|json                            (default summary)
+  -o FILE               write to FILE instead of standard output
+  --help                show this text
+
+Every quantity but the unknown must be given (the ending balance and points default to 0).
+Exit status: 0 solved, 1 output not written, 2 bad input, 3 no rate or number of payments
+solves the loan.
+)";
+
+enum class Format { Summary, Csv, Tsv, Json };
+
+struct Options {
+    std::optional<double> amount, rate, payment, endingBalance, points;
+    std::optional<long long> payments, prepaidDays;
+    std::optional<std::int32_t> loanStart, paymentStart;
+    const UnknownChoice* solve = nullptr;
+    const Choice* method = nullptr;
+    const Choice* compounding = nullptr;
+    const Choice* frequency = nullptr;
+    const Choice* basis = nullptr;
+    Format format = Format::Summary;
+    std::optional<std::string> output;
+    bool help = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+bool parseDecimal(std::string_view text, double& value) {
+    // Digits with at most one decimal point, as the Loan tab's number fields accept, and a sign.
+    std::string_view body = text;
+    if (!body.empty() && (body[0] == '-' || body[0] == '+'))
+        body.remove_prefix(1);
+    bool digit = false, point = false;
+    for (char c : body) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit)
+        return false;
+    std::string copy(text);
+    errno = 0;
+    value = std::strtod(copy.c_str(), nullptr);
+    return errno != ERANGE && std::isfinite(value);
+}
+
+bool parseWhole(std::string_view text, long long& value) {
+    if (text.empty())
+        return false;
+    const char* first = text.data();
+    if (*first == '+')
+        ++first;
+    auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool parseDate(std::string_view text, std::int32_t& jd) {
+    auto digits = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+        return true;
+    };
+    const bool compact = text.size() == 8 && digits(0, 8);
+    const bool slashed = text.size() == 10 && digits(0, 2) && text[2] == '/' && digits(3, 5) &&
+                         text[5] == '/' && digits(6, 10);
+    if (!compact && !slashed)
+        return false;
+    CDate date(1, 1, 2000);
+    date = std::string(text).c_str();
+    if (!date.isValid() || date.Year < 1)
+        return false;
+    jd = date.JulianDay();
+    return true;
+}
+
+template <class T>
+std::string joinNames(std::span<const T> items) {
+    std::string names;
+    for (const T& item : items)
+        names += (names.empty() ? "" : "|") + std::string(item.name);
+    return names;
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        std::string name = args[k];
+        std::optional<std::string> inlineValue;
+        if (name.rfind("--", 0) == 0) {
+            if (auto eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name.resize(eq);
+            }
+        }
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+            continue;
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue)
+                return *inlineValue;
+            if (k + 1 >= args.size())
+                throw UsageError{name + " needs a value"};
+            return args[++k];
+        };
+        auto decimal = [&](std::optional<double>& slot) {
+            std::string text = value();
+            double v;
+            if (!parseDecimal(text, v))
+                throw UsageError{name + ": '" + text + "' is not a number (digits and one '.')"};
+            slot = v;
+        };
+        auto whole = [&](std::optional<long long>& slot) {
+            std::string text = value();
+            long long v;
+            if (!parseWhole(text, v))
+                throw UsageError{name + ": '" + text + "' is not a whole number"};
+            slot = v;
+        };
+        auto date = [&](std::optional<std::int32_t>& slot) {
+            std::string text = value();
+            std::int32_t jd;
+            if (!parseDate(text, jd))
+                throw UsageError{name + ": '" + text +
+                                 "' is not a valid date (MM/DD/CCYY or CCYYMMDD)"};
+            slot = jd;
+        };
+        auto choice = [&](ChoiceGroup group, const Choice*& slot, bool allowContinuous) {
+            std::string text = value();
+            const Choice* item = findChoiceByName(group, text);
+            if (!item || (!allowContinuous && text == "continuous")) {
+                std::string names = joinNames(choices(group));
+                throw UsageError{name + ": '" + text + "' is not one of " + names};
+            }
+            slot = item;
+        };
+
+        if (name == "--amount")
+            decimal(o.amount);
+        else if (name == "--rate")
+            decimal(o.rate);
+        else if (name == "--payment")
+            decimal(o.payment);
+        else if (name == "--ending-balance")
+            decimal(o.endingBalance);
+        else if (name == "--points")
+            decimal(o.points);
+        else if (name == "--payments")
+            whole(o.payments);
+        else if (name == "--prepaid-days")
+            whole(o.prepaidDays);
+        else if (name == "--loan-start")
+            date(o.loanStart);
+        else if (name == "--payment-start")
+            date(o.paymentStart);
+        else if (name == "--solve") {
+            std::string text = value();
+            o.solve = findUnknownByName(text);
+            if (!o.solve)
+                throw UsageError{name + ": '" + text + "' is not one of " +
+                                 joinNames(unknownChoices())};
+        } else if (name == "--method")
+            choice(ChoiceGroup::Method, o.method, true);
+        else if (name == "--compounding")
+            choice(ChoiceGroup::Compounding, o.compounding, true);
+        else if (name == "--frequency")
+            choice(ChoiceGroup::PaymentFrequency, o.frequency, false);
+        else if (name == "--basis")
+            choice(ChoiceGroup::Basis, o.basis, true);
+        else if (name == "--format") {
+            std::string text = value();
+            if (text == "summary")
+                o.format = Format::Summary;
+            else if (text == "csv")
+                o.format = Format::Csv;
+            else if (text == "tsv")
+                o.format = Format::Tsv;
+            else if (text == "json")
+                o.format = Format::Json;
+            else
+                throw UsageError{name + ": '" + text + "' is not one of summary|csv|tsv|json"};
+        } else if (name == "-o" || name == "--output")
+            o.output = value();
+        else
+            throw UsageError{"unknown option '" + args[k] + "' (see --help)"};
+    }
+    return o;
+}
+
+// Checks the entries as the Loan tab's validators and the window's date checks would.
+void validate(Options& o) {
+    const std::int32_t unknown = o.solve->solveFlag;
+    struct Need {
+        const char* option;
+        bool given;
+        std::int32_t flag;
+        const char* what;
+    };
+    const Need needs[] = {
+        {"--amount", o.amount.has_value(), loan::kSolvePV, "the loan amount"},
+        {"--rate", o.rate.has_value(), loan::kSolveRate, "the rate"},
+        {"--payment", o.payment.has_value(), loan::kSolvePayment, "the payment"},
+        {"--payments", o.payments.has_value(), loan::kSolveTerm, "the number of payments"},
+    };
+    for (const Need& n : needs) {
+        if (n.flag == unknown && n.given)
+            throw UsageError{std::string(n.option) + ": " + n.what + " is the unknown (--solve " +
+                             o.solve->name + "); leave it out"};
+        if (n.flag != unknown && !n.given)
+            throw UsageError{std::string(n.option) + " is needed when solving for " +
+                             o.solve->name};
+    }
+    if (unknown == loan::kSolveFV && o.endingBalance)
+        throw UsageError{"--ending-balance: the ending balance is the unknown (--solve "
+                         "ending-balance); leave it out"};
+
+    auto check = [](const char* option, const std::optional<double>& v, bool (*ok)(double),
+                    const char* accepts) {
+        if (v && !ok(*v))
+            throw UsageError{std::string(option) + ": must be " + accepts};
+    };
+    check("--amount", o.amount, valpv, "above 0");
+    check("--rate", o.rate, valapr, "above 0");
+    check("--payment", o.payment, valpp, "above 0");
+    check("--ending-balance", o.endingBalance, valeb, "0 or above");
+    check("--points", o.points, valnap, "0 or above");
+    if (o.payments && (*o.payments < 1 || *o.payments > loan::kMaxPayments))
+        throw UsageError{"--payments: must be a whole number from 1 to " +
+                         std::to_string(loan::kMaxPayments)};
+    if (o.prepaidDays && *o.prepaidDays < 0)
+        throw UsageError{"--prepaid-days: must be 0 or above"};
+
+    if (o.paymentStart && *o.paymentStart < *o.loanStart)
+        throw UsageError{"--payment-start: must not be before the loan start"};
+    const long long span = (long long)(*o.paymentStart) - *o.loanStart;
+    if (o.prepaidDays && *o.prepaidDays > span)
+        throw UsageError{"--prepaid-days: must not exceed the " + std::to_string(span) +
+                         " days between the loan start and the payment start"};
+}
+
+// Shortest text that reads back as the same double; null for values that are not finite.
+void appendNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, v);
+    out.append(text, result.ptr);
+}
+
+void appendString(std::string& out, std::string_view s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+}
+
+std::string codeText(std::uint32_t c) {
+    return {char(c >> 24), char(c >> 16 & 0xFF), char(c >> 8 & 0xFF), char(c & 0xFF)};
+}
+
+std::string jsonOutput(const loan& l, const AmortizeResult& r, const std::string& text) {
+    std::string o;
+    auto key = [&](const char* k) {
+        appendString(o, k);
+        o += ':';
+    };
+    auto num = [&](const char* k, double v, bool last = false) {
+        key(k);
+        appendNumber(o, v);
+        if (!last)
+            o += ',';
+    };
+    auto integer = [&](const char* k, long long v, bool last = false) {
+        key(k);
+        o += std::to_string(v);
+        if (!last)
+            o += ',';
+    };
+    o += "{\"loan\":{";
+    integer("LoanStartDate", l.LoanStartDate.JulianDay());
+    integer("PaymentStartDate", l.PaymentStartDate.JulianDay());
+    num("PV", l.PV);
+    num("NomAnRate", l.NomAnRate);
+    num("PerPayment", l.PerPayment);
+    num("FV", l.FV);
+    num("FVAdjust", l.FVAdjust);
+    integer("SFlag", std::int32_t(l.SFlag));
+    num("Years", l.Years);
+    integer("NPPerYear", l.NPPerYear);
+    integer("CompoundPerYear", l.CompoundPerYear);
+    integer("DayCountBasis", l.DayCountBasis);
+    integer("PrePaidIntDays", l.PrePaidIntDays);
+    integer("TotalPayPeriods", l.TotalPayPeriods);
+    num("EffAnRate", l.EffAnRate);
+    num("PerRate", l.PerRate);
+    num("DailyRate", l.DailyRate);
+    num("AccumInt", l.AccumInt);
+    integer("ComputeMethod", l.ComputeMethod);
+    key("Solved");
+    o += l.Solved ? "true" : "false";
+    o += "},\"solved\":";
+    if (r.solved) {
+        o += '{';
+        key("code");
+        appendString(o, codeText(r.solved->code));
+        o += ',';
+        key("field");
+        appendString(o, r.solved->field);
+        o += ',';
+        if (r.solved->isCount)
+            integer("value", r.solved->count, true);
+        else
+            num("value", r.solved->value, true);
+        o += '}';
+    } else {
+        o += "null";
+    }
+    const SummaryFigures& s = r.summary;
+    o += ",\"summary\":{";
+    num("pointsPaid", s.pointsPaid);
+    num("prepaidInterest", s.prepaidInterest);
+    num("amountFinanced", s.amountFinanced);
+    num("totalPayments", s.totalPayments);
+    num("totalInterest", s.totalInterest);
+    num("effAnRate", s.effAnRate);
+    num("perRate", s.perRate);
+    num("dailyRate", s.dailyRate);
+    integer("endingDate", s.endingDate);
+    integer("totalDays", s.totalDays);
+    key("text");
+    appendString(o, text);
+    o += "},\"rows\":[";
+    bool first = true;
+    for (const AmorTableItem& row : r.rows) {
+        if (!first)
+            o += ',';
+        first = false;
+        o += "{\"level\":";
+        o += std::to_string(row.level);
+        o += ",\"cells\":[";
+        for (int c = 0; c < AmorTableItem::kCells; ++c) {
+            if (c)
+                o += ',';
+            appendString(o, row.cell(c));
+        }
+        o += "]}";
+    }
+    o += "]}\n";
+    return o;
+}
+
+// Writes `data` to `path` through a temporary file renamed into place, so an existing file is
+// replaced only by a complete one.
+bool writeFile(const std::string& path, const std::string& data, std::string& error) {
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    // mkstemp creates the file for the owner only; give it the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const CDate& today) {
+    Options o;
+    try {
+        o = parseOptions(args);
+        if (o.help) {
+            out << kUsage;
+            return kExitOk;
+        }
+        if (!o.solve)
+            o.solve = findUnknownByName("payment");
+        if (!o.loanStart)
+            o.loanStart = today.JulianDay();
+        if (!o.paymentStart)
+            o.paymentStart = CDate::fromJulianDay(*o.loanStart).AddMonth(1).JulianDay();
+        validate(o);
+    } catch (const UsageError& e) {
+        err << "amortiva-cli: " << e.message << '\n';
+        return kExitUsage;
+    }
+
+    // A new document, then the settings as their menu commands apply them (the basis first, so
+    // that a daily frequency takes it), the unknown, and the entries as the Loan tab sends them.
+    DocumentState doc(today);
+    for (const Choice* c : {o.basis, o.method, o.compounding, o.frequency})
+        if (c)
+            doc.applyChoice(c->code);
+    doc.applyUnknown(o.solve->code);
+    doc.enterDate(code::LSen, *o.loanStart, true);
+    doc.enterDate(code::PSen, *o.paymentStart, true);
+    if (o.prepaidDays)
+        doc.enterNumber(code::PIen, double(*o.prepaidDays));
+    if (o.points)
+        doc.enterNumber(code::POen, *o.points);
+    if (o.endingBalance)
+        doc.enterNumber(code::EBen, *o.endingBalance);
+    if (o.payments)
+        doc.enterNumber(code::NPen, double(*o.payments));
+    if (o.payment)
+        doc.enterNumber(code::PPen, *o.payment);
+    if (o.rate)
+        doc.enterNumber(code::ARen, *o.rate);
+    if (o.amount)
+        doc.enterNumber(code::LBen, *o.amount);
+    if (!doc.canCalculate()) {
+        err << "amortiva-cli: the entries are incomplete\n";
+        return kExitUsage;
+    }
+
+    MemoryLatch latch;
+    const bool wantRows = o.format != Format::Summary;
+    AmortizeResult result = doc.amortize(wantRows, latch);
+    if (result.status != SolveStatus::Solved) {
+        err << "amortiva-cli: " << solveStatusMessage(result.status) << '\n';
+        return kExitNoSolve;
+    }
+
+    const std::string text = summaryText(result.summary, today);
+    std::string data;
+    switch (o.format) {
+    case Format::Summary:
+        data = solvedValueText(*result.solved) + '\n' + text + '\n';
+        break;
+    case Format::Csv:
+    case Format::Tsv: {
+        const char separator = o.format == Format::Csv ? ',' : '\t';
+        std::int32_t order[AmorTableItem::kColumns];
+        for (int i = 0; i < AmorTableItem::kColumns; ++i)
+            order[i] = i;
+        data.reserve(result.rows.size() * 160);
+        for (const AmorTableItem& row : result.rows)
+            row.cString(data, order, separator, 0xFFFF);
+        break;
+    }
+    case Format::Json:
+        data = jsonOutput(doc.loan, result, text);
+        break;
+    }
+
+    if (o.output && *o.output != "-") {
+        std::string error;
+        if (!writeFile(*o.output, data, error)) {
+            err << "amortiva-cli: cannot write " << *o.output << ": " << error << '\n';
+            return kExitFailure;
+        }
+    } else {
+        out << data;
+        out.flush();
+        if (!out) {
+            err << "amortiva-cli: cannot write the output\n";
+            return kExitFailure;
+        }
+    }
+    return kExitOk;
+}
+
+} // namespace amortiva

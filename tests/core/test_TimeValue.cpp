@@ -1,0 +1,126 @@
+// Closed forms, rates and the two stepping searches of the time-value functions.
+#include "engine/TimeValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace amortiva;
+
+namespace {
+
+TEST(PeriodicInterest, FollowsTheCompoundingFrequency) {
+    const double r = 0.075;
+    EXPECT_NEAR(PeriodicInterest(r, 12, 12, 30), r / 12, 1e-16);
+    EXPECT_NEAR(PeriodicInterest(r, 12, 2, 30), std::pow(1 + r / 2, 1.0 / 6) - 1, 1e-16);
+    EXPECT_NEAR(PeriodicInterest(r, 12, 0, 30), std::exp(r / 12) - 1, 1e-16);
+    EXPECT_NEAR(PeriodicInterest(r, 12, -3, 30), std::exp(r / 12) - 1, 1e-16);
+    EXPECT_NEAR(PeriodicInterest(r, 52, 365, 30), std::pow(1 + r / 365, 365.0 / 52) - 1, 1e-16);
+}
+
+TEST(PaymentCount, RoundsHalvesToEven) {
+    EXPECT_EQ(paymentCount(1, 2.5), 2);
+    EXPECT_EQ(paymentCount(1, 3.5), 4);
+    EXPECT_EQ(paymentCount(12, 30), 360);
+    EXPECT_EQ(paymentCount(26, 360.0 / 26), 360);
+    EXPECT_EQ(paymentCount(12, std::nan("")), 0);
+}
+
+TEST(Payment, MatchesAPublishedMortgageTable) {
+    // 100,000 at 7.5 % over 30 years, monthly: 699.21 in every standard mortgage table.
+    EXPECT_NEAR(payment(0.075, 0, 12, 12, 30, 0, 100000), 699.21, 0.005);
+}
+
+TEST(Payment, TimingBitAloneDividesByOnePlusTheRate) {
+    const double i = PeriodicInterest(0.09, 12, 12, 5);
+    const double arrears = payment(0.09, 58, 12, 12, 5, 0, 20000);
+    EXPECT_DOUBLE_EQ(payment(0.09, 0, 12, 12, 5, 0, 20000), arrears);
+    EXPECT_NEAR(payment(0.09, 59, 12, 12, 5, 0, 20000), arrears / (1 + i), 1e-10);
+}
+
+struct LoanCase {
+    double rate; // fraction
+    int timing, p, m;
+    double years, fv, pv;
+};
+
+class ClosedFormTest : public ::testing::TestWithParam<LoanCase> {};
+
+TEST_P(ClosedFormTest, PaymentRepaysPresentValueAndLeavesFutureValue) {
+    const LoanCase& c = GetParam();
+    const double pmt = payment(c.rate, c.timing, c.p, c.m, c.years, c.fv, c.pv);
+    EXPECT_NEAR(pv(c.rate * 100, c.timing, pmt, c.p, c.m, c.years, c.fv), c.pv, 1e-7 * c.pv);
+    EXPECT_NEAR(fv(c.rate * 100, c.timing, pmt, c.p, c.m, c.years, c.pv), c.fv, 1e-7 * c.pv);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loans, ClosedFormTest,
+                         ::testing::Values(LoanCase{0.075, 0, 12, 12, 30, 0, 100000},
+                                           LoanCase{0.075, 1, 12, 12, 30, 0, 100000},
+                                           LoanCase{0.12, 0, 52, 365, 3, 0, 8000},
+                                           LoanCase{0.05, 0, 12, 2, 10, 25000, 150000},
+                                           LoanCase{0.05, 1, 4, 0, 7, 0, 5000},
+                                           LoanCase{0.30, 0, 365, 365, 100, 0, 1000}));
+
+TEST(EffectiveRate, ContinuousAndDiscrete) {
+    EXPECT_NEAR(nai2eai(0.08), std::exp(0.08) - 1, 1e-15);
+    EXPECT_NEAR(nai2eai(0.08, 12), std::pow(1 + 0.08 / 12, 12) - 1, 1e-15);
+    EXPECT_NEAR(nai2eai(0.08, 1), 0.08, 1e-15);
+}
+
+TEST(Factors, AgreeWithEachOther) {
+    const double i = 0.01;
+    const int n = 24;
+    EXPECT_NEAR(spfv(i, n) * sppv(i, n), 1.0, 1e-15);
+    EXPECT_NEAR(usfv(i, n) * sppv(i, n), uspv(i, n), 1e-12);
+    EXPECT_NEAR(fv(1000.0, 0.01, 12, 2), 1000 * spfv(i, n), 1e-9);
+}
+
+TEST(TermsInYears, LargePaymentRefinesBelowOneYear) {
+    double step = 1, start = 0;
+    const double target = payment(0.06, 0, 12, 12, 0.5, 0, 10000);
+    const double years = TermsInYears(10000, 0.06, &step, 12, 12, &start, 0, target, 0);
+    EXPECT_GT(years, 0.4);
+    EXPECT_LT(years, 1.0);
+    EXPECT_EQ(paymentCount(12, years), 6);
+}
+
+TEST(TermsInYears, PaymentBelowThePeriodInterestEndsAtTheBound) {
+    // 10,000 at 12 % a year costs 100 a month in interest alone; a payment at exactly that
+    // interest is accepted by the search's tolerance far out, so only lower ones are tried.
+    for (double target : {99.0, 50.0, 1.0}) {
+        double step = 1, start = 0;
+        EXPECT_EQ(TermsInYears(10000, 0.12, &step, 12, 12, &start, 0, target, 0), -1) << target;
+    }
+}
+
+TEST(Irr, FindsTheRateWithinItsTolerance) {
+    const double pmt = payment(0.09241767, 0, 12, 12, 30, 0, 200000);
+    double rate = 0.0001, step = 0.1;
+    const double found = irr(200000, &rate, &step, 12, 12, 30, 0, pmt, 0);
+    EXPECT_NEAR(found, 9.241767, 0.01);
+    EXPECT_LE(std::fabs(pv(found, 0, pmt, 12, 12, 30, 0) - 200000), 200000 / 10000.0);
+}
+
+TEST(Irr, PaymentTooSmallWalksDownAndFails) {
+    // Twelve payments of 1 are worth at most about 22 at any rate above -100 %: the walk
+    // passes -100 % before the present value can reach 100,000.
+    double rate = 0.0001, step = 0.1;
+    EXPECT_EQ(irr(100000, &rate, &step, 12, 12, 1, 0, 1, 0), -1);
+    EXPECT_LT(step, 0);
+}
+
+TEST(Irr, NegativeRateWhenPaymentsFallShortOfTheAmount) {
+    // 12 payments of 800 repay 10,000 only at a negative rate.
+    double rate = 0.0001, step = 0.1;
+    const double found = irr(10000, &rate, &step, 12, 12, 1, 0, 800, 0);
+    EXPECT_LT(found, 0);
+    EXPECT_NEAR(pv(found, 0, 800, 12, 12, 1, 0), 10000, 1.0);
+}
+
+TEST(Irr, UnreachableTargetEndsAtTheBound) {
+    // One payment in advance is worth the payment at every rate: the walk never crosses.
+    double rate = 0.0001, step = 0.1;
+    EXPECT_EQ(irr(1000, &rate, &step, 12, 12, 1.0 / 12, 1, 1200, 0), -1);
+}
+
+} // namespace
