@@ -310,6 +310,10 @@ void appendString(std::string& out, std::string_view s) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += char(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
         } else if (c < 0x20) {
             char esc[8];
             std::snprintf(esc, sizeof esc, "\\u%04x", c);

@@ -1,1 +1,195 @@
+// The entry, choice and unknown procedures of a document and its validity bits.
+#include "window/DocumentState.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "window/CommandCodes.h"
+
+using namespace amortiva;
+
+namespace {
+
+const CDate kToday(1, 31, 2024);
+
+TEST(DocumentState, NewDocumentDefaults) {
+    DocumentState doc(kToday);
+    EXPECT_EQ(doc.LoanCalculateFlag, 0x1F4u);
+    EXPECT_FALSE(doc.canCalculate());
+    EXPECT_EQ(doc.loan.SFlag, 59);
+    EXPECT_EQ(doc.loan.DayCountBasis, 365);
+    // A document made on 31 January starts paying on the last day of February.
+    EXPECT_EQ(doc.PaymentStartdate, CDate(2, 29, 2024).JulianDay());
+    EXPECT_EQ(doc.loan.PaymentStartDate.JulianDay(), doc.PaymentStartdate);
+}
+
+TEST(DocumentState, ThreeEntriesInAnyOrderEnableCalculation) {
+    const std::uint32_t orders[][3] = {{code::LBen, code::ARen, code::NPen},
+                                       {code::NPen, code::LBen, code::ARen},
+                                       {code::ARen, code::NPen, code::LBen}};
+    for (const auto& order : orders) {
+        DocumentState doc(kToday);
+        for (std::uint32_t c : order) {
+            const double value = c == code::LBen ? 100000 : c == code::ARen ? 7.5 : 360;
+            EXPECT_EQ(doc.enterNumber(c, value), DocumentState::Entry::Accepted);
+        }
+        EXPECT_TRUE(doc.canCalculate());
+        EXPECT_DOUBLE_EQ(doc.loan.NomAnRate, 0.075);
+        EXPECT_DOUBLE_EQ(doc.loan.Years, 30);
+        // The entry that completed the bits solved at once.
+        EXPECT_NEAR(doc.loan.PerPayment, 694.87, 0.01);
+    }
+}
+
+struct RefusalCase {
+    std::uint32_t code;
+    double value;
+};
+
+class RefusedEntryTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusedEntryTest, ClearsItsBitAndLeavesTheLoan) {
+    DocumentState doc(kToday);
+    doc.enterNumber(code::LBen, 1000);
+    doc.enterNumber(code::ARen, 5);
+    doc.enterNumber(code::NPen, 12);
+    ASSERT_TRUE(doc.canCalculate());
+    const double pv = doc.loan.PV, rate = doc.loan.NomAnRate, years = doc.loan.Years;
+    EXPECT_NE(doc.enterNumber(GetParam().code, GetParam().value), DocumentState::Entry::Accepted);
+    EXPECT_FALSE(doc.canCalculate());
+    EXPECT_EQ(doc.LoanCalculateFlag & entryBit(GetParam().code), 0u);
+    EXPECT_EQ(doc.loan.PV, pv);
+    EXPECT_EQ(doc.loan.NomAnRate, rate);
+    EXPECT_EQ(doc.loan.Years, years);
+    EXPECT_EQ(doc.enterNumber(code::LBen, 2000), DocumentState::Entry::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, RefusedEntryTest,
+                         ::testing::Values(RefusalCase{code::LBen, 0}, RefusalCase{code::ARen, -1},
+                                           RefusalCase{code::NPen, 0},
+                                           RefusalCase{code::NPen, 100001},
+                                           RefusalCase{code::NPen, 2.5},
+                                           RefusalCase{code::PPen, 0},
+                                           RefusalCase{code::EBen, -0.01},
+                                           RefusalCase{code::POen, -1},
+                                           RefusalCase{code::PIen, -3},
+                                           RefusalCase{code::LBen, std::nan("")}));
+
+TEST(DocumentState, TooManyPaymentsIsItsOwnRefusal) {
+    DocumentState doc(kToday);
+    EXPECT_EQ(doc.enterNumber(code::NPen, loan::kMaxPayments + 1),
+              DocumentState::Entry::TooManyPayments);
+    EXPECT_EQ(doc.enterNumber(code::NPen, loan::kMaxPayments), DocumentState::Entry::Accepted);
+}
+
+TEST(DocumentState, PaymentFrequencyKeepsThePaymentCount) {
+    DocumentState doc(kToday);
+    doc.enterNumber(code::LBen, 1000);
+    doc.enterNumber(code::ARen, 5);
+    doc.enterNumber(code::NPen, 360);
+    ASSERT_EQ(doc.loan.TotalPayPeriods, 360);
+    ChoiceGroup group;
+    const Choice* item = doc.applyChoice(code::PAbw, &group);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(group, ChoiceGroup::PaymentFrequency);
+    EXPECT_STREQ(item->boxSetting, "Payment Freq. = Biweekly");
+    EXPECT_EQ(doc.loan.NPPerYear, 26);
+    EXPECT_DOUBLE_EQ(doc.loan.Years, 360.0 / 26);
+}
+
+TEST(DocumentState, DailyKeepsTheBasisItWasChosenWith) {
+    DocumentState doc(kToday);
+    doc.applyChoice(code::COda);
+    doc.applyChoice(code::D360);
+    EXPECT_EQ(doc.loan.CompoundPerYear, 365);
+    EXPECT_EQ(doc.loan.DayCountBasis, 360);
+    EXPECT_EQ(doc.DayCountBasis, 360);
+    doc.applyChoice(code::PAda);
+    EXPECT_EQ(doc.loan.NPPerYear, 360);
+}
+
+TEST(DocumentState, ChoiceTablesKeepTheirTexts) {
+    DocumentState doc(kToday);
+    EXPECT_STREQ(doc.applyChoice(code::COco)->boxSetting, "Compound Freq. = Contimuous");
+    EXPECT_EQ(doc.loan.CompoundPerYear, 0);
+    EXPECT_STREQ(doc.applyChoice(code::PAqu)->boxSetting, "Payment Freq. = Quaterly");
+    EXPECT_STREQ(doc.applyChoice(code::SM78)->boxSetting, "Method = Rule of 78");
+    EXPECT_EQ(doc.loan.ComputeMethod, loan::kRuleOf78);
+    EXPECT_EQ(doc.ComputeMethod, loan::kRuleOf78);
+    EXPECT_EQ(doc.applyChoice(code::LBen), nullptr);
+    EXPECT_EQ(choices(ChoiceGroup::Compounding).size(), 12u);
+    EXPECT_EQ(choices(ChoiceGroup::PaymentFrequency).size(), 11u);
+}
+
+TEST(DocumentState, UnknownKeepsTheTimingBitAndSetsItsEntryBit) {
+    DocumentState doc(kToday);
+    auto same = doc.applyUnknown(code::SUpa);
+    EXPECT_FALSE(same.changed);
+    EXPECT_EQ(doc.LoanCalculateFlag, 0x1F4u);
+
+    auto change = doc.applyUnknown(code::SUar);
+    EXPECT_TRUE(change.changed);
+    EXPECT_EQ(change.previousFlag, 59);
+    EXPECT_EQ(change.newFlag, 47);
+    EXPECT_EQ(doc.loan.SFlag, 47);
+    EXPECT_EQ(doc.LoanCalculateFlag, 0x1F6u);
+
+    doc.loan.setSFlag(loan::kSolveRate, false);
+    doc.applyUnknown(code::SUla);
+    EXPECT_EQ(doc.loan.SFlag, 30);
+}
+
+TEST(DocumentState, DatesOutOfOrderClearBothBits) {
+    DocumentState doc(kToday);
+    const std::int32_t ls = doc.LoanStartDate;
+    doc.enterDate(code::PSen, ls - 1, true);
+    EXPECT_EQ(doc.LoanCalculateFlag & 0xC0u, 0u);
+    doc.enterDate(code::PSen, ls + 30, true);
+    EXPECT_EQ(doc.LoanCalculateFlag & 0xC0u, 0xC0u);
+    EXPECT_EQ(doc.enterDate(code::LSen, 0, false), DocumentState::Entry::Rejected);
+    EXPECT_EQ(doc.LoanCalculateFlag & 0x40u, 0u);
+    EXPECT_EQ(doc.LoanStartDate, ls);
+}
+
+TEST(DocumentState, PrepaidDaysMustFitBetweenTheDates) {
+    DocumentState doc(kToday);
+    const std::int32_t span = doc.PaymentStartdate - doc.LoanStartDate;
+    EXPECT_EQ(doc.enterNumber(code::PIen, span + 1), DocumentState::Entry::Accepted);
+    EXPECT_EQ(doc.loan.PrePaidIntDays, span + 1);
+    EXPECT_EQ(doc.LoanCalculateFlag & 0x100u, 0u);
+    doc.enterNumber(code::PIen, span);
+    EXPECT_EQ(doc.LoanCalculateFlag & 0x100u, 0x100u);
+    // Calculation still waits for the other entries.
+    EXPECT_FALSE(doc.canCalculate());
+    // Moving the payment start closer re-checks the days.
+    doc.enterDate(code::PSen, doc.LoanStartDate + 5, true);
+    EXPECT_EQ(doc.LoanCalculateFlag & 0x100u, 0u);
+}
+
+TEST(CommandCodes, AreUnique) {
+    const std::uint32_t all[] = {
+        code::LBen, code::ARen, code::PPen, code::NPen, code::POen, code::EBen, code::LSen,
+        code::PSen, code::PIen, code::LCbt, code::UPba, code::UPar, code::UPtp, code::UPpm,
+        code::UPfv, code::MFnw, code::MFop, code::MFcl, code::MFsv, code::MFsa, code::MFec,
+        code::MFet, code::MFps, code::MFpr, code::MFab, code::UNDO, code::CCUT, code::COPY,
+        code::PSTE, code::SALL, code::MEpr, code::MCau, code::MCta, code::MCca, code::SMac,
+        code::SMsi, code::SM78, code::SUpa, code::SUar, code::SUpp, code::SUla, code::SUeb,
+        code::COan, code::COse, code::COfm, code::COqu, code::CObm, code::COmo, code::COfo,
+        code::COha, code::CObw, code::COwe, code::COda, code::COco, code::PAan, code::PAse,
+        code::PAfm, code::PAqu, code::PAbm, code::PAmo, code::PAfo, code::PAha, code::PAbw,
+        code::PAwe, code::PAda, code::D360, code::D364, code::D365, code::D366, code::MWca,
+        code::MWti, code::STea, code::STes, code::STca, code::STcs, code::STia, code::STis,
+        code::MHto, code::LOmo, code::EFup, code::OLco, code::SBme, code::SBco, code::SBpa,
+        code::SBba, code::ASpn, code::ASda, code::ASbb, code::ASpp, code::AScp, code::ASai,
+        code::ASip, code::ASci, code::ASpr, code::AScu, code::ASid, code::ASpd, code::ASeb,
+        code::PSio, code::PSef, code::PSas, code::PSfp, code::PSre, code::PSps, code::PSsp,
+        code::AMep, code::AMdc, code::AMlc, code::AMre, code::SAVE, code::Cancel,
+        code::QuitRequested, code::AboutRequested, code::RefsReceived, code::Zoom};
+    std::set<std::uint32_t> seen(std::begin(all), std::end(all));
+    EXPECT_EQ(seen.size(), std::size(all));
+    EXPECT_EQ(code::MFsv, 0x4D467376u);
+}
+
+} // namespace

@@ -1,1 +1,269 @@
+// amortiva-cli: options, refusals with their exit status, and the four output formats.
+#include "cli/CliApp.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+using namespace amortiva;
+
+namespace {
+
+const CDate kToday(3, 15, 2024);
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    CliRun r;
+    r.status = runCli(args, out, err, kToday);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+const std::vector<std::string> kMortgage = {"--amount", "100000", "--rate", "7.5", "--payments",
+                                            "360", "--loan-start", "01/01/2024"};
+
+std::vector<std::string> with(std::vector<std::string> base,
+                              std::initializer_list<std::string> more) {
+    base.insert(base.end(), more);
+    return base;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+TEST(Cli, SummaryShowsTheSolvedValueAndTenLines) {
+    CliRun r = run(kMortgage);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    auto l = lines(r.out);
+    ASSERT_EQ(l.size(), 11u);
+    EXPECT_EQ(l[0], "        699.215");
+    EXPECT_EQ(l[4], "Total payments:    251717.223     ");
+    EXPECT_EQ(l[9], "Ending date:       01/01/2054");
+    EXPECT_EQ(l[10], "Total days:        10927   ");
+    EXPECT_TRUE(r.err.empty());
+}
+
+struct SolveCase {
+    std::vector<std::string> args;
+    std::string firstLine;
+};
+
+class CliSolveTest : public ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(CliSolveTest, SolvesEachUnknown) {
+    CliRun r = run(GetParam().args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(lines(r.out)[0], GetParam().firstLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unknowns, CliSolveTest,
+    ::testing::Values(
+        SolveCase{{"--solve", "rate", "--amount", "100000", "--payment", "699.21450",
+                   "--payments", "360", "--loan-start", "20240101"},
+                  "          7.500"},
+        SolveCase{{"--solve", "payments", "--amount", "100000", "--payment", "699.2145",
+                   "--rate", "7.5", "--loan-start", "20240101"},
+                  "            360"},
+        SolveCase{{"--solve", "amount", "--payment", "699.2145", "--rate", "7.5", "--payments",
+                   "360", "--loan-start", "20240101"},
+                  // The payment given is rounded, so the amount falls a little short.
+                  "      99999.999"},
+        SolveCase{{"--solve", "ending-balance", "--amount", "100000", "--payment", "800",
+                   "--rate", "7.5", "--payments", "60", "--loan-start", "20240101"},
+                  "      87307.757"},
+        SolveCase{{"--amount", "100000", "--rate", "7.5", "--payments", "360", "--loan-start",
+                   "01/01/2024", "--payment-start", "01/01/2024"},
+                  "        694.872"}));
+
+struct RefusalCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class CliRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CliRefusalTest, SaysWhatIsWrongAndExitsWithTwo) {
+    CliRun r = run(GetParam().args);
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CliRefusalTest,
+    ::testing::Values(
+        RefusalCase{with(kMortgage, {"--colour", "red"}), "unknown option '--colour'"},
+        RefusalCase{{"--amount", "abc", "--rate", "7", "--payments", "3"},
+                    "--amount: 'abc' is not a number"},
+        RefusalCase{{"--amount", "1e5", "--rate", "7", "--payments", "3"}, "--amount: '1e5'"},
+        RefusalCase{{"--amount", "0", "--rate", "7", "--payments", "3"},
+                    "--amount: must be above 0"},
+        RefusalCase{{"--amount", "100", "--rate", "-1", "--payments", "3"},
+                    "--rate: must be above 0"},
+        RefusalCase{{"--amount", "100", "--rate", "7", "--payments", "2.5"},
+                    "--payments: '2.5' is not a whole number"},
+        RefusalCase{{"--amount", "100", "--rate", "7", "--payments", "0"},
+                    "--payments: must be a whole number from 1 to 100000"},
+        RefusalCase{{"--amount", "100", "--rate", "7", "--payments", "100001"},
+                    "--payments: must be a whole number from 1 to 100000"},
+        RefusalCase{with(kMortgage, {"--points", "-1"}), "--points: must be 0 or above"},
+        RefusalCase{with(kMortgage, {"--ending-balance", "-5"}),
+                    "--ending-balance: must be 0 or above"},
+        RefusalCase{with(kMortgage, {"--prepaid-days", "-5"}),
+                    "--prepaid-days: must be 0 or above"},
+        RefusalCase{{"--amount", "100", "--rate", "7"}, "--payments is needed when solving for "
+                                                        "payment"},
+        RefusalCase{with(kMortgage, {"--payment", "10"}), "--payment: the payment is the unknown"},
+        RefusalCase{with(kMortgage, {"--solve", "ending-balance", "--payment", "900",
+                                     "--ending-balance", "0", "--payments", "1"}),
+                    "--ending-balance: the ending balance is the unknown"},
+        RefusalCase{{"--solve", "interest"}, "--solve: 'interest' is not one of payment|rate"},
+        RefusalCase{with(kMortgage, {"--loan-start", "02/30/2024"}),
+                    "--loan-start: '02/30/2024' is not a valid date"},
+        RefusalCase{with(kMortgage, {"--loan-start", "2/3/2004"}), "is not a valid date"},
+        RefusalCase{with(kMortgage, {"--payment-start", "12/31/2023"}),
+                    "--payment-start: must not be before the loan start"},
+        RefusalCase{with(kMortgage, {"--prepaid-days", "32"}),
+                    "--prepaid-days: must not exceed the 31 days between"},
+        RefusalCase{with(kMortgage, {"--frequency", "continuous"}),
+                    "--frequency: 'continuous' is not one of"},
+        RefusalCase{with(kMortgage, {"--basis", "361"}), "--basis: '361' is not one of"},
+        RefusalCase{with(kMortgage, {"--format", "xml"}), "--format: 'xml' is not one of"},
+        RefusalCase{with(kMortgage, {"--rate"}), "--rate needs a value"}));
+
+TEST(Cli, NoRateSolvesExitsWithThree) {
+    CliRun r = run({"--solve", "rate", "--amount", "100000", "--payment", "1", "--payments", "12"});
+    EXPECT_EQ(r.status, kExitNoSolve);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("No annual interest rate solves this loan."), std::string::npos);
+}
+
+TEST(Cli, NoTermSolvesExitsWithThree) {
+    CliRun r = run({"--solve", "payments", "--amount", "10000", "--payment", "50", "--rate", "12"});
+    EXPECT_EQ(r.status, kExitNoSolve);
+    EXPECT_NE(r.err.find("No number of payments solves this loan"), std::string::npos);
+}
+
+TEST(Cli, CsvAndTsvWriteEveryRowAsExportDoes) {
+    for (const char* format : {"csv", "tsv"}) {
+        CliRun r = run(with(kMortgage, {"--payments", "24", "--loan-start", "03/15/2024",
+                                     "--format", format}));
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        auto l = lines(r.out);
+        ASSERT_EQ(l.size(), 27u); // 24 payments and three year rows
+        const char sep = format[0] == 'c' ? ',' : '\t';
+        for (const std::string& line : l)
+            EXPECT_EQ(std::count(line.begin(), line.end(), sep), 12) << line;
+        const std::string s(1, sep);
+        EXPECT_EQ(l[0].rfind(s + "12/15/2024" + s + "100000.000" + s, 0), 0u) << l[0];
+        EXPECT_EQ(l[1].rfind("1" + s + "04/15/2024" + s + "100000.000" + s, 0), 0u) << l[1];
+        EXPECT_EQ(r.out.find(' '), std::string::npos);
+        EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    }
+}
+
+TEST(Cli, JsonCarriesLoanSolvedSummaryAndRows) {
+    // Twelve payments from January to December 2024: one year row.
+    CliRun r = run(with(kMortgage, {"--payments", "12", "--format", "json", "--loan-start",
+                                    "12/01/2023"}));
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::string& j = r.out;
+    EXPECT_EQ(j.rfind("{\"loan\":{\"LoanStartDate\":2460280,", 0), 0u) << j.substr(0, 80);
+    EXPECT_NE(j.find("\"NomAnRate\":0.075,"), std::string::npos);
+    EXPECT_NE(j.find("\"SFlag\":58,"), std::string::npos);
+    EXPECT_NE(j.find("\"solved\":{\"code\":\"UPpm\",\"field\":\"UpdatePPayment\",\"value\":"),
+              std::string::npos);
+    EXPECT_NE(j.find("\"text\":\"Points paid:       0.000          \\nPrepaid"),
+              std::string::npos);
+    EXPECT_NE(j.find("{\"level\":0,\"cells\":[\"      2024\",\"               \","),
+              std::string::npos);
+    EXPECT_EQ(std::count(j.begin(), j.end(), '{'), 3 + 1 + 13);
+}
+
+TEST(Cli, JsonDoublesReadBackExactly) {
+    CliRun r = run(with(kMortgage, {"--payments", "12", "--format", "json"}));
+    const std::string key = "\"PerPayment\":";
+    const std::size_t at = r.out.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const double value = std::strtod(r.out.c_str() + at + key.size(), nullptr);
+    CliRun json = run(with(kMortgage, {"--payments", "12"}));
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%15.3f", value);
+    EXPECT_EQ(lines(json.out)[0], shown);
+    char again[40];
+    std::snprintf(again, sizeof again, "%.17g", value);
+    EXPECT_EQ(std::strtod(again, nullptr), value);
+}
+
+TEST(Cli, WritesTheOutputFile) {
+    char dir[] = "/tmp/amortiva-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/schedule.csv";
+    CliRun r = run(with(kMortgage, {"--payments", "12", "--format", "csv", "-o", path,
+                                    "--loan-start", "12/01/2023"}));
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(lines(text.str()).size(), 13u);
+    std::remove(path.c_str());
+
+    CliRun bad = run(with(kMortgage, {"-o", std::string(dir) + "/missing/x.txt"}));
+    EXPECT_EQ(bad.status, kExitFailure);
+    EXPECT_NE(bad.err.find("cannot write"), std::string::npos);
+    rmdir(dir);
+}
+
+TEST(Cli, DefaultsFollowTheNewDocument) {
+    // Loan start today, payments one month later, settings as a new window has them.
+    CliRun r = run({"--amount", "1200", "--rate", "12", "--payments", "12", "--format", "json"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("\"LoanStartDate\":" + std::to_string(kToday.JulianDay())),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\"PaymentStartDate\":" +
+                         std::to_string(CDate(kToday).AddMonth(1).JulianDay())),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\"NPPerYear\":12,\"CompoundPerYear\":12,\"DayCountBasis\":365"),
+              std::string::npos);
+}
+
+TEST(Cli, SettingsReachTheLoan) {
+    CliRun r = run({"--amount", "1200", "--rate", "12", "--payments", "12", "--format", "json",
+                 "--method", "rule-of-78", "--compounding", "continuous", "--frequency",
+                 "daily", "--basis", "360"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("\"NPPerYear\":360,\"CompoundPerYear\":0,\"DayCountBasis\":360"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\"ComputeMethod\":2"), std::string::npos);
+}
+
+TEST(Cli, HelpListsTheOptions) {
+    CliRun r = run({"--help"});
+    EXPECT_EQ(r.status, kExitOk);
+    for (const char* option : {"--amount", "--rate", "--payment ", "--payments", "--ending-balance",
+                               "--points", "--loan-start", "--payment-start", "--prepaid-days",
+                               "--solve", "--method", "--compounding", "--frequency", "--basis",
+                               "--format", "-o FILE"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+} // namespace
