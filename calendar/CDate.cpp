@@ -1,9 +1,10 @@
 // Calendar date conversions, month and period arithmetic, parsing and formatting.
 #include "calendar/CDate.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 const int CDate::DaysOfMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 const int CDate::YearDaysOfMonth[14] = {0,   0,   31,  59,  90,  120, 151,
@@ -24,6 +25,21 @@ int readInt(const char* text, int len) {
     for (int i = 0; i < len && text[i] >= '0' && text[i] <= '9'; ++i)
         value = value * 10 + (text[i] - '0');
     return value;
+}
+
+// Writes `value` as printf's "%0*d" would with `width`, without its cost (cStr runs once per
+// schedule row), and returns the end; no terminator.
+char* putZeroPadded(char* out, std::int32_t value, int width) {
+    char digits[16];
+    const std::uint32_t magnitude = value < 0 ? 0u - std::uint32_t(value) : std::uint32_t(value);
+    const char* end = std::to_chars(digits, std::end(digits), magnitude).ptr;
+    const int length = int(end - digits);
+    if (value < 0)
+        *out++ = '-';
+    for (int zeros = width - length - (value < 0); zeros > 0; --zeros)
+        *out++ = '0';
+    std::memcpy(out, digits, std::size_t(length));
+    return out + length;
 }
 
 } // namespace
@@ -168,14 +184,8 @@ CDate CDate::operator--(int) {
 }
 
 void CDate::stepMonths(long n, int direction) {
-    while (n >= 120) {
-        Year += 10 * direction;
-        n -= 120;
-    }
-    while (n > 11) {
-        Year += direction;
-        n -= 12;
-    }
+    Year += std::int32_t(direction * (n / 12));
+    n %= 12;
     for (; n > 0; --n) {
         Month += direction;
         if (Month > 12) {
@@ -290,7 +300,9 @@ char* CDate::Format(char* out, const char* digits, const char* format, const cha
 
 char* CDate::cStr(char* out, const char* format) const {
     char digits[40];
-    std::snprintf(digits, sizeof digits, "%04d%02d%02d", int(Year), int(Month), int(Day));
+    char* end = putZeroPadded(digits, Year, 4);
+    end = putZeroPadded(end, Month, 2);
+    *putZeroPadded(end, Day, 2) = '\0';
     Format(out, digits, format, "CCYYMMDD");
 
     if (const char* m = std::strchr(format, 'M')) {

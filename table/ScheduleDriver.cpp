@@ -1,8 +1,11 @@
 // Solving, summary figures and schedule rows shared by the window and the command line.
 #include "table/ScheduleDriver.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "table/CellFormat.h"
 #include "window/CommandCodes.h"
@@ -100,15 +103,33 @@ namespace {
 
 void setAmount(AmorTableItem::CellBuffer& cell, double value) { formatAmount(cell, value); }
 
-// "   %6ld      " without printf.
-void setPaymentNumber(AmorTableItem::CellBuffer& cell, long number) {
-    std::snprintf(cell, sizeof cell, "   %6ld      ", number);
+// Copies `length` bytes of `text` into `cell`, cut as snprintf would cut them, and ends it.
+void setCell(AmorTableItem::CellBuffer& cell, const char* text, std::size_t length) {
+    length = std::min(length, sizeof cell - 1);
+    std::memcpy(cell, text, length);
+    cell[length] = '\0';
 }
 
+// "   %6ld      ", written directly: this runs for every row.
+void setPaymentNumber(AmorTableItem::CellBuffer& cell, long number) {
+    char digits[24];
+    const char* end = std::to_chars(digits, std::end(digits), number).ptr;
+    const std::size_t length = std::size_t(end - digits);
+    char text[3 + sizeof digits + 6];
+    const std::size_t pad = 3 + (length < 6 ? 6 - length : 0);
+    std::memset(text, ' ', pad);
+    std::memcpy(text + pad, digits, length);
+    std::memset(text + pad + length, ' ', 6);
+    setCell(cell, text, pad + length + 6);
+}
+
+// The date as "MM/DD/CCYY" placed with "%-15.10s".
 void setDate(AmorTableItem::CellBuffer& cell, const CDate& date) {
     char text[16];
     date.cStr(text, "MM/DD/CCYY");
-    std::snprintf(cell, sizeof cell, "%-15.10s", text);
+    const std::size_t length = std::size_t(std::find(text, text + 10, '\0') - text);
+    std::memset(text + length, ' ', 15 - length);
+    setCell(cell, text, 15);
 }
 
 CDate periodDate(const CDate& start, std::int32_t frequency, long periods) {
