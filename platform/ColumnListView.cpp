@@ -23,7 +23,11 @@ constexpr int kMinimumRowHeight = 20;
 constexpr float kMaximumWidth = 100000;
 constexpr std::uint32_t kFixedFlags = CLVColumn::kNotMovable | CLVColumn::kLockedAtStart;
 
-// Keeps a row's own text colour when it is selected: only the background shows selection.
+// Keeps a row's own text colour when it is selected (only the background shows selection), and
+// keeps a padded cell's significant characters in view when the column is narrower than its
+// text: surplus padding goes first from the right end, then from the left, before the rest is
+// clipped at the cell edge. Every cell of a column has the same fixed format, so the same
+// number of spaces goes from each and the column stays aligned.
 class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -38,6 +42,35 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->palette.setBrush(QPalette::HighlightedText, option->palette.brush(QPalette::Text));
+        if (option->rect.width() > 0 && (option->features & QStyleOptionViewItem::HasDisplay))
+            squeezePadding(*option);
+    }
+
+private:
+    static void squeezePadding(QStyleOptionViewItem& option) {
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        // The style draws the text inside this rectangle less a margin on each side.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).width() -
+            2 * margin;
+        QString& text = option.text;
+        const int excess = option.fontMetrics.horizontalAdvance(text) - room;
+        if (excess <= 0)
+            return;
+        const int space = std::max(1, option.fontMetrics.horizontalAdvance(QLatin1Char(' ')));
+        qsizetype surplus = (excess + space - 1) / space;
+        qsizetype trailing = 0;
+        while (trailing < text.size() && text[text.size() - 1 - trailing] == QLatin1Char(' '))
+            ++trailing;
+        const qsizetype right = std::min(surplus, trailing);
+        text.chop(right);
+        surplus -= right;
+        qsizetype leading = 0;
+        while (leading < text.size() && text[leading] == QLatin1Char(' '))
+            ++leading;
+        text.remove(0, std::min(surplus, leading));
     }
 };
 
@@ -154,7 +187,7 @@ ColumnListView::ColumnListView(QWidget* parent)
     // Only the expander control (and the keyboard) opens a year; a double click selects.
     setExpandsOnDoubleClick(false);
     setAllColumnsShowFocus(true);
-    setTextElideMode(Qt::ElideNone); // cells clip at their edge rather than shorten
+    setTextElideMode(Qt::ElideNone); // what still does not fit clips at the cell edge
     setIconSize(QSize(16, 16));
 
     QPalette colours = palette();
@@ -365,8 +398,6 @@ void ColumnListView::showSortIndicator() {
 }
 
 void ColumnListView::onSectionClicked(int section) {
-    if (programChange_)
-        return;
     // A click on a header merged into the next one is a click on the next one.
     const CLVColumn* clicked = ColumnAt(section);
     if (clicked && (clicked->flags_ & CLVColumn::kMergeWithRight)) {
