@@ -158,7 +158,9 @@ private slots:
     void sortKeepsPaymentsUnderTheirYear();
 
     void addListFollowsExpandedFlags();
-    void expanderClickTogglesYear();
+    void userTogglesYear_data();
+    void userTogglesYear();
+    void paymentRowBeforeAnyYearStandsAtTop();
     void programExpandAndCollapse();
     void expandAndCollapseAll();
 
@@ -418,6 +420,8 @@ void TestColumnListView::columnStateSurvivesRefill() {
     QVERIFY(view->SetDisplayOrder(order.constData()));
     view->ColumnAt(4)->SetShown(false);
     view->ColumnAt(6)->SetWidth(120);
+    clickHeader(3);
+    clickHeader(3);
 
     std::vector<AmorTableItem> next = scheduleRows(14);
     view->MakeEmpty();
@@ -431,6 +435,11 @@ void TestColumnListView::columnStateSurvivesRefill() {
     QCOMPARE(header()->sectionSize(6), 120);
     QVERIFY(view->orders.isEmpty());
     QVERIFY(view->widths.isEmpty());
+    // The new rows come sorted by the key the user chose: 2020's payment 10 first.
+    QCOMPARE(view->SortKey(), 3);
+    QVERIFY(!view->SortAscending());
+    QCOMPARE(view->FullListItemAt(1), &rows[10]);
+    QCOMPARE(view->sortings, 2);
 }
 
 // --- Sorting
@@ -534,14 +543,29 @@ void TestColumnListView::addListFollowsExpandedFlags() {
     QVERIFY(view->toggles.isEmpty());
 }
 
-void TestColumnListView::expanderClickTogglesYear() {
+void TestColumnListView::userTogglesYear_data() {
+    QTest::addColumn<bool>("useKeys");
+    QTest::newRow("expander click") << false;
+    QTest::newRow("arrow keys") << true;
+}
+
+void TestColumnListView::userTogglesYear() {
+    QFETCH(bool, useKeys);
     rows = scheduleRows();
     view->AddList(&rows);
     const QModelIndex year2021 = view->model()->index(1, 0);
     const QPoint expander(view->columnViewportPosition(0) + view->indentation() / 2,
                           rowPoint(11).y());
+    auto toggle = [&](bool open) {
+        if (useKeys) {
+            view->setCurrentIndex(year2021);
+            QTest::keyClick(view.get(), open ? Qt::Key_Right : Qt::Key_Left);
+        } else {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, expander);
+        }
+    };
 
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, expander);
+    toggle(false);
     QCOMPARE(view->toggles.size(), 1);
     QCOMPARE(view->toggles.last(), std::make_pair(std::int32_t(11), false));
     QVERIFY(!rows[11].expanded);
@@ -550,20 +574,40 @@ void TestColumnListView::expanderClickTogglesYear() {
     QCOMPARE(view->CountItems(), 21);
     QCOMPARE(view->VisibleIndexOf(12), -1);
     QCOMPARE(view->VisibleIndexOf(24), 12);
-    QVERIFY(view->CurrentSelection().empty());
 
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, expander);
+    toggle(true);
     QCOMPARE(view->toggles.size(), 2);
     QCOMPARE(view->toggles.last(), std::make_pair(std::int32_t(11), true));
     QVERIFY(rows[11].expanded);
     QVERIFY(view->isExpanded(year2021));
     QCOMPARE(view->CountItems(), 33);
 
-    // The same spot on a payment row holds no control.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      QPoint(expander.x(), rowPoint(12).y()));
-    QCOMPARE(view->toggles.size(), 2);
-    QCOMPARE(view->CountItems(), 33);
+    if (!useKeys) {
+        // The click on the control selects nothing, and the same spot on a payment row holds
+        // no control.
+        QVERIFY(view->CurrentSelection().empty());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          QPoint(expander.x(), rowPoint(12).y()));
+        QCOMPARE(view->toggles.size(), 2);
+        QCOMPARE(view->CountItems(), 33);
+    }
+}
+
+void TestColumnListView::paymentRowBeforeAnyYearStandsAtTop() {
+    rows = handRows({{false, 1, "01/01/2020", "p1"},
+                     {true, 2020, "12/01/2020", "Y"},
+                     {false, 2, "02/01/2020", "p2"},
+                     {false, 3, "03/01/2020", "p3"}});
+    view->AddList(&rows);
+    const QAbstractItemModel* model = view->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->rowCount(model->index(0, 0)), 0);
+    QCOMPARE(model->rowCount(model->index(1, 0)), 2);
+    QCOMPARE(shownIds(), (QStringList{"p1", "Y", "p2", "p3"}));
+    view->Collapse(1);
+    QCOMPARE(view->CountItems(), 2);
+    QCOMPARE(view->ItemAt(0), &rows[0]);
+    QCOMPARE(view->ItemAt(1), &rows[1]);
 }
 
 void TestColumnListView::programExpandAndCollapse() {
