@@ -8,9 +8,9 @@
 #include <QtCore/QCborStreamWriter>
 #include <QtCore/QIODevice>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
-#include <unordered_set>
 
 namespace amortiva {
 
@@ -469,18 +469,17 @@ bool MessageCodec::readBytes(QCborStreamReader::Type type, QByteArray* bytes) {
         return false;
     QByteArray buffer(qsizetype(length), Qt::Uninitialized);
     qsizetype got = 0;
-    for (;;) {
+    // A definite-length string arrives as one chunk, then the end; more calls mean it is not ours.
+    for (int call = 0;; ++call) {
+        if (call > 2)
+            return false;
         const auto chunk = m_reader.readStringChunk(buffer.data() + got, buffer.size() - got);
         if (chunk.status == QCborStreamReader::EndOfString)
             break;
-        if (chunk.status != QCborStreamReader::Ok || chunk.data < 0)
-            return false;
-        // A definite-length string arrives in one chunk; anything else is not ours.
-        if (chunk.data == 0 && got == buffer.size() && length != 0)
+        if (chunk.status != QCborStreamReader::Ok || chunk.data < 0 ||
+            chunk.data > buffer.size() - got)
             return false;
         got += chunk.data;
-        if (got > buffer.size())
-            return false;
     }
     if (got != buffer.size())
         return false;
@@ -588,7 +587,6 @@ bool MessageCodec::read(Message& out, int depth) {
     out.what = std::uint32_t(what);
     if (!enterArray(0, std::numeric_limits<quint64>::max(), &n))
         return false;
-    std::unordered_set<std::string> names;
     while (m_reader.hasNext()) {
         QByteArray name;
         quint64 type = 0;
@@ -596,8 +594,6 @@ bool MessageCodec::read(Message& out, int depth) {
         if (!enterArray(3, 3, &n) || !readBytes(QCborStreamReader::String, &name) ||
             !readUnsigned(0xFFFFFFFFu, &type) ||
             !enterArray(1, std::numeric_limits<quint64>::max(), &valueCount))
-            return false;
-        if (!names.insert(name.toStdString()).second)
             return false;
         Message::Field field{name.toStdString(), std::uint32_t(type), {}};
         while (m_reader.hasNext()) {
@@ -610,6 +606,14 @@ bool MessageCodec::read(Message& out, int depth) {
             return false;
         out.m_fields.push_back(std::move(field));
     }
+    // Names are unique; sorting views of them costs far less than a set of copies.
+    std::vector<std::string_view> names;
+    names.reserve(out.m_fields.size());
+    for (const Message::Field& field : out.m_fields)
+        names.emplace_back(field.name);
+    std::sort(names.begin(), names.end());
+    if (std::adjacent_find(names.begin(), names.end()) != names.end())
+        return false;
     return leaveArray() && leaveArray();
 }
 

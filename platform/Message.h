@@ -54,7 +54,10 @@ bool isReservedType(std::uint32_t type);
 // Limits a flattened message must keep, checked by Flatten and Unflatten alike so that the
 // program never writes a document it would refuse to read. The size counts the whole byte
 // stream, magic included; the top-level message has depth 0, a message inside it depth 1.
-inline constexpr qsizetype kMaxFlattenedSize = 64 * 1024 * 1024;
+// A loan document takes a few kilobytes. The size limit bounds the memory that reading a hostile
+// file can take: a value costs up to 40 times its encoded size in memory (a one-byte bool, a
+// three-byte empty message), so about 700 MB at worst.
+inline constexpr qsizetype kMaxFlattenedSize = 16 * 1024 * 1024;
 inline constexpr int kMaxNestingDepth = 32;
 
 // The first bytes of every flattened message: "AMRTVA", the format version 1, a zero byte.

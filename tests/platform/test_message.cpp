@@ -670,62 +670,70 @@ TEST_P(MessageEncoding, DecodesToAndEncodesFromTheDocumentedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, MessageEncoding,
-    ::testing::Values(EncodingCase{"empty", "82 00 80", [] { return Message(); }},
-                      EncodingCase{"what", "82 1a 4d467376 80",
-                                   [] { return Message(fourCC("MFsv")); }},
-                      EncodingCase{"int32", "82 00 81 83 61 61 1a 4c4f4e47 83 01 38 63 1a 7fffffff",
-                                   [] {
-                                       Message m;
-                                       m.AddInt32("a", 1);
-                                       m.AddInt32("a", -100);
-                                       m.AddInt32("a", std::numeric_limits<std::int32_t>::max());
-                                       return m;
-                                   }},
-                      EncodingCase{"int8AndBool",
-                                   "82 00 82 83 61 62 1a 42595445 82 38 7f 18 7f"
-                                   "83 61 63 1a 424f4f4c 82 f5 f4",
-                                   [] {
-                                       Message m;
-                                       m.AddInt8("b", -128);
-                                       m.AddInt8("b", 127);
-                                       m.AddBool("c", true);
-                                       m.AddBool("c", false);
-                                       return m;
-                                   }},
-                      EncodingCase{"floatAndDouble",
-                                   "82 00 82 83 61 66 1a 464c4f54 81 fa 3f333333"
-                                   "83 61 64 1a 44424c45 81 fb 3fb3333333333333",
-                                   [] {
-                                       Message m;
-                                       m.AddFloat("f", 0.7f);
-                                       m.AddDouble("d", 0.075);
-                                       return m;
-                                   }},
-                      EncodingCase{"rect",
-                                   "82 00 81 83 61 72 1a 52454354 81 84 fa 3f800000 fa 40000000"
-                                   "fa 40400000 fa 40800000",
-                                   [] {
-                                       Message m;
-                                       m.AddRect("r", QRectF(QPointF(1, 2), QPointF(3, 4)));
-                                       return m;
-                                   }},
-                      EncodingCase{"stringRefAndData",
-                                   "82 00 83 83 61 73 1a 43535452 81 63 c3a978"
-                                   "83 61 70 1a 50415448 81 62 2f61"
-                                   "83 61 6d 1a 4d494d45 81 42 0001",
-                                   [] {
-                                       Message m;
-                                       m.AddString("s", QStringLiteral("éx"));
-                                       m.AddRef("p", "/a");
-                                       m.AddData("m", kMimeType, QByteArray("\0\1", 2));
-                                       return m;
-                                   }},
-                      EncodingCase{"nested", "82 00 81 83 61 6e 1a 4d534747 81 82 05 80",
-                                   [] {
-                                       Message m;
-                                       m.AddMessage("n", Message(5));
-                                       return m;
-                                   }}),
+    ::testing::Values(
+        EncodingCase{"empty", "82 00 80", [] { return Message(); }},
+        EncodingCase{"what", "82 1a 4d467376 80", [] { return Message(fourCC("MFsv")); }},
+        EncodingCase{"documentExample",
+                     "82 1a 4d467376 81 83 6e 4c6f616e46696c65536368656d61 1a 464c4f54 81"
+                     "fa 3f333333",
+                     [] {
+                         Message m(fourCC("MFsv"));
+                         m.AddFloat("LoanFileSchema", 0.7f);
+                         return m;
+                     }},
+        EncodingCase{"int32", "82 00 81 83 61 61 1a 4c4f4e47 83 01 38 63 1a 7fffffff",
+                     [] {
+                         Message m;
+                         m.AddInt32("a", 1);
+                         m.AddInt32("a", -100);
+                         m.AddInt32("a", std::numeric_limits<std::int32_t>::max());
+                         return m;
+                     }},
+        EncodingCase{"int8AndBool",
+                     "82 00 82 83 61 62 1a 42595445 82 38 7f 18 7f"
+                     "83 61 63 1a 424f4f4c 82 f5 f4",
+                     [] {
+                         Message m;
+                         m.AddInt8("b", -128);
+                         m.AddInt8("b", 127);
+                         m.AddBool("c", true);
+                         m.AddBool("c", false);
+                         return m;
+                     }},
+        EncodingCase{"floatAndDouble",
+                     "82 00 82 83 61 66 1a 464c4f54 81 fa 3f333333"
+                     "83 61 64 1a 44424c45 81 fb 3fb3333333333333",
+                     [] {
+                         Message m;
+                         m.AddFloat("f", 0.7f);
+                         m.AddDouble("d", 0.075);
+                         return m;
+                     }},
+        EncodingCase{"rect",
+                     "82 00 81 83 61 72 1a 52454354 81 84 fa 3f800000 fa 40000000"
+                     "fa 40400000 fa 40800000",
+                     [] {
+                         Message m;
+                         m.AddRect("r", QRectF(QPointF(1, 2), QPointF(3, 4)));
+                         return m;
+                     }},
+        EncodingCase{"stringRefAndData",
+                     "82 00 83 83 61 73 1a 43535452 81 63 c3a978"
+                     "83 61 70 1a 50415448 81 62 2f61"
+                     "83 61 6d 1a 4d494d45 81 42 0001",
+                     [] {
+                         Message m;
+                         m.AddString("s", QStringLiteral("éx"));
+                         m.AddRef("p", "/a");
+                         m.AddData("m", kMimeType, QByteArray("\0\1", 2));
+                         return m;
+                     }},
+        EncodingCase{"nested", "82 00 81 83 61 6e 1a 4d534747 81 82 05 80",
+                     [] {
+                         Message m;
+                         m.AddMessage("n", Message(5));
+                         return m;
+                     }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Bytes that are not a flattened message, each a small step away from a valid one.
