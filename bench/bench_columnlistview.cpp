@@ -30,7 +30,9 @@ loan dailyLoan() {
     return l;
 }
 
-amortiva::ScheduleInputs dailyInputs() { return {CDate(1, 1, 2020).JulianDay(), 0, 0}; }
+amortiva::ScheduleInputs dailyInputs() {
+    return {CDate(1, 1, 2020).JulianDay(), 0, 0};
+}
 
 std::vector<AmorTableItem> dailyRows() {
     loan l = dailyLoan();
@@ -41,19 +43,26 @@ std::vector<AmorTableItem> dailyRows() {
 void addScheduleColumns(ColumnListView& view) {
     using C = CLVColumn;
     view.AddColumn(C("", 20, C::kExpander | C::kNotMovable | C::kLockedAtStart, 20));
-    view.AddColumn(C("", 20,
-                     C::kNotMovable | C::kNotResizable | C::kLockedAtStart | C::kMergeWithRight,
-                     20));
-    view.AddColumn(C("Year", 50, C::kSortable | C::kNotMovable | C::kNotResizable |
-                                     C::kLockedAtStart, 50));
+    view.AddColumn(
+        C("", 20, C::kNotMovable | C::kNotResizable | C::kLockedAtStart | C::kMergeWithRight, 20));
+    view.AddColumn(
+        C("Year", 50, C::kSortable | C::kNotMovable | C::kNotResizable | C::kLockedAtStart, 50));
     view.AddColumn(C("Pmt.#", 45, C::kSortable | C::kTruncateWithEllipsis, 20));
     const struct {
         const char* label;
         float width;
-    } rest[] = {{"Date", 60},           {"Beginning Bal.", 85}, {"Payment", 80},
-                {"Cumul. Pmt.", 85},    {"Accrued Int.", 80},   {"Interest Paid", 80},
-                {"Cumul. Int. Paid", 85}, {"Principal Paid", 80}, {"Cumul. Pr. Paid", 85},
-                {"Interest Due", 80},   {"Principal Due", 80},  {"Ending Bal.", 80}};
+    } rest[] = {{"Date", 60},
+                {"Beginning Bal.", 85},
+                {"Payment", 80},
+                {"Cumul. Pmt.", 85},
+                {"Accrued Int.", 80},
+                {"Interest Paid", 80},
+                {"Cumul. Int. Paid", 85},
+                {"Principal Paid", 80},
+                {"Cumul. Pr. Paid", 85},
+                {"Interest Due", 80},
+                {"Principal Due", 80},
+                {"Ending Bal.", 80}};
     for (const auto& c : rest)
         view.AddColumn(C(c.label, c.width, C::kSortable, 20));
     view.SetSortFunction(&AmorTableItem::MyCompare);

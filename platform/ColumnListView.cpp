@@ -140,7 +140,9 @@ private:
     ColumnListView* view_;
 };
 
-int pixels(float width) { return int(std::lround(width)); }
+int pixels(float width) {
+    return int(std::lround(width));
+}
 
 } // namespace
 
@@ -225,10 +227,7 @@ ColumnListView::ColumnListView(QWidget* parent)
             [this](const QModelIndex& index) { onUserToggled(index, false); });
 }
 
-ColumnListView::~ColumnListView() {
-    for (auto& column : columns_)
-        column->owner_ = nullptr;
-}
+ColumnListView::~ColumnListView() = default;
 
 // --- Columns
 
@@ -448,7 +447,9 @@ void ColumnListView::applyExpansionFromRows() {
     }
 }
 
-std::int32_t ColumnListView::FullListCountItems() const { return model_->fullCount(); }
+std::int32_t ColumnListView::FullListCountItems() const {
+    return model_->fullCount();
+}
 
 AmorTableItem* ColumnListView::FullListItemAt(std::int32_t fullIndex) const {
     return model_->fullAt(fullIndex);
@@ -543,7 +544,9 @@ void ColumnListView::drawBranches(QPainter* painter, const QRect& rect,
 
 // --- The visible list
 
-std::int32_t ColumnListView::CountItems() const { return model_->visibleCount(); }
+std::int32_t ColumnListView::CountItems() const {
+    return model_->visibleCount();
+}
 
 AmorTableItem* ColumnListView::ItemAt(std::int32_t visibleIndex) const {
     return model_->fullAt(model_->fullIndexOfVisible(visibleIndex));
@@ -598,6 +601,10 @@ void ColumnListView::Select(std::int32_t from, std::int32_t to, bool extend) {
     selectionModel()->select(selection, mode);
 }
 
-void ColumnListView::SelectAll() { Select(0, CountItems() - 1); }
+void ColumnListView::SelectAll() {
+    Select(0, CountItems() - 1);
+}
 
-void ColumnListView::DeselectAll() { selectionModel()->clearSelection(); }
+void ColumnListView::DeselectAll() {
+    selectionModel()->clearSelection();
+}

@@ -276,8 +276,8 @@ QModelIndex ScheduleModel::sibling(int row, int column, const QModelIndex& idx) 
     if (!idx.isValid() || column < 0 || column >= columnCount() || row < 0)
         return {};
     const quintptr id = idx.internalId();
-    const std::int32_t count = id == 0 ? std::int32_t(tops_.size())
-                                       : childBegin_[id] - childBegin_[id - 1];
+    const std::int32_t count =
+        id == 0 ? std::int32_t(tops_.size()) : childBegin_[id] - childBegin_[id - 1];
     if (row >= count)
         return {};
     return createIndex(row, column, id);
@@ -294,7 +294,9 @@ int ScheduleModel::rowCount(const QModelIndex& parent) const {
     return childBegin_[std::size_t(g) + 1] - childBegin_[std::size_t(g)];
 }
 
-int ScheduleModel::columnCount(const QModelIndex&) const { return int(labels_.size()); }
+int ScheduleModel::columnCount(const QModelIndex&) const {
+    return int(labels_.size());
+}
 
 bool ScheduleModel::hasChildren(const QModelIndex& parent) const {
     return rowCount(parent) > 0 && columnCount() > 0;

@@ -129,7 +129,9 @@ std::vector<AmorTableItem> scheduleRows(long payments = 30) {
     return std::move(result.rows);
 }
 
-QString trimmed(const char* cell) { return QString::fromLatin1(cell).trimmed(); }
+QString trimmed(const char* cell) {
+    return QString::fromLatin1(cell).trimmed();
+}
 
 } // namespace
 
@@ -748,8 +750,7 @@ void TestColumnListView::cellsColoursAndIcons() {
                  QString::fromLatin1(rows[1].cell(column - 2)));
     }
     QVERIFY(!year.siblingAtColumn(0).data().isValid());
-    QCOMPARE(year.siblingAtColumn(5).data(Qt::ForegroundRole).value<QColor>(),
-             QColor(49, 61, 225));
+    QCOMPARE(year.siblingAtColumn(5).data(Qt::ForegroundRole).value<QColor>(), QColor(49, 61, 225));
     QCOMPARE(payment.siblingAtColumn(5).data(Qt::ForegroundRole).value<QColor>(),
              QColor(Qt::black));
     QVERIFY(!year.siblingAtColumn(1).data(Qt::DecorationRole).isValid());
