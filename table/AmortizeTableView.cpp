@@ -1,0 +1,459 @@
+// The schedule table: its columns, latch, pop-up menu, column state, bulk expansion, clipboard copy
+// and export through the save panel.
+#include "table/AmortizeTableView.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/xattr.h>
+
+#include "table/ScheduleIcons.h"
+#include "window/CommandCodes.h"
+
+using amortiva::Message;
+using amortiva::Status;
+namespace code = amortiva::code;
+
+namespace amortiva {
+
+bool MessageLatch::find(const std::string& key, bool& expanded) const {
+    return latch_.FindBool(key, &expanded) == Status::Ok;
+}
+
+void MessageLatch::add(const std::string& key, bool expanded) { latch_.AddBool(key, expanded); }
+
+} // namespace amortiva
+
+namespace {
+
+using C = CLVColumn;
+
+struct ColumnSpec {
+    const char* label;
+    float width;
+    float minWidth;
+    std::uint32_t flags;
+};
+
+constexpr std::uint32_t kMovable = C::kSortable;
+constexpr ColumnSpec kColumns[AmorTableItem::kColumns] = {
+    {"", 20, 20, C::kExpander | C::kNotMovable | C::kLockedAtStart},
+    {"", 20, 20, C::kNotMovable | C::kNotResizable | C::kLockedAtStart | C::kMergeWithRight},
+    {"Year", 50, 50, C::kSortable | C::kNotMovable | C::kNotResizable | C::kLockedAtStart},
+    {"Pmt.#", 45, 20, kMovable | C::kTruncateWithEllipsis},
+    {"Date", 60, 20, kMovable},
+    {"Beginning Bal.", 85, 20, kMovable},
+    {"Payment", 80, 20, kMovable},
+    {"Cumul. Pmt.", 85, 20, kMovable},
+    {"Accrued Int.", 80, 20, kMovable},
+    {"Interest Paid", 80, 20, kMovable},
+    {"Cumul. Int. Paid", 85, 20, kMovable},
+    {"Principal Paid", 80, 20, kMovable},
+    {"Cumul. Pr. Paid", 85, 20, kMovable},
+    {"Interest Due", 80, 20, kMovable},
+    {"Principal Due", 80, 20, kMovable},
+    {"Ending Bal.", 80, 20, kMovable},
+};
+
+struct ColumnToggle {
+    const char* label;
+    std::uint32_t code;
+};
+
+// The "Schedule Column" items, for columns 3 to 15.
+constexpr ColumnToggle kColumnToggles[AmortizeTableView::kToggledColumns] = {
+    {"Payment Number", code::ASpn},   {"Date", code::ASda},
+    {"Beginning Bal.", code::ASbb},   {"Payment", code::ASpp},
+    {"Cumulative Pmt.", code::AScp},  {"Accrued Interest", code::ASai},
+    {"Interest Paid", code::ASip},    {"Cumul. Int. Paid", code::ASci},
+    {"Principal Paid", code::ASpr},   {"Cumul. Pr. Paid", code::AScu},
+    {"Interest Due", code::ASid},     {"Principal Due", code::ASpd},
+    {"Ending Balance", code::ASeb},
+};
+
+// The pop-up repeats the window's menu shortcuts as labels only: the keys act through the
+// window's menu bar, and a second live shortcut here would make both ambiguous.
+QString withShortcutLabel(const QString& label, Qt::Key key) {
+    return label + '\t' + QKeySequence(Qt::CTRL | key).toString(QKeySequence::NativeText);
+}
+
+// The file type travels as the freedesktop extended attribute. It is a hint beside the name and
+// content, so a file system without user attributes (or one refusing them) leaves the file as is.
+void setTextMimeType(int fd) {
+    static constexpr char kType[] = "text/plain";
+    if (fd >= 0)
+        (void)::fsetxattr(fd, "user.mime_type", kType, sizeof kType - 1, 0);
+}
+
+} // namespace
+
+AmortizeTableView::AmortizeTableView(QWidget* parent) : ColumnListView(parent), Handler(this) {
+    setObjectName("AmortizeTableView");
+    addColumns();
+    SetSortFunction(&AmorTableItem::MyCompare);
+    SetIcons(QIcon(QPixmap::fromImage(Folder_MICN())), QIcon(QPixmap::fromImage(Paper_MICN())));
+    buildPopUpMenu();
+    MakeEmpty();
+}
+
+AmortizeTableView::~AmortizeTableView() = default;
+
+void AmortizeTableView::addColumns() {
+    for (const ColumnSpec& c : kColumns)
+        AddColumn(CLVColumn(c.label, c.width, c.flags, c.minWidth));
+}
+
+QAction* AmortizeTableView::addItem(QMenu* menu, const QString& label, std::uint32_t code,
+                                    bool checkable) {
+    QAction* action = menu->addAction(label);
+    action->setCheckable(checkable);
+    connect(action, &QAction::triggered, this, [this, action, code](bool checked) {
+        // Qt flips a check item's mark as it fires; here the mark changes where the message is
+        // handled, together with the column.
+        if (action->isCheckable())
+            action->setChecked(!checked);
+        amortiva::PostMessage(this, Message(code));
+    });
+    return action;
+}
+
+void AmortizeTableView::buildPopUpMenu() {
+    popUp_ = new QMenu(this);
+    popUp_->setObjectName("SchedPopUpMenu");
+
+    auto submenu = [this](const QString& title, const char* name) {
+        QMenu* menu = popUp_->addMenu(title);
+        menu->setObjectName(name);
+        return menu;
+    };
+
+    QMenu* exportMenu = submenu("Export", "SchedExportMenu");
+    addItem(exportMenu, QString::fromUtf8("Comma Delimited…"), code::MFec);
+    addItem(exportMenu, QString::fromUtf8("Tab Delimited…"), code::MFet);
+    popUp_->addSeparator();
+
+    struct Arrangement {
+        const char* title;
+        const char* name;
+        std::uint32_t all, selection;
+        Qt::Key key;
+    };
+    const Arrangement arrangements[] = {
+        {"Expand", "SchedExpandMenu", code::STea, code::STes, Qt::Key_E},
+        {"Collapse", "SchedCollapseMenu", code::STca, code::STcs, Qt::Key_L},
+        {"Invert", "SchedInvertMenu", code::STia, code::STis, Qt::Key_I},
+    };
+    for (const Arrangement& a : arrangements) {
+        QMenu* menu = submenu(a.title, a.name);
+        addItem(menu, withShortcutLabel(QString::fromUtf8("All…"), a.key), a.all);
+        addItem(menu, QString::fromUtf8("Selection…"), a.selection);
+    }
+    popUp_->addSeparator();
+    addItem(popUp_, withShortcutLabel("Copy", Qt::Key_C), code::COPY);
+    popUp_->addSeparator();
+    addItem(popUp_, withShortcutLabel("Select All", Qt::Key_A), code::SALL);
+    popUp_->addSeparator();
+
+    columnMenu_ = submenu("Schedule Column", "SchedColumnMenu");
+    for (int i = 0; i < kToggledColumns; ++i) {
+        columnItems_[std::size_t(i)] =
+            addItem(columnMenu_, kColumnToggles[i].label, kColumnToggles[i].code, true);
+        columnItems_[std::size_t(i)]->setChecked(true);
+    }
+}
+
+// --- Messages
+
+void AmortizeTableView::MessageReceived(Message& message) {
+    if (columnItemIndex(message.what) >= 0) {
+        SetColVisibility(message.what);
+        return;
+    }
+    switch (message.what) {
+    case code::SALL:
+        SelectAll();
+        break;
+    case code::MFec:
+    case code::MFet:
+        requestExport(message.what);
+        break;
+    case code::SAVE:
+        ExportTable(pendingFormat_, message);
+        break;
+    case code::Cancel:
+        // The pending format stays until the next export request replaces it.
+        break;
+    default:
+        Handler::MessageReceived(message);
+        break;
+    }
+}
+
+void AmortizeTableView::notifyWindow() { amortiva::PostMessage(window(), Message(code::LOmo)); }
+
+// --- Mouse, menu and focus
+
+void AmortizeTableView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    popUp_->exec(event->globalPos());
+}
+
+void AmortizeTableView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    // The secondary button only opens the pop-up menu (contextMenuEvent), and a click beside
+    // every row changes nothing: neither touches the selection.
+    if (event->button() == Qt::RightButton || !indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    ColumnListView::mousePressEvent(event);
+}
+
+void AmortizeTableView::focusOutEvent(QFocusEvent* event) {
+    // The pop-up menu and other windows take the keyboard only for a while: a "Copy" chosen from
+    // the pop-up still needs the selection. Focus moving to another view drops it.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        DeselectAll();
+    ColumnListView::focusOutEvent(event);
+}
+
+// --- Kit hooks: every change the user makes is a change to the document.
+
+void AmortizeTableView::SortingChanged() { notifyWindow(); }
+
+void AmortizeTableView::DisplayOrderChanged(const std::int32_t* order) {
+    (void)order;
+    notifyWindow();
+}
+
+void AmortizeTableView::ColumnWidthChanged(std::int32_t column, float width) {
+    (void)column;
+    (void)width;
+    notifyWindow();
+}
+
+void AmortizeTableView::ExpanderToggled(std::int32_t fullIndex, bool expanded) {
+    setLatchValue(fullIndex, expanded);
+    notifyWindow();
+}
+
+// --- Latch and expansion
+
+void AmortizeTableView::setLatchValue(std::int32_t fullIndex, bool expanded) {
+    latch_.ReplaceBool(amortiva::latchKey(fullIndex), expanded);
+}
+
+void AmortizeTableView::GetLatchArray(Message& out) {
+    out.MakeEmpty();
+    const std::int32_t count = FullListCountItems();
+    for (std::int32_t i = 0; i < count; ++i)
+        if (const AmorTableItem* row = FullListItemAt(i); row->isSuperItem())
+            out.AddBool(amortiva::latchKey(i), row->expanded);
+    latch_ = out;
+}
+
+void AmortizeTableView::Expand(std::int32_t fullIndex, bool notify) {
+    setLatchValue(fullIndex, true);
+    ColumnListView::Expand(fullIndex);
+    if (notify)
+        notifyWindow();
+}
+
+void AmortizeTableView::Collapse(std::int32_t fullIndex, bool notify) {
+    setLatchValue(fullIndex, false);
+    ColumnListView::Collapse(fullIndex);
+    if (notify)
+        notifyWindow();
+}
+
+bool AmortizeTableView::IsSuperItem(std::int32_t fullIndex) const {
+    const AmorTableItem* row = FullListItemAt(fullIndex);
+    return row && row->isSuperItem();
+}
+
+bool AmortizeTableView::Arrange(int mode, std::int32_t scheduleItemCount) {
+    if (mode < kExpandAll || mode > kInvertSelection)
+        return false;
+    const int action = (mode - 1) % 3; // 0 expand, 1 collapse, 2 invert
+    auto arrange = [this, action](std::int32_t fullIndex) {
+        if (!IsSuperItem(fullIndex))
+            return;
+        if (action == 0 || (action == 2 && !IsExpanded(fullIndex)))
+            Expand(fullIndex, false);
+        else
+            Collapse(fullIndex, false);
+    };
+    if (mode <= kInvertAll) {
+        const std::int32_t count = std::min(scheduleItemCount, FullListCountItems());
+        for (std::int32_t i = 0; i < count; ++i)
+            arrange(i);
+    } else {
+        // Last to first: opening or closing a row moves only the visible indices after it.
+        const std::vector<std::int32_t> selected = CurrentSelection();
+        for (auto v = selected.rbegin(); v != selected.rend(); ++v)
+            arrange(FullListIndexOfVisible(*v));
+    }
+    notifyWindow();
+    return true;
+}
+
+// --- Columns
+
+int AmortizeTableView::columnItemIndex(std::uint32_t code) const {
+    for (int i = 0; i < kToggledColumns; ++i)
+        if (kColumnToggles[i].code == code)
+            return i;
+    return -1;
+}
+
+void AmortizeTableView::SetColVisibility(std::uint32_t code) {
+    const int item = columnItemIndex(code);
+    if (item < 0)
+        return;
+    QAction* action = columnItems_[std::size_t(item)];
+    const bool show = !action->isChecked();
+    ColumnAt(item + kFirstToggledColumn)->SetShown(show);
+    action->setChecked(show);
+    notifyWindow();
+}
+
+void AmortizeTableView::SetColVisibility(std::int32_t mask, std::int32_t count) {
+    count = std::clamp(count, 0, std::min(CountColumns(), 32));
+    for (std::int32_t c = 0; c < count; ++c) {
+        const bool shown = (std::uint32_t(mask) >> c) & 1u;
+        ColumnAt(c)->SetShown(shown);
+        if (c >= kFirstToggledColumn)
+            columnItems_[std::size_t(c - kFirstToggledColumn)]->setChecked(shown);
+    }
+}
+
+std::int32_t AmortizeTableView::GetColVisibility(std::int32_t count) const {
+    count = std::clamp(count, 0, std::min(CountColumns(), 32));
+    std::uint32_t mask = 0;
+    for (std::int32_t c = 0; c < count; ++c)
+        if (ColumnAt(c)->IsShown())
+            mask |= 1u << c;
+    return std::int32_t(mask);
+}
+
+void AmortizeTableView::SetColumnsWidth(const float* widths, std::int32_t count) {
+    count = std::clamp(count, 0, CountColumns());
+    for (std::int32_t c = 0; c < count; ++c)
+        ColumnAt(c)->SetWidth(widths[c]);
+}
+
+void AmortizeTableView::GetColumnsWidth(float* widths, std::int32_t count) const {
+    count = std::clamp(count, 0, CountColumns());
+    for (std::int32_t c = 0; c < count; ++c)
+        widths[c] = ColumnAt(c)->Width();
+}
+
+// --- Rows as text
+
+amortiva::LineFormat AmortizeTableView::CurrentLineFormat(char separator) const {
+    amortiva::LineFormat format;
+    GetDisplayOrder(format.displayOrder);
+    format.separator = separator;
+    format.visibleMask = std::uint32_t(GetColVisibility(AmorTableItem::kColumns));
+    return format;
+}
+
+void AmortizeTableView::Copy() {
+    const std::vector<std::int32_t> selected = CurrentSelection();
+    if (selected.empty())
+        return;
+    const std::string text = amortiva::scheduleLines(
+        std::int32_t(selected.size()),
+        [this, &selected](std::int32_t i) { return ItemAt(selected[std::size_t(i)]); },
+        CurrentLineFormat('\t'));
+    auto* data = new QMimeData;
+    data->setData("text/plain", QByteArray(text.data(), qsizetype(text.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void AmortizeTableView::requestExport(std::uint32_t format) {
+    pendingFormat_ = format;
+    if (!savePanel_) {
+        // Without a parent the panel blocks no window while it is open.
+        savePanel_ = std::make_unique<QFileDialog>();
+        savePanel_->setObjectName("ExportPanel");
+        savePanel_->setOption(QFileDialog::DontUseNativeDialog);
+        savePanel_->setAcceptMode(QFileDialog::AcceptSave);
+        savePanel_->setFileMode(QFileDialog::AnyFile);
+        savePanel_->setLabelText(QFileDialog::Accept, "Export");
+        connect(savePanel_.get(), &QDialog::finished, this,
+                [this](int result) { savePanelFinished(result); });
+    }
+    QString title = window()->windowTitle();
+    title.remove(QStringLiteral("[*]")); // the modified-document placeholder is not a name
+    savePanel_->selectFile(QStringLiteral("%1 schedule").arg(title));
+    savePanel_->open();
+}
+
+// Answers the way the platform's save panel does, through the table's own queue.
+void AmortizeTableView::savePanelFinished(int result) {
+    const QStringList files = savePanel_->selectedFiles();
+    if (result != QDialog::Accepted || files.isEmpty()) {
+        amortiva::PostMessage(this, Message(code::Cancel));
+        return;
+    }
+    const QFileInfo chosen(files.first());
+    Message save(code::SAVE);
+    save.AddRef("directory", chosen.absolutePath());
+    save.AddString("name", chosen.fileName());
+    amortiva::PostMessage(this, std::move(save));
+}
+
+bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveRequest) {
+    QString directory, name;
+    if (saveRequest.FindRef("directory", &directory) != Status::Ok ||
+        saveRequest.FindString("name", &name) != Status::Ok || name.isEmpty())
+        return false;
+    const QString path = QDir(directory).filePath(name);
+
+    // Written beside the destination and renamed over it only when complete, so a failure
+    // leaves any earlier file as it was.
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        written = amortiva::writeScheduleLines(
+            FullListCountItems(), [this](std::int32_t i) { return FullListItemAt(i); },
+            CurrentLineFormat(amortiva::separatorFor(format)), [&file](std::string_view piece) {
+                return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+            });
+        if (written) {
+            setTextMimeType(file.handle());
+            written = file.commit();
+        }
+    }
+    if (!written) {
+        showExportError(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void AmortizeTableView::showExportError(const QString& path, const QString& reason) {
+    auto* alert = new QMessageBox(QMessageBox::Warning, "Export",
+                                  QStringLiteral("The schedule could not be exported to \"%1\".")
+                                      .arg(QDir::toNativeSeparators(path)),
+                                  QMessageBox::Ok, window());
+    alert->setObjectName("ExportErrorAlert");
+    alert->setInformativeText(reason);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}

@@ -1,0 +1,35 @@
+// Delimited lines of schedule rows, gathered in chunks for the export file and the clipboard.
+#include "table/ScheduleExport.h"
+
+#include "window/CommandCodes.h"
+
+namespace amortiva {
+
+char separatorFor(std::uint32_t format) { return format == code::MFec ? ',' : '\t'; }
+
+bool writeScheduleLines(std::int32_t count, const RowAt& rowAt, const LineFormat& format,
+                        const TextSink& sink) {
+    std::string chunk;
+    chunk.reserve(kLineChunkBytes + 512);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (const AmorTableItem* row = rowAt(i))
+            row->cString(chunk, format.displayOrder, format.separator, format.visibleMask);
+        if (chunk.size() >= kLineChunkBytes) {
+            if (!sink(chunk))
+                return false;
+            chunk.clear();
+        }
+    }
+    return chunk.empty() || sink(chunk);
+}
+
+std::string scheduleLines(std::int32_t count, const RowAt& rowAt, const LineFormat& format) {
+    std::string text;
+    writeScheduleLines(count, rowAt, format, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+} // namespace amortiva

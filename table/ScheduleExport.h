@@ -1,0 +1,41 @@
+// The one walk that turns schedule rows into delimited text lines (AmorTableItem::cString), shared
+// by the file export, the clipboard copy and printing so that the three can never drift apart.
+// Qt-free: it sees rows through a callback and hands the text on in chunks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "table/AmorTableItem.h"
+
+namespace amortiva {
+
+// How every line of one walk is laid out.
+struct LineFormat {
+    std::int32_t displayOrder[AmorTableItem::kColumns] = {}; // column index per display position
+    char separator = '\t';
+    std::uint32_t visibleMask = 0; // bit c set when column c is shown
+};
+
+// ',' for the comma-delimited export format ('MFec'), tab for any other.
+char separatorFor(std::uint32_t format);
+
+// Row i of a walk, 0 <= i < count; null rows are skipped.
+using RowAt = std::function<const AmorTableItem*(std::int32_t)>;
+// Takes the next piece of text; false stops the walk.
+using TextSink = std::function<bool(std::string_view)>;
+
+// Text is handed on once this much has gathered, so an export of any length holds little memory.
+inline constexpr std::size_t kLineChunkBytes = 64 * 1024;
+
+// Builds the lines of rows 0..count-1 in order and passes them to `sink` in chunks of whole lines.
+// False when the sink stopped the walk.
+bool writeScheduleLines(std::int32_t count, const RowAt& rowAt, const LineFormat& format,
+                        const TextSink& sink);
+
+// The lines of rows 0..count-1 as one text.
+std::string scheduleLines(std::int32_t count, const RowAt& rowAt, const LineFormat& format);
+
+} // namespace amortiva
