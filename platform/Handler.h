@@ -31,8 +31,6 @@
 
 #include "platform/Message.h"
 
-class QObject;
-
 namespace amortiva {
 
 // The event that carries a posted message to its handler.
