@@ -77,7 +77,7 @@ public:
     Status AddInt32(std::string_view name, std::int32_t value);
     Status AddFloat(std::string_view name, float value);
     Status AddDouble(std::string_view name, double value);
-    // Strings are held as UTF-8; an unpaired UTF-16 surrogate becomes U+FFFD.
+    // Strings are held as UTF-8; an unpaired UTF-16 surrogate is stored as '?' (QString::toUtf8).
     Status AddString(std::string_view name, const QString& value);
     // Held as four floats: left, top, right, bottom.
     Status AddRect(std::string_view name, const QRectF& value);
