@@ -1,0 +1,320 @@
+// The Loan tab: its fields and their arrangement, the summary view, the Calculate button, the
+// unknown marker and the updates from the window.
+#include "input/LoanInputBox.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "calendar/CDate.h"
+#include "input/DateInputControl.h"
+#include "input/Metrics.h"
+#include "input/NumberInputControl.h"
+#include "table/CellFormat.h"
+#include "table/ScheduleDriver.h"
+#include "window/DocumentState.h"
+
+namespace amortiva {
+
+namespace {
+
+// The longest text a real field holds.
+constexpr std::size_t kRealFieldLength = 20;
+
+// Layout units of the tab's arrangement.
+constexpr int kLeftDivider = 150, kLeftText = 120;
+constexpr int kMiddleDivider = 120, kMiddleText = 80;
+constexpr int kButtonWidth = 120;
+constexpr int kInfoWidth = 205;
+
+const QString kUnknown = QStringLiteral("Unknown");
+
+NumberInputControl* makeNumberField(QWidget* box, const char* name, const char* label,
+                                const char* text, std::uint32_t what, char kind,
+                                NumberInputControl::Validator validator, int divider,
+                                int textWidth) {
+    auto* field = new NumberInputControl(QString::fromLatin1(name), QString::fromLatin1(label),
+                                         QString::fromLatin1(text), Message(what), kind,
+                                         validator, box);
+    field->SetDivider(divider);
+    field->SetTextWidth(textWidth);
+    field->SetAlignment(Qt::AlignRight, Qt::AlignRight);
+    field->SetTarget(box);
+    return field;
+}
+
+DateInputControl* makeDateField(QWidget* box, const char* name, const char* label, long julianDay,
+                            std::uint32_t what) {
+    auto* field = new DateInputControl(QString::fromLatin1(name), QString::fromLatin1(label),
+                                       QString(), Message(what), nullptr, box);
+    field->SetValue(julianDay);
+    field->SetDivider(kMiddleDivider);
+    field->SetTextWidth(kMiddleText);
+    field->SetAlignment(Qt::AlignRight, Qt::AlignRight);
+    field->SetTarget(box);
+    return field;
+}
+
+// The text of a solved value as the field can hold it: "%15.3f", or the scientific form when
+// the fixed one would be cut by the field's length limit.
+QString solvedText(const SolvedValue& value) {
+    std::string text = solvedValueText(value);
+    if (!value.isCount && text.size() > kRealFieldLength) {
+        char fitted[kRealFieldLength + 1];
+        formatFixed(fitted, sizeof fitted, value.value, 15, 3);
+        text = fitted;
+    }
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+LoanInputBox::LoanInputBox(const QString& name, QWidget* parent)
+    : QWidget(parent), Handler(this) {
+    setObjectName(name);
+
+    m_infoView = new QPlainTextEdit(this);
+    m_infoView->setObjectName(QStringLiteral("InfoView"));
+    m_infoView->setReadOnly(true);
+    m_infoView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_infoView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_infoView->setTabChangesFocus(true);
+    m_infoView->setMinimumWidth(layoutUnits(this, kInfoWidth));
+
+    m_loanBalance = makeNumberField(this, "LoanBalance", "Loan Balance:", "0.000", code::LBen, 'f',
+                                valpv, kLeftDivider, kLeftText);
+    m_rate = makeNumberField(this, "AnnualPercentageRate", "Annual Percentage Rate:", "0.000",
+                         code::ARen, 'f', valapr, kLeftDivider, kLeftText);
+    m_payment = makeNumberField(this, "PeriodicPayment", "Periodic Payment:", "0.000", code::PPen,
+                            'f', valpp, kLeftDivider, kLeftText);
+    m_payments = makeNumberField(this, "NumberOfPayments", "Number of Payments:", "0", code::NPen,
+                             'i', valnp, kLeftDivider, kLeftText);
+    m_points = makeNumberField(this, "PointsPaid", "Number of Points Paid:", "0.000", code::POen, 'f',
+                           valnap, kLeftDivider, kLeftText);
+    m_endingBalance = makeNumberField(this, "EndingBalance", "Ending Balance:", "0.000", code::EBen,
+                                  'f', valeb, kLeftDivider, kLeftText);
+
+    const CDate today;
+    CDate paymentStart = today;
+    paymentStart.AddMonth(1);
+    m_loanStart = makeDateField(this, "LoanStartDate", "Loan Start Date:", today.JulianDay(),
+                            code::LSen);
+    m_paymentStart = makeDateField(this, "PaymentStartDate", "Payment Start Date:",
+                               paymentStart.JulianDay(), code::PSen);
+    m_prepaidDays = makeNumberField(this, "PrepaidInterestDays", "Prepaid Interest Days:", "0",
+                                code::PIen, 'i', valpi, kMiddleDivider, kMiddleText);
+
+    m_calculate = new QPushButton(QStringLiteral("Calculate"), this);
+    m_calculate->setObjectName(QStringLiteral("Calculate"));
+    m_calculate->setMinimumWidth(layoutUnits(this, kButtonWidth));
+    connect(m_calculate, &QPushButton::clicked, this, [this] {
+        Message message(code::LCbt);
+        message.AddPointer("source", static_cast<QObject*>(m_calculate));
+        PostMessage(window(), std::move(message));
+    });
+
+    alignDividers({m_loanBalance, m_rate, m_payment, m_payments, m_points, m_endingBalance});
+    alignDividers({m_loanStart, m_paymentStart, m_prepaidDays});
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    for (QWidget* field : {static_cast<QWidget*>(m_loanBalance), static_cast<QWidget*>(m_rate),
+                           static_cast<QWidget*>(m_payment), static_cast<QWidget*>(m_payments),
+                           static_cast<QWidget*>(m_points),
+                           static_cast<QWidget*>(m_endingBalance)})
+        left->addWidget(field);
+    left->addStretch(1);
+
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(2);
+    middle->addWidget(m_loanStart);
+    middle->addWidget(m_paymentStart);
+    middle->addWidget(m_prepaidDays);
+    middle->addStretch(1);
+    middle->addWidget(m_calculate, 0, Qt::AlignHCenter);
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(layoutUnits(this, 4), layoutUnits(this, 10), layoutUnits(this, 10),
+                             layoutUnits(this, 4));
+    root->setSpacing(layoutUnits(this, 15));
+    root->addLayout(left);
+    root->addLayout(middle);
+    root->addWidget(m_infoView, 1);
+
+    QWidget* order[] = {m_infoView,    m_loanBalance, m_rate,         m_payment,
+                        m_payments,    m_points,      m_endingBalance, m_loanStart,
+                        m_paymentStart, m_prepaidDays, m_calculate};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    SetInfoText(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+NumberInputControl* LoanInputBox::numberField(std::uint32_t entryCode) const {
+    switch (entryCode) {
+    case code::LBen:
+        return m_loanBalance;
+    case code::ARen:
+        return m_rate;
+    case code::PPen:
+        return m_payment;
+    case code::NPen:
+        return m_payments;
+    case code::POen:
+        return m_points;
+    case code::EBen:
+        return m_endingBalance;
+    case code::PIen:
+        return m_prepaidDays;
+    default:
+        return nullptr;
+    }
+}
+
+DateInputControl* LoanInputBox::dateField(std::uint32_t entryCode) const {
+    if (entryCode == code::LSen)
+        return m_loanStart;
+    if (entryCode == code::PSen)
+        return m_paymentStart;
+    return nullptr;
+}
+
+void LoanInputBox::SetCalculateEnabled(bool enabled) { m_calculate->setEnabled(enabled); }
+
+void LoanInputBox::SetTabValues(const Message& document) {
+    double real = 0;
+    std::int32_t integer = 0;
+    if (document.FindDouble("PV", &real) == Status::Ok)
+        m_loanBalance->SetValue(real);
+    if (document.FindDouble("AnRate", &real) == Status::Ok)
+        m_rate->SetValue(real * 100);
+    if (document.FindDouble("PerPayment", &real) == Status::Ok)
+        m_payment->SetValue(real);
+    if (document.FindInt32("TotalPayPeriods", &integer) == Status::Ok)
+        m_payments->SetValue(integer);
+    if (document.FindDouble("FV", &real) == Status::Ok)
+        m_endingBalance->SetValue(real);
+    if (document.FindInt32("LoanStartDate", &integer) == Status::Ok)
+        m_loanStart->SetValue(integer);
+    if (document.FindInt32("PaymentStartdate", &integer) == Status::Ok)
+        m_paymentStart->SetValue(integer);
+    if (document.FindInt32("PrePaidIntDays", &integer) == Status::Ok)
+        m_prepaidDays->SetValue(integer);
+    if (document.FindDouble("PointsPaid", &real) == Status::Ok)
+        m_points->SetValue(real);
+}
+
+NumberInputControl* LoanInputBox::solveField(std::uint32_t solveType) const {
+    switch (solveType) {
+    case 30:
+    case 31:
+        return m_loanBalance;
+    case 46:
+    case 47:
+        return m_rate;
+    case 54:
+    case 55:
+        return m_payments;
+    case 58:
+    case 59:
+        return m_payment;
+    case 60:
+    case 61:
+        return m_endingBalance;
+    default:
+        return nullptr;
+    }
+}
+
+void LoanInputBox::SetSolveFor(std::uint32_t solveType, bool unknown) {
+    NumberInputControl* field = solveField(solveType);
+    if (!field)
+        return;
+    QLineEdit* view = field->TextView();
+    if (unknown) {
+        QFont bold;
+        bold.setBold(true);
+        field->LabelView()->setFont(bold);
+        field->SetText(kUnknown);
+        view->setReadOnly(true);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        view->deselect();
+    } else {
+        field->LabelView()->setFont(QFont());
+        if (field->Text() == kUnknown)
+            field->SetText(QStringLiteral("0"));
+        view->setReadOnly(false);
+        view->setFocusPolicy(Qt::StrongFocus);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    field->updateLabelWidth();
+    if (!unknown)
+        field->Invoke();
+}
+
+void LoanInputBox::SetAutoCalculate(bool autoCalculate) {
+    m_calculate->setText(autoCalculate ? QStringLiteral("Auto Calc") : QStringLiteral("Calculate"));
+}
+
+void LoanInputBox::SetInfoText(double pointsPaid, double prepaidInterest, double amountFinanced,
+                               double totalPayments, double totalInterest, double effAnRate,
+                               double perRate, double dailyRate, long endingDate, long totalDays) {
+    SummaryFigures figures;
+    figures.pointsPaid = pointsPaid;
+    figures.prepaidInterest = prepaidInterest;
+    figures.amountFinanced = amountFinanced;
+    figures.totalPayments = totalPayments;
+    figures.totalInterest = totalInterest;
+    figures.effAnRate = effAnRate;
+    figures.perRate = perRate;
+    figures.dailyRate = dailyRate;
+    figures.endingDate = std::int32_t(endingDate);
+    figures.totalDays = std::int32_t(totalDays);
+    SetInfoText(figures);
+}
+
+void LoanInputBox::SetInfoText(const SummaryFigures& figures) {
+    m_infoText = summaryText(figures, CDate());
+    m_infoView->setPlainText(QString::fromStdString(m_infoText));
+}
+
+void LoanInputBox::MessageReceived(Message& message) {
+    NumberInputControl* field = nullptr;
+    SolvedValue value;
+    value.code = message.what;
+    Status found = Status::NameNotFound;
+    switch (message.what) {
+    case code::UPpm:
+        field = m_payment;
+        found = message.FindDouble("UpdatePPayment", &value.value);
+        break;
+    case code::UPar:
+        field = m_rate;
+        found = message.FindDouble("UpdateAPR", &value.value);
+        break;
+    case code::UPfv:
+        field = m_endingBalance;
+        found = message.FindDouble("UpdateFV", &value.value);
+        break;
+    case code::UPba:
+        field = m_loanBalance;
+        found = message.FindDouble("UpdatePV", &value.value);
+        break;
+    case code::UPtp:
+        field = m_payments;
+        value.isCount = true;
+        found = message.FindInt32("UpdateTPP", &value.count);
+        break;
+    default:
+        Handler::MessageReceived(message);
+        return;
+    }
+    if (found == Status::Ok)
+        field->SetText(solvedText(value));
+}
+
+} // namespace amortiva

@@ -1,0 +1,64 @@
+// NumberInputControl: a number field of integer or real kind. Its key filter lets through only
+// digits, one decimal point and the editing keys (any key with Ctrl, so shortcuts keep working);
+// the text is parsed when the value is asked for, and an optional validator judges the value.
+#pragma once
+
+#include <cstdint>
+
+#include "input/TextControl.h"
+
+class QKeyEvent;
+
+namespace amortiva {
+
+// The value of a number field: read `i` from an integer field, `d` from a real one.
+union NumberValue {
+    std::int32_t i;
+    double d;
+};
+
+// Read a number from the first `length` characters of `text` (at most 127 for uatol, 49 for
+// uatod), as strtol in base 10 and strtod do: leading white space skipped, conversion stopped at
+// the first character that does not fit, 0 for an empty or unreadable text. Never fail.
+long uatol(const char* text, int length);
+double uatod(const char* text, int length);
+
+class NumberInputControl : public TextControl {
+    Q_OBJECT
+public:
+    using Validator = bool (*)(double);
+
+    // `kind` 'i' makes an integer field (no '.', at most 15 characters); any other kind a real
+    // field (at most 20 characters). `validator` may be null: every value is then acceptable.
+    // The modification message is a bare 'NMme'.
+    NumberInputControl(const QString& name, const QString& label, const QString& text,
+                       const Message& message, char kind, Validator validator,
+                       QWidget* parent = nullptr);
+
+    bool IsInteger() const { return m_kind == 'i'; }
+    char Kind() const { return m_kind; }
+
+    // SetText (inherited) leaves the value alone: the next GetValue parses the new text.
+    // Integer field: the value truncated toward zero (limited to the 32-bit range, NaN as 0),
+    // shown with "%6ld". Real field: shown with "%18.3f", or in scientific form with eight
+    // decimals when that would not fit the field's 20 characters. No modification message.
+    void SetValue(double value);
+    // Parses the whole text (uatol or uatod), stores the value and returns it. An integer text
+    // beyond the 32-bit range gives the nearest 32-bit value.
+    NumberValue GetValue();
+    // The value that the last GetValue or SetValue left.
+    NumberValue Value() const { return m_value; }
+    // True without a validator; otherwise the validator's answer for Value().
+    virtual bool Validate() const;
+
+private:
+    friend class DoubleFilter;
+    // True when the key event goes on to the line edit; a refused key beeps.
+    bool acceptKey(const QKeyEvent* event) const;
+
+    NumberValue m_value;
+    char m_kind;
+    Validator m_validator;
+};
+
+} // namespace amortiva

@@ -1,0 +1,165 @@
+// The labelled text field: its layout, label width, firing rules and message sending.
+#include "input/TextControl.h"
+
+#include <QtGui/QFocusEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include <algorithm>
+
+#include "input/Metrics.h"
+
+namespace amortiva {
+
+TextControl::TextControl(const QString& name, const QString& label, const QString& text,
+                         const Message& message, QWidget* parent)
+    : QWidget(parent), Handler(this), m_label(new QLabel(label, this)),
+      m_textView(new QLineEdit(text, this)), m_message(message) {
+    setObjectName(name);
+    m_label->setObjectName(name + QStringLiteral("Label"));
+    m_textView->setObjectName(name + QStringLiteral("Text"));
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_label);
+    layout->addWidget(m_textView, 1);
+    m_label->setBuddy(m_textView);
+    setFocusProxy(m_textView);
+    m_label->setVisible(!label.isEmpty());
+
+    m_textView->installEventFilter(this);
+    connect(m_textView, &QLineEdit::returnPressed, this, [this] {
+        m_focusText = Text();
+        fire();
+    });
+    connect(m_textView, &QLineEdit::textEdited, this, [this] {
+        if (m_modification && !m_textView->isReadOnly()) {
+            const Message modification = *m_modification;
+            Invoke(&modification);
+        }
+    });
+}
+
+TextControl::~TextControl() {
+    // The line edit outlives this part of the object while QWidget deletes its children.
+    m_textView->removeEventFilter(this);
+    m_textView->disconnect(this);
+}
+
+QString TextControl::Label() const { return m_label->text(); }
+
+QString TextControl::Text() const { return m_textView->text(); }
+
+void TextControl::SetText(const QString& text) { m_textView->setText(text); }
+
+void TextControl::SetDivider(int units) {
+    m_divider = std::max(units, 0);
+    m_label->setVisible(m_divider > 0 || !m_label->text().isEmpty());
+    updateLabelWidth();
+}
+
+void TextControl::SetTextWidth(int units) {
+    m_textWidth = std::max(units, 0);
+    updateTextWidth();
+}
+
+void TextControl::SetAlignment(Qt::Alignment label, Qt::Alignment text) {
+    m_label->setAlignment(label | Qt::AlignVCenter);
+    m_textView->setAlignment(text | Qt::AlignVCenter);
+}
+
+void TextControl::SetTarget(QObject* target) {
+    m_target = target;
+    m_hasTarget = target != nullptr;
+}
+
+QObject* TextControl::Target() const {
+    if (m_hasTarget)
+        return m_target.data();
+    return window();
+}
+
+void TextControl::SetModificationMessage(const Message* message) {
+    if (message)
+        m_modification = *message;
+    else
+        m_modification.reset();
+}
+
+const Message* TextControl::ModificationMessage() const {
+    return m_modification ? &*m_modification : nullptr;
+}
+
+bool TextControl::Invoke(const Message* message) {
+    Message copy = message ? *message : m_message;
+    if (copy.what == 0)
+        return false;
+    copy.AddPointer("source", static_cast<QObject*>(this));
+    return PostMessage(Target(), std::move(copy));
+}
+
+void TextControl::setColumn(std::shared_ptr<Column> column) {
+    m_column = std::move(column);
+    updateLabelWidth();
+}
+
+int TextControl::naturalLabelWidth() const {
+    if (m_divider == 0 && m_label->text().isEmpty())
+        return 0;
+    return std::max(layoutUnits(this, m_divider), m_label->sizeHint().width());
+}
+
+void TextControl::updateLabelWidth() {
+    if (!m_column) {
+        m_label->setFixedWidth(naturalLabelWidth());
+        return;
+    }
+    int widest = 0;
+    for (const auto& control : *m_column)
+        if (control)
+            widest = std::max(widest, control->naturalLabelWidth());
+    for (const auto& control : *m_column)
+        if (control)
+            control->m_label->setFixedWidth(widest);
+}
+
+void TextControl::updateTextWidth() {
+    m_textView->setMinimumWidth(layoutUnits(this, m_textWidth));
+}
+
+void TextControl::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        updateLabelWidth();
+        updateTextWidth();
+    }
+    QWidget::changeEvent(e);
+}
+
+bool TextControl::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_textView) {
+        if (e->type() == QEvent::FocusIn && !m_focused) {
+            m_focused = true;
+            m_focusText = Text();
+        } else if (e->type() == QEvent::FocusOut) {
+            // A pop-up menu or another window taking the keyboard for a while is no leaving.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                m_focused = false;
+                if (Text() != m_focusText)
+                    fire();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TextControl::fire() {
+    // A read-only field (the Loan tab's unknown) has no entry to commit.
+    if (m_textView->isReadOnly())
+        return;
+    Invoke();
+}
+
+} // namespace amortiva
