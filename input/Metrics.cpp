@@ -25,7 +25,7 @@ int layoutUnits(const QWidget* widget, int units) {
     return int(std::lround(units * std::max(digit, 1.0) / kOriginalDigitWidth));
 }
 
-void alignDividers(std::initializer_list<TextControl*> controls) {
+void alignDividers(const QList<TextControl*>& controls) {
     auto column = std::make_shared<TextControl::Column>();
     for (TextControl* control : controls)
         column->append(control);

@@ -3,7 +3,7 @@
 // of the widget's own font, so the arrangement keeps its proportions at any font size.
 #pragma once
 
-#include <initializer_list>
+#include <QtCore/QList>
 
 class QWidget;
 
@@ -16,6 +16,6 @@ int layoutUnits(const QWidget* widget, int units);
 
 // Makes `controls` one column of fields whose labels share one width: the widest of their
 // dividers and label texts, kept up to date when the font changes.
-void alignDividers(std::initializer_list<TextControl*> controls);
+void alignDividers(const QList<TextControl*>& controls);
 
 } // namespace amortiva

@@ -1,0 +1,130 @@
+// The Analysis tab: the model menu, the rate-index fields and the model's fields.
+#include "input/AnalysisInputBox.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include "input/FormFields.h"
+#include "input/MenuField.h"
+#include "input/MenuItems.h"
+#include "input/Metrics.h"
+#include "input/NumberInputControl.h"
+
+namespace amortiva {
+
+namespace {
+
+constexpr int kModelDivider = 135, kModelText = 75, kModelColumn = 210;
+constexpr int kRateDivider = 145, kRateText = 90, kRateColumn = 235;
+
+constexpr FormFieldSpec kModelFields[] = {
+    {"StartingPeriod", "Starting Period:", 'i', "0"},
+    {"NumberOfPeriods", "Number of Periods:", 'i', "0"}};
+constexpr FormFieldSpec kRateIndexFields[] = {
+    {"InitialRateIndex", "Initial Rate Index:", 'f', "0.000"},
+    {"RateMargin", "Rate Margin:", 'f', "0.000"},
+    {"IndexChangePerAdjustment", "Index Change Per Adjustment:", 'f', "0.000"},
+    {"IndexAdjustmentInterval", "Index Adjustment Interval:", 'f', "0.000"}};
+
+struct ModelItem {
+    const char* label;
+    std::uint32_t what;
+};
+constexpr ModelItem kModelItems[] = {{"Loan Comparison", code::AMlc},
+                                     {"Refinancing", code::AMre},
+                                     {"Debt Consolidation", code::AMdc},
+                                     {"Extra Payment", code::AMep}};
+
+} // namespace
+
+AnalysisInputBox::AnalysisInputBox(const QString& name, QWidget* parent)
+    : QWidget(parent), Handler(this) {
+    setObjectName(name);
+    QFrame* box = makeFancyBox(this, name + QStringLiteral("Box"));
+
+    m_modelField = new MenuField(QStringLiteral("AnalysisBoxMenu"), QStringLiteral("Model:"),
+                                 QStringLiteral("Loan Comparison"), box);
+    m_modelField->SetDivider(35);
+    for (const ModelItem& item : kModelItems)
+        AddMessageItem(m_modelField->Menu(), QString::fromLatin1(item.label), Message(item.what));
+
+    // The model column keeps its width while empty, so the rate-index fields never move.
+    m_modelColumn = makeFieldColumn(box, QStringLiteral("ModelColumn"), kModelColumn);
+    m_rateColumn = makeFieldColumn(box, QStringLiteral("RateIndexColumn"), kRateColumn);
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(m_modelColumn);
+    columns->addSpacing(layoutUnits(this, 210));
+    columns->addWidget(m_rateColumn);
+    columns->addStretch(1);
+
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(layoutUnits(this, 10), layoutUnits(this, 4),
+                                  layoutUnits(this, 10), layoutUnits(this, 8));
+    boxLayout->addWidget(m_modelField, 0, Qt::AlignLeft);
+    boxLayout->addLayout(columns);
+    boxLayout->addStretch(1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(layoutUnits(this, 10), layoutUnits(this, 4), layoutUnits(this, 11),
+                              layoutUnits(this, 4));
+    outer->addWidget(box);
+
+    SetRateIndex();
+}
+
+void AnalysisInputBox::SetRateIndex() {
+    QList<TextControl*> column;
+    for (std::size_t i = 0; i < m_rateIndex.size(); ++i) {
+        m_rateIndex[i] = makeFormField(m_rateColumn, kRateIndexFields[i], kRateDivider, kRateText);
+        columnLayout(m_rateColumn)->addWidget(m_rateIndex[i]);
+        column.append(m_rateIndex[i]);
+    }
+    alignDividers(column);
+}
+
+void AnalysisInputBox::DeleteInputCtrl() {
+    for (NumberInputControl*& field : m_modelFields) {
+        delete field;
+        field = nullptr;
+    }
+}
+
+void AnalysisInputBox::SetLoanComparison() { DeleteInputCtrl(); }
+
+void AnalysisInputBox::SetRefinancing() { DeleteInputCtrl(); }
+
+void AnalysisInputBox::SetDebtConsolidation() { DeleteInputCtrl(); }
+
+void AnalysisInputBox::SetExtraPayment() {
+    DeleteInputCtrl();
+    QList<TextControl*> column;
+    for (std::size_t i = 0; i < m_modelFields.size(); ++i) {
+        m_modelFields[i] = makeFormField(m_modelColumn, kModelFields[i], kModelDivider, kModelText);
+        columnLayout(m_modelColumn)->addWidget(m_modelFields[i]);
+        m_modelFields[i]->show();
+        column.append(m_modelFields[i]);
+    }
+    alignDividers(column);
+}
+
+void AnalysisInputBox::MessageReceived(Message& message) {
+    switch (message.what) {
+    case code::AMlc:
+        SetLoanComparison();
+        break;
+    case code::AMre:
+        SetRefinancing();
+        break;
+    case code::AMdc:
+        SetDebtConsolidation();
+        break;
+    case code::AMep:
+        SetExtraPayment();
+        break;
+    default:
+        Handler::MessageReceived(message);
+    }
+}
+
+} // namespace amortiva

@@ -1,0 +1,48 @@
+// InterestInputBox: the Interest tab, the terms of an adjustable-rate loan. An entry form only:
+// its "Pattern:" menu ("Fixed", "Adjustable") changes nothing but its own label, and no value
+// typed here reaches the loan, the document or the report.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include "platform/Handler.h"
+
+class QFrame;
+
+namespace amortiva {
+
+class MenuField;
+class NumberInputControl;
+class PageFlipper;
+
+class InterestInputBox : public QWidget, public Handler {
+    Q_OBJECT
+public:
+    explicit InterestInputBox(const QString& name = QStringLiteral("Interest"),
+                              QWidget* parent = nullptr);
+
+    NumberInputControl* initialChangePeriod() const { return m_initialChangePeriod; }
+    NumberInputControl* maxInitialChange() const { return m_maxInitialChange; }
+    NumberInputControl* subsequentChangeInterval() const { return m_subsequentChangeInterval; }
+    NumberInputControl* maxSubsequentChange() const { return m_maxSubsequentChange; }
+    NumberInputControl* rateCapFloor() const { return m_rateCapFloor; }
+    MenuField* patternField() const { return m_patternField; }
+    PageFlipper* pageFlipper() const { return m_pageFlipper; }
+
+    // A message whose `what` is 0 is dropped; everything else goes up to the window.
+    void MessageReceived(Message& message) override;
+
+protected:
+    bool event(QEvent* e) override { return handleEvent(e) || QWidget::event(e); }
+
+private:
+    NumberInputControl* m_initialChangePeriod;
+    NumberInputControl* m_maxInitialChange;
+    NumberInputControl* m_subsequentChangeInterval;
+    NumberInputControl* m_maxSubsequentChange;
+    NumberInputControl* m_rateCapFloor;
+    MenuField* m_patternField;
+    PageFlipper* m_pageFlipper;
+};
+
+} // namespace amortiva
