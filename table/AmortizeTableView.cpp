@@ -427,13 +427,23 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
 
     // Written beside the destination and renamed over it only when complete, so a failure
     // leaves any earlier file as it was.
+    // Unbuffered, so that every write reports its own failure: QSaveFile::commit() renames the
+    // file even when flushing a buffer at the end falls short, which would put a truncated
+    // export in place of the earlier one. The walk writes in large chunks anyway.
     QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (written) {
         written = amortiva::writeScheduleLines(
             FullListCountItems(), [this](std::int32_t i) { return FullListItemAt(i); },
             CurrentLineFormat(amortiva::separatorFor(format)), [&file](std::string_view piece) {
-                return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+                // A short write is retried, so that the one that fails says why.
+                while (!piece.empty()) {
+                    const qint64 n = file.write(piece.data(), qint64(piece.size()));
+                    if (n <= 0)
+                        return false;
+                    piece.remove_prefix(std::size_t(n));
+                }
+                return true;
             });
         if (written) {
             setTextMimeType(file.handle());
