@@ -34,7 +34,9 @@ bool MessageLatch::find(const std::string& key, bool& expanded) const {
     return latch_.FindBool(key, &expanded) == Status::Ok;
 }
 
-void MessageLatch::add(const std::string& key, bool expanded) { latch_.AddBool(key, expanded); }
+void MessageLatch::add(const std::string& key, bool expanded) {
+    latch_.AddBool(key, expanded);
+}
 
 } // namespace amortiva
 
@@ -76,12 +78,12 @@ struct ColumnToggle {
 
 // The "Schedule Column" items, for columns 3 to 15.
 constexpr ColumnToggle kColumnToggles[AmortizeTableView::kToggledColumns] = {
-    {"Payment Number", code::ASpn},   {"Date", code::ASda},
-    {"Beginning Bal.", code::ASbb},   {"Payment", code::ASpp},
-    {"Cumulative Pmt.", code::AScp},  {"Accrued Interest", code::ASai},
-    {"Interest Paid", code::ASip},    {"Cumul. Int. Paid", code::ASci},
-    {"Principal Paid", code::ASpr},   {"Cumul. Pr. Paid", code::AScu},
-    {"Interest Due", code::ASid},     {"Principal Due", code::ASpd},
+    {"Payment Number", code::ASpn},  {"Date", code::ASda},
+    {"Beginning Bal.", code::ASbb},  {"Payment", code::ASpp},
+    {"Cumulative Pmt.", code::AScp}, {"Accrued Interest", code::ASai},
+    {"Interest Paid", code::ASip},   {"Cumul. Int. Paid", code::ASci},
+    {"Principal Paid", code::ASpr},  {"Cumul. Pr. Paid", code::AScu},
+    {"Interest Due", code::ASid},    {"Principal Due", code::ASpd},
     {"Ending Balance", code::ASeb},
 };
 
@@ -203,7 +205,9 @@ void AmortizeTableView::MessageReceived(Message& message) {
     }
 }
 
-void AmortizeTableView::notifyWindow() { amortiva::PostMessage(window(), Message(code::LOmo)); }
+void AmortizeTableView::notifyWindow() {
+    amortiva::PostMessage(window(), Message(code::LOmo));
+}
 
 // --- Mouse, menu and focus
 
@@ -233,7 +237,9 @@ void AmortizeTableView::focusOutEvent(QFocusEvent* event) {
 
 // --- Kit hooks: every change the user makes is a change to the document.
 
-void AmortizeTableView::SortingChanged() { notifyWindow(); }
+void AmortizeTableView::SortingChanged() {
+    notifyWindow();
+}
 
 void AmortizeTableView::DisplayOrderChanged(const std::int32_t* order) {
     (void)order;
@@ -435,7 +441,8 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
     if (written) {
         written = amortiva::writeScheduleLines(
             FullListCountItems(), [this](std::int32_t i) { return FullListItemAt(i); },
-            CurrentLineFormat(amortiva::separatorFor(format)), [&file](std::string_view piece) {
+            CurrentLineFormat(amortiva::separatorFor(format)),
+            [&file](std::string_view piece) {
                 // A short write is retried, so that the one that fails says why.
                 while (!piece.empty()) {
                     const qint64 n = file.write(piece.data(), qint64(piece.size()));

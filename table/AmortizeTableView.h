@@ -112,7 +112,9 @@ public:
     std::uint32_t PendingExportFormat() const { return pendingFormat_; }
 
 protected:
-    bool event(QEvent* event) override { return handleEvent(event) || ColumnListView::event(event); }
+    bool event(QEvent* event) override {
+        return handleEvent(event) || ColumnListView::event(event);
+    }
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -5,7 +5,9 @@
 
 namespace amortiva {
 
-char separatorFor(std::uint32_t format) { return format == code::MFec ? ',' : '\t'; }
+char separatorFor(std::uint32_t format) {
+    return format == code::MFec ? ',' : '\t';
+}
 
 bool writeScheduleLines(std::int32_t count, const RowAt& rowAt, const LineFormat& format,
                         const TextSink& sink) {

@@ -22,13 +22,20 @@ constexpr QRgb kPalette[kCount] = {
 
 consteval std::uint8_t indexOf(char letter) {
     switch (letter) {
-    case 'k': return kOutline;
-    case 'y': return kFolderLight;
-    case 'Y': return kFolderDark;
-    case 'w': return kSheet;
-    case 'g': return kFold;
-    case 'b': return kInk;
-    default: return kTransparentPixel;
+    case 'k':
+        return kOutline;
+    case 'y':
+        return kFolderLight;
+    case 'Y':
+        return kFolderDark;
+    case 'w':
+        return kSheet;
+    case 'g':
+        return kFold;
+    case 'b':
+        return kInk;
+    default:
+        return kTransparentPixel;
     }
 }
 
@@ -44,6 +51,8 @@ consteval IconPixels draw(const char (&rows)[kIconSide][kIconSide + 1]) {
     return pixels;
 }
 
+// One string per pixel row.
+// clang-format off
 constexpr char kFolderDrawing[kIconSide][kIconSide + 1] = {
     "................",
     "................",
@@ -81,6 +90,7 @@ constexpr char kPaperDrawing[kIconSide][kIconSide + 1] = {
     "..kkkkkkkkkkkkk.",
     "................",
 };
+// clang-format on
 
 } // namespace
 

@@ -51,8 +51,8 @@ const ColumnSpec kColumns[] = {
     {"", 20, 20, C::kExpander | C::kNotMovable | C::kLockedAtStart, nullptr, 0},
     {"", 20, 20, C::kNotMovable | C::kNotResizable | C::kLockedAtStart | C::kMergeWithRight,
      nullptr, 0},
-    {"Year", 50, 50, C::kSortable | C::kNotMovable | C::kNotResizable | C::kLockedAtStart,
-     nullptr, 0},
+    {"Year", 50, 50, C::kSortable | C::kNotMovable | C::kNotResizable | C::kLockedAtStart, nullptr,
+     0},
     {"Pmt.#", 45, 20, kMovable | C::kTruncateWithEllipsis, "Payment Number", code::ASpn},
     {"Date", 60, 20, kMovable, "Date", code::ASda},
     {"Beginning Bal.", 85, 20, kMovable, "Beginning Bal.", code::ASbb},
@@ -109,8 +109,7 @@ protected:
 };
 
 // `payments` monthly payments from the 10th of month/year, on a loan made a month earlier.
-std::vector<AmorTableItem> monthlyRows(amortiva::Latch& latch, int year, int month,
-                                       long payments) {
+std::vector<AmorTableItem> monthlyRows(amortiva::Latch& latch, int year, int month, long payments) {
     const CDate first(month, 10, year);
     const CDate made(month == 1 ? 12 : month - 1, 10, month == 1 ? year - 1 : year);
     loan l(made.JulianDay(), first.JulianDay());
@@ -381,9 +380,9 @@ void TestAmortizeTableView::popUpMenuEntries() {
     for (const QAction* a : menu->actions())
         top << (a->isSeparator() ? QString("-") : a->text());
     const QString ctrl = QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText);
-    QCOMPARE(top, (QStringList{"Export", "-", "Expand", "Collapse", "Invert", "-",
-                               "Copy\t" + ctrl + "C", "-", "Select All\t" + ctrl + "A", "-",
-                               "Schedule Column"}));
+    QCOMPARE(top,
+             (QStringList{"Export", "-", "Expand", "Collapse", "Invert", "-", "Copy\t" + ctrl + "C",
+                          "-", "Select All\t" + ctrl + "A", "-", "Schedule Column"}));
     const QStringList expected[] = {
         {"Comma Delimited…", "Tab Delimited…"},
         {"All…\t" + ctrl + "E", "Selection…"},
@@ -605,8 +604,7 @@ void TestAmortizeTableView::rowsShowIconsAndColours() {
                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(yearIcon, Folder_MICN());
     QCOMPARE(paymentIcon, Paper_MICN());
-    QCOMPARE(year.siblingAtColumn(6).data(Qt::ForegroundRole).value<QColor>(),
-             QColor(49, 61, 225));
+    QCOMPARE(year.siblingAtColumn(6).data(Qt::ForegroundRole).value<QColor>(), QColor(49, 61, 225));
     QCOMPARE(payment.siblingAtColumn(6).data(Qt::ForegroundRole).value<QColor>(),
              QColor(Qt::black));
     QCOMPARE(table->palette().color(QPalette::Highlight), QColor(178, 178, 178));
@@ -647,7 +645,8 @@ void TestAmortizeTableView::expanderClickUpdatesLatch() {
     Message saved;
     table->GetLatchArray(saved);
     QCOMPARE(saved.CountNames(), 3);
-    for (const auto& [key, value] : {std::pair{"     0", true}, {"    11", false}, {"    24", true}}) {
+    for (const auto& [key, value] :
+         {std::pair{"     0", true}, {"    11", false}, {"    24", true}}) {
         QCOMPARE(saved.FindBool(key, &expanded), amortiva::Status::Ok);
         QCOMPARE(expanded, value);
     }
@@ -724,8 +723,8 @@ void TestAmortizeTableView::arrange_data() {
     // Visible 0 and 13 are both year rows only while row 0 is open: 13 must go first.
     QTest::newRow("collapse selection, last first")
         << 24L << Indices{} << Indices{0, 13} << 5 << Indices{0, 13};
-    QTest::newRow("expand selection") << 30L << Indices{0, 11, 24} << Indices{1, 2} << 4
-                                      << Indices{0};
+    QTest::newRow("expand selection")
+        << 30L << Indices{0, 11, 24} << Indices{1, 2} << 4 << Indices{0};
     QTest::newRow("invert selection, payments skipped")
         << 30L << Indices{11} << Indices{0, 5, 11} << 6 << Indices{0};
 }
@@ -774,9 +773,9 @@ void TestAmortizeTableView::selectAllMessage() {
 void TestAmortizeTableView::clickBelowLastRowChangesNothing() {
     fill(2024, 1, 12);
     table->Select(2, 2);
-    const QPoint below(rowPoint(5).x(), rowPoint(12).y() + 3 * table->visualRect(
-                                                                   table->model()->index(0, 4))
-                                                                   .height());
+    const QPoint below(rowPoint(5).x(),
+                       rowPoint(12).y() +
+                           3 * table->visualRect(table->model()->index(0, 4)).height());
     QVERIFY(!table->indexAt(below).isValid());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(table->CurrentSelection(), (std::vector<std::int32_t>{2}));
@@ -936,10 +935,14 @@ void TestAmortizeTableView::cancelledSavePanelWritesNothing() {
 void TestAmortizeTableView::failedExportKeepsOldFileAndAlerts_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing directory") << "missing" << "No such file or directory";
-    QTest::newRow("directory is a file") << "file" << "Not a directory";
-    QTest::newRow("write fails") << "full" << "File too large";
-    QTest::newRow("directory not writable") << "readonly" << "Permission denied";
+    QTest::newRow("missing directory") << "missing"
+                                       << "No such file or directory";
+    QTest::newRow("directory is a file") << "file"
+                                         << "Not a directory";
+    QTest::newRow("write fails") << "full"
+                                 << "File too large";
+    QTest::newRow("directory not writable") << "readonly"
+                                            << "Permission denied";
 }
 
 void TestAmortizeTableView::failedExportKeepsOldFileAndAlerts() {
