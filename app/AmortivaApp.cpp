@@ -1,0 +1,313 @@
+// Start-up, the window registry, quit coordination, cascading, tiling and single launch.
+#include "app/AmortivaApp.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+#include <QtWidgets/QFileDialog>
+
+#include <cmath>
+#include <unistd.h>
+
+#include "app/LoanFileFilter.h"
+#include "window/AmortivaWindow.h"
+#include "window/CommandCodes.h"
+
+using amortiva::Message;
+namespace code = amortiva::code;
+
+namespace {
+
+// Name of the per-user socket a second launch hands its files over.
+QString handoverSocketPath(const char* signature) {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QString name = QString::fromLatin1(signature);
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return dir + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(::getuid());
+}
+
+QList<AmortivaWindow*> documentWindows() {
+    QList<AmortivaWindow*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* doc = qobject_cast<AmortivaWindow*>(w); doc && !doc->isClosing())
+            windows.append(doc);
+    return windows;
+}
+
+} // namespace
+
+AmortivaApp::AmortivaApp(int& argc, char** argv, const char* signature)
+    : QApplication(argc, argv), Handler(this) {
+    setApplicationName(QStringLiteral("Amortiva"));
+    setApplicationVersion(QStringLiteral("0.7.0"));
+    setOrganizationName(QStringLiteral("Amortiva"));
+    setQuitOnLastWindowClosed(false);
+    setProperty("signature", QString::fromLatin1(signature));
+
+    m_openPanel = new QFileDialog(nullptr, QString(), QString());
+    m_openPanel->setObjectName(QStringLiteral("OpenPanel"));
+    m_openPanel->setOption(QFileDialog::DontUseNativeDialog);
+    m_openPanel->setFileMode(QFileDialog::ExistingFiles);
+    m_openPanel->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openPanel->setProxyModel(new LoanFileFilter(m_openPanel));
+    connect(m_openPanel, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
+        Message refs(code::RefsReceived);
+        for (const QString& f : files)
+            refs.AddRef("refs", f);
+        amortiva::PostMessage(this, refs);
+    });
+}
+
+AmortivaApp::~AmortivaApp() {
+    delete m_openPanel;
+    if (m_server)
+        m_server->close();
+}
+
+AmortivaWindow* AmortivaApp::LastWindow() const { return m_lastWindow.data(); }
+
+AmortivaApp* AmortivaApp::instance() { return qobject_cast<AmortivaApp*>(QCoreApplication::instance()); }
+
+int AmortivaApp::run() {
+    QTimer::singleShot(0, this, [this] { ReadyToRun(); });
+    return exec();
+}
+
+bool AmortivaApp::event(QEvent* e) { return handleEvent(e) || QApplication::event(e); }
+
+void AmortivaApp::MessageReceived(Message& message) {
+    switch (message.what) {
+    case code::MFnw:
+        OpenNewDocument();
+        break;
+    case code::MFop:
+        m_openPanel->show();
+        m_openPanel->raise();
+        break;
+    case code::MWca: {
+        bool first = true;
+        for (AmortivaWindow* w : documentWindows()) {
+            w->MoveToCascadePosition(first);
+            first = false;
+            w->activateWindow();
+            w->raise();
+        }
+        break;
+    }
+    case code::MWti:
+        TileWindows();
+        break;
+    case code::RefsReceived:
+        RefsReceived(message);
+        break;
+    case code::QuitRequested:
+        QuitRequested();
+        break;
+    case code::AboutRequested:
+        AboutRequested();
+        break;
+    default:
+        Handler::MessageReceived(message);
+        break;
+    }
+}
+
+void AmortivaApp::ReadyToRun() {
+    if (m_readyToRunDone)
+        return;
+    m_readyToRunDone = true;
+    if (m_processHoldCount.load() == 0)
+        OpenNewDocument();
+}
+
+AmortivaWindow* AmortivaApp::OpenNewDocument(const QString& path) {
+    auto* window = new AmortivaWindow(m_newWindowFrame, path);
+    m_lastWindow = window;
+    window->show();
+    return window;
+}
+
+void AmortivaApp::openPaths(const QStringList& paths) {
+    for (const QString& path : paths)
+        if (QFileInfo(path).isFile())
+            OpenNewDocument(QFileInfo(path).canonicalFilePath());
+}
+
+void AmortivaApp::RefsReceived(const Message& message) {
+    std::uint32_t type = 0;
+    int count = 0;
+    if (message.GetInfo("refs", &type, &count) != amortiva::Status::Ok ||
+        type != amortiva::kPathType)
+        return;
+    QStringList paths;
+    for (int k = count - 1; k >= 0; --k) {
+        QString path;
+        if (message.FindRef("refs", k, &path) == amortiva::Status::Ok)
+            paths.append(path);
+    }
+    openPaths(paths);
+}
+
+QStringList AmortivaApp::resolveArguments(const QStringList& args, const QString& workingDir) {
+    QStringList paths;
+    if (args.size() < 2)
+        return paths;
+    // A name typed in a terminal means the current folder; the program's folder comes second.
+    const QDir programDir = QFileInfo(args.first()).absoluteDir();
+    const QDir cwd(workingDir);
+    for (qsizetype k = 1; k < args.size(); ++k) {
+        QFileInfo found(cwd.absoluteFilePath(args[k]));
+        if (!found.isFile())
+            found = QFileInfo(programDir.absoluteFilePath(args[k]));
+        if (found.isFile())
+            paths.append(found.canonicalFilePath());
+    }
+    return paths;
+}
+
+void AmortivaApp::ArgvReceived(const QStringList& args, const QString& workingDir) {
+    openPaths(resolveArguments(args, workingDir));
+}
+
+void AmortivaApp::QuitRequested() {
+    m_quitInProgress = true;
+    // Ask the windows in turn; one that refuses (it asks its user first) stops the round. Its
+    // prompt posts the quit again when the user lets the window go.
+    for (AmortivaWindow* w : documentWindows()) {
+        if (!w->QuitRequested())
+            return;
+        w->Quit();
+    }
+    if (m_processHoldCount.load() == 0)
+        quit();
+}
+
+void AmortivaApp::AboutRequested() {}
+
+QString AmortivaApp::RegisterWindow(bool untitled) {
+    m_quitInProgress = false;
+    ProcessHold();
+    m_registeredWindowCount.fetch_add(1);
+    if (!untitled)
+        return QString();
+    const std::int32_t number = m_untitledCount.fetch_add(1) + 1;
+    return QStringLiteral("Untitled %1").arg(number);
+}
+
+void AmortivaApp::UnregisterWindow() {
+    m_registeredWindowCount.fetch_sub(1);
+    ProcessDone();
+}
+
+void AmortivaApp::ProcessHold() { m_processHoldCount.fetch_add(1); }
+
+void AmortivaApp::ProcessDone() {
+    if (m_processHoldCount.fetch_sub(1) == 1)
+        amortiva::PostMessage(this, Message(code::QuitRequested));
+}
+
+void AmortivaApp::PreferenceSettings(const QRect&) {}
+
+QPoint& AmortivaApp::cascadePosition() {
+    static QPoint position = kCascadeStart;
+    return position;
+}
+
+void AmortivaApp::TileWindows() {
+    QScreen* screen = primaryScreen();
+    if (!screen)
+        return;
+    QRect usable = screen->geometry();
+    usable.setTop(usable.top() + 19);
+    const int left = 4, top = 4, right = 6, bottom = 6;
+    const QRect area = usable.adjusted(left, top, -right, -bottom);
+
+    const int n = int(topLevelWidgets().size());
+    if (n == 0)
+        return;
+    const int a = int(std::ceil(std::sqrt(double(n))));
+    const int b = int(std::ceil(std::sqrt(n + 0.25) - 0.5));
+    const bool landscape = area.height() < area.width();
+    const int columns = landscape ? a : b;
+    const int rows = landscape ? b : a;
+    const int cellWidth = area.width() / columns;
+    const int cellHeight = area.height() / rows;
+
+    int cell = 0;
+    for (QWidget* w : topLevelWidgets()) {
+        auto* doc = qobject_cast<AmortivaWindow*>(w);
+        if (!doc || doc->isClosing())
+            continue;
+        const int column = landscape ? cell / rows : cell % columns;
+        const int row = landscape ? cell % rows : cell / columns;
+        ++cell;
+        const QPoint origin(area.left() + column * cellWidth + 4, area.top() + row * cellHeight + 4);
+        doc->move(origin);
+        doc->resize(cellWidth - 11, cellHeight - 11);
+    }
+}
+
+bool AmortivaApp::claimSingleLaunch(const QStringList& paths, bool openUntitled) {
+    const QString name = handoverSocketPath(property("signature").toString().toLatin1().constData());
+    {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(500)) {
+            // One path a line; "-" alone asks for a new untitled window; an empty line ends.
+            QByteArray data = openUntitled && paths.isEmpty() ? QByteArray("-\n") : QByteArray();
+            for (const QString& p : paths)
+                data += p.toUtf8() + '\n';
+            data += '\n'; // an empty line ends the list
+            socket.write(data);
+            socket.waitForBytesWritten(2000);
+            socket.disconnectFromServer();
+            return false;
+        }
+    }
+    QLocalServer::removeServer(name);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server->listen(name))
+        connect(m_server, &QLocalServer::newConnection, this, [this] { acceptHandover(); });
+    return true;
+}
+
+void AmortivaApp::acceptHandover() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        auto finish = [this, socket, buffer] {
+            QStringList paths;
+            bool untitled = false;
+            for (const QByteArray& line : buffer->split('\n')) {
+                if (line == "-")
+                    untitled = true;
+                else if (!line.isEmpty())
+                    paths.append(QString::fromUtf8(line));
+            }
+            if (untitled)
+                OpenNewDocument();
+            openPaths(paths);
+            socket->deleteLater();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, [socket, buffer, finish] {
+            *buffer += socket->readAll();
+            // A list longer than any real launch is dropped rather than buffered without end.
+            if (buffer->size() > (1 << 20)) {
+                socket->abort();
+                return;
+            }
+            if (buffer->endsWith("\n\n") || *buffer == "\n") {
+                socket->disconnect();
+                finish();
+            }
+        });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}

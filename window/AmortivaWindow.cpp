@@ -1,0 +1,695 @@
+// Construction, menus and command handling of the document window, and the widget half of the
+// computation driver.
+#include "window/AmortivaWindow.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include "app/AmortivaApp.h"
+#include "input/AnalysisInputBox.h"
+#include "input/ContactInputBox.h"
+#include "input/InputTabView.h"
+#include "input/InterestInputBox.h"
+#include "input/LoanInputBox.h"
+#include "input/PaymentInputBox.h"
+#include "input/NumberInputControl.h"
+#include "input/TextControl.h"
+#include "table/AmortizeTableView.h"
+#include "window/CommandCodes.h"
+#include "window/LoanStatusBox.h"
+
+using amortiva::Message;
+using amortiva::DocumentState;
+namespace code = amortiva::code;
+namespace calcbit = amortiva::calcbit;
+
+namespace {
+
+enum class Target { Window, App, Table };
+
+// The target of a menu item, and how a chosen item reaches it.
+QObject* targetObject(Target target, AmortivaWindow* window, QObject* table) {
+    switch (target) {
+    case Target::Window: return window;
+    case Target::App: return QCoreApplication::instance();
+    case Target::Table: return table;
+    }
+    return window;
+}
+
+} // namespace
+
+AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
+    : QMainWindow(nullptr), Handler(this), doc_(CDate()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("AmortivaWindow"));
+    setGeometry(frame);
+
+    // Registration gives the title.
+    if (AmortivaApp* app = AmortivaApp::instance())
+        setWindowTitle(app->RegisterWindow(path.isEmpty()));
+    else
+        setWindowTitle(path.isEmpty() ? QStringLiteral("Untitled") : QString());
+
+    SetupMenus();
+    InitTabView();
+    InitTableView();
+
+    tableCalcItem_->setChecked(doc_.TableCalculate);
+    setCalculateEnabled(doc_.canCalculate());
+    loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
+    setMinimumSize(715, 300);
+
+    if (!path.isEmpty()) {
+        fileRef_ = path;
+        // Reading the document belongs to the document file.
+        UpdateStatusBar();
+    } else {
+        MoveToCascadePosition(false);
+        UpdateStatusBar();
+    }
+    loanBox_->loanBalance()->lineEdit()->setFocus();
+}
+
+AmortivaWindow::~AmortivaWindow() {
+    if (AmortivaApp* app = AmortivaApp::instance())
+        app->UnregisterWindow();
+    if (table_)
+        table_->MakeEmpty();
+    DeleteAmortizationItems(0);
+}
+
+bool AmortivaWindow::event(QEvent* e) { return handleEvent(e) || QMainWindow::event(e); }
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+void AmortivaWindow::SetupMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenuBar"));
+
+    auto addItem = [this](QMenu* menu, const QString& label, std::uint32_t c, char key = 0,
+                          Target target = Target::Window, bool checkable = false) {
+        QAction* a = menu->addAction(label);
+        a->setData(QVariant::fromValue(c));
+        a->setObjectName(QString::fromLatin1(reinterpret_cast<const char*>(
+            std::array<char, 5>{char(c >> 24), char(c >> 16), char(c >> 8), char(c), 0}.data())));
+        if (key)
+            a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(QChar(key).toUpper().unicode())));
+        a->setCheckable(checkable);
+        connect(a, &QAction::triggered, this, [this, a, c, target] {
+            // Marks are set by the command handler alone, not by the click itself.
+            if (a->isCheckable())
+                a->setChecked(!a->isChecked());
+            amortiva::PostMessage(targetObject(target, this, table_), Message(c));
+        });
+        return a;
+    };
+    auto addMenu = [bar](const QString& title, const char* name) {
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto subMenu = [](QMenu* parent, const QString& title, const char* name) {
+        QMenu* m = parent->addMenu(title);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    QMenu* file = addMenu(tr("File"), "FileMenu");
+    addItem(file, QStringLiteral("New"), code::MFnw, 'N', Target::App);
+    addItem(file, QStringLiteral("Open…"), code::MFop, 'O', Target::App);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Close"), code::MFcl, 'W');
+    saveItem_ = addItem(file, QStringLiteral("Save"), code::MFsv, 'S');
+    saveItem_->setEnabled(false);
+    addItem(file, QStringLiteral("Save As…"), code::MFsa);
+    file->addSeparator();
+    QMenu* exportMenu = subMenu(file, QStringLiteral("Export Schedule"), "ExportScheduleMenu");
+    addItem(exportMenu, QStringLiteral("Comma Delimited Text…"), code::MFec, 0, Target::Table);
+    addItem(exportMenu, QStringLiteral("Tab Delimited Text…"), code::MFet, 0, Target::Table);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Page Setup…"), code::MFps);
+    addItem(file, QStringLiteral("Print…"), code::MFpr, 'P');
+    file->addSeparator();
+    addItem(file, QStringLiteral("About Amortiva…"), code::MFab);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Quit"), code::QuitRequested, 'Q', Target::App);
+
+    QMenu* edit = addMenu(tr("Edit"), "EditMenu");
+    undoItem_ = addItem(edit, QStringLiteral("Undo"), code::UNDO, 'Z');
+    edit->addSeparator();
+    cutItem_ = addItem(edit, QStringLiteral("Cut"), code::CCUT, 'X');
+    copyItem_ = addItem(edit, QStringLiteral("Copy"), code::COPY, 'C');
+    pasteItem_ = addItem(edit, QStringLiteral("Paste"), code::PSTE, 'V');
+    edit->addSeparator();
+    addItem(edit, QStringLiteral("Select All"), code::SALL, 'A');
+    edit->addSeparator();
+    addItem(edit, QStringLiteral("Preferences"), code::MEpr);
+
+    QMenu* compute = addMenu(tr("Compute"), "ComputeMenu");
+    autoCalcItem_ = addItem(compute, QStringLiteral("Auto Calculate…"), code::MCau, 'U',
+                            Target::Window, true);
+    tableCalcItem_ = addItem(compute, QStringLiteral("Amortization Schedule…"), code::MCta, 'T',
+                             Target::Window, true);
+    compute->addSeparator();
+    calcNowItem_ = addItem(compute, QStringLiteral("Calculate now…"), code::MCca, '=');
+    compute->addSeparator();
+    computeMethodMenu_ = subMenu(compute, QStringLiteral("Compute Method"), "ComputeMethodMenu");
+    for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Method))
+        addItem(computeMethodMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
+    compute->addSeparator();
+    unknownMenu_ = subMenu(compute, QStringLiteral("Unknown Value"), "UnknownValueMenu");
+    for (const auto& u : amortiva::unknownChoices())
+        addItem(unknownMenu_, QString::fromLatin1(u.label), u.code, 0, Target::Window, true);
+    compute->addSeparator();
+    compoundMenu_ = subMenu(compute, QStringLiteral("Compound Frequency"), "CompoundFrequencyMenu");
+    for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Compounding))
+        addItem(compoundMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
+    paymentMenu_ = subMenu(compute, QStringLiteral("Payment Frequency"), "PaymentFrequencyMenu");
+    for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::PaymentFrequency))
+        addItem(paymentMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
+    basisMenu_ = subMenu(compute, QStringLiteral("Day Count Basis"), "DayCountBasisMenu");
+    for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Basis))
+        addItem(basisMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
+
+    QMenu* window = addMenu(tr("Window"), "WindowMenu");
+    addItem(window, QStringLiteral("Cascade"), code::MWca, 0, Target::App);
+    addItem(window, QStringLiteral("Tile"), code::MWti, 0, Target::App);
+    window->addSeparator();
+    addItem(window, QStringLiteral("Zoom"), code::Zoom, 'M');
+    window->addSeparator();
+    QMenu* schedule = subMenu(window, QStringLiteral("Amortization Schedule"), "ScheduleMenu");
+    QMenu* expand = subMenu(schedule, QStringLiteral("Expand"), "ExpandMenu");
+    addItem(expand, QStringLiteral("All…"), code::STea, 'E');
+    addItem(expand, QStringLiteral("Selection…"), code::STes);
+    QMenu* collapse = subMenu(schedule, QStringLiteral("Collapse"), "CollapseMenu");
+    addItem(collapse, QStringLiteral("All…"), code::STca, 'L');
+    addItem(collapse, QStringLiteral("Selection…"), code::STcs);
+    QMenu* invert = subMenu(schedule, QStringLiteral("Invert"), "InvertMenu");
+    addItem(invert, QStringLiteral("All…"), code::STia, 'I');
+    addItem(invert, QStringLiteral("Selection…"), code::STis);
+
+    QMenu* help = addMenu(tr("Help"), "HelpMenu");
+    addItem(help, QStringLiteral("Amortiva Topics"), code::MHto, 'H');
+
+    for (QMenu* m : {file, edit, compute, window, help})
+        connect(m, &QMenu::aboutToShow, this, [this] { MenusBeginning(); });
+}
+
+QAction* AmortivaWindow::action(std::uint32_t c) const {
+    for (QAction* a : findChildren<QAction*>())
+        if (a->data().isValid() && a->data().value<std::uint32_t>() == c)
+            return a;
+    return nullptr;
+}
+
+QMenu* AmortivaWindow::menu(const char* name) const {
+    return findChild<QMenu*>(QString::fromLatin1(name));
+}
+
+void AmortivaWindow::MenusBeginning() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return;
+    if (table_ && (focus == table_ || table_->isAncestorOf(focus))) {
+        const bool selected = table_->selectionModel() && table_->selectionModel()->hasSelection();
+        cutItem_->setEnabled(false);
+        copyItem_->setEnabled(selected);
+        pasteItem_->setEnabled(false);
+        undoItem_->setEnabled(false);
+        return;
+    }
+    bool hasSelection = false, editable = false;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        hasSelection = line->hasSelectedText();
+        editable = !line->isReadOnly();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        hasSelection = plain->textCursor().hasSelection();
+        editable = !plain->isReadOnly();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
+        hasSelection = rich->textCursor().hasSelection();
+        editable = !rich->isReadOnly();
+    } else {
+        return;
+    }
+    if (!hasSelection) {
+        cutItem_->setEnabled(false);
+        copyItem_->setEnabled(false);
+    } else {
+        cutItem_->setEnabled(editable);
+        copyItem_->setEnabled(true);
+    }
+    undoItem_->setEnabled(false);
+    const QClipboard* clip = QGuiApplication::clipboard();
+    pasteItem_->setEnabled(editable && clip && !clip->text().isEmpty());
+}
+
+void AmortivaWindow::SwapMenuMark(QMenu* m, std::uint32_t c) {
+    QAction* before = nullptr;
+    QAction* after = nullptr;
+    for (QAction* a : m->actions()) {
+        if (a->isChecked())
+            before = a;
+        if (a->data().isValid() && a->data().value<std::uint32_t>() == c)
+            after = a;
+    }
+    if (before)
+        before->setChecked(false);
+    if (after)
+        after->setChecked(true);
+    if (before != after) {
+        if (HasSaveDestination())
+            saveItem_->setEnabled(true);
+        if (doc_.AutoCalculate && doc_.canCalculate())
+            Amortize(doc_.TableCalculate);
+    }
+}
+
+void AmortivaWindow::InitTabView() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Central"));
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+
+    backView_ = new QWidget(central);
+    backView_->setObjectName(QStringLiteral("BackView"));
+    backView_->setAutoFillBackground(true);
+    QPalette palette = backView_->palette();
+    palette.setColor(QPalette::Window, QColor(216, 216, 216));
+    backView_->setPalette(palette);
+    auto* back = new QVBoxLayout(backView_);
+    back->setContentsMargins(5, 5, 5, 4);
+    back->setSpacing(2);
+
+    tabView_ = new amortiva::InputTabView(QStringLiteral("amortiva_view"), backView_);
+    statusBox_ = new LoanStatusBox(backView_);
+    back->addWidget(tabView_);
+    back->addWidget(statusBox_);
+    column->addWidget(backView_);
+
+    loanBox_ = tabView_->loanBox();
+    interestBox_ = tabView_->interestBox();
+    paymentBox_ = tabView_->paymentBox();
+    analysisBox_ = tabView_->analysisBox();
+    lenderBox_ = tabView_->lenderBox();
+    borrowerBox_ = tabView_->borrowerBox();
+    setCentralWidget(central);
+}
+
+void AmortivaWindow::InitTableView() {
+    table_ = new AmortizeTableView(centralWidget());
+    table_->setObjectName(QStringLiteral("AmortizeTableView"));
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(table_, 1);
+    table_->MakeEmpty();
+    // Both items of "Export Schedule" are already aimed at the table.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command handling
+
+void AmortivaWindow::MessageReceived(Message& message) {
+    const std::uint32_t what = message.what;
+    switch (what) {
+    case code::LBen: case code::ARen: case code::PPen: case code::NPen: case code::POen:
+    case code::EBen: case code::LSen: case code::PSen: case code::PIen: case code::EFup:
+    case code::MCau:
+        amortiva::PostMessage(this, Message(code::LOmo));
+        break;
+    default:
+        break;
+    }
+
+    switch (what) {
+    case code::LBen: case code::ARen: case code::PPen: case code::NPen: case code::EBen:
+    case code::POen: case code::PIen:
+        numberEntry(message);
+        break;
+    case code::LSen:
+    case code::PSen:
+        dateEntry(message);
+        break;
+    case code::LCbt:
+    case code::MCca:
+        Amortize(doc_.TableCalculate);
+        break;
+    case code::MCau:
+        doc_.AutoCalculate = !doc_.AutoCalculate;
+        loanBox_->SetAutoCalculate(doc_.AutoCalculate);
+        autoCalcItem_->setChecked(doc_.AutoCalculate);
+        break;
+    case code::MCta:
+        doc_.TableCalculate = !doc_.TableCalculate;
+        tableCalcItem_->setChecked(doc_.TableCalculate);
+        break;
+    case code::SMac: case code::SMsi: case code::SM78:
+    case code::COan: case code::COse: case code::COfm: case code::COqu: case code::CObm:
+    case code::COmo: case code::COfo: case code::COha: case code::CObw: case code::COwe:
+    case code::COda: case code::COco:
+    case code::PAan: case code::PAse: case code::PAfm: case code::PAqu: case code::PAbm:
+    case code::PAmo: case code::PAfo: case code::PAha: case code::PAbw: case code::PAwe:
+    case code::PAda:
+    case code::D360: case code::D364: case code::D365: case code::D366:
+        applyChoice(what);
+        break;
+    case code::SUpa: case code::SUar: case code::SUpp: case code::SUla: case code::SUeb:
+        applyUnknown(what);
+        break;
+    case code::CCUT: case code::COPY: case code::PSTE:
+        clipboard(what);
+        break;
+    case code::SALL:
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == this) {
+            if (amortiva::Handler::handlerFor(focus))
+                amortiva::PostMessage(focus, Message(code::SALL));
+            else if (auto* line = qobject_cast<QLineEdit*>(focus))
+                line->selectAll();
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+                plain->selectAll();
+        }
+        break;
+    case code::MFcl:
+        amortiva::PostMessage(this, Message(code::QuitRequested));
+        break;
+    case code::QuitRequested:
+        close();
+        break;
+    case code::MFab:
+        if (QCoreApplication::instance())
+            amortiva::PostMessage(QCoreApplication::instance(), Message(code::AboutRequested));
+        break;
+    case code::MEpr:
+        if (AmortivaApp* app = AmortivaApp::instance())
+            app->PreferenceSettings(frameGeometry());
+        break;
+    case code::MHto:
+        HelpTopics();
+        break;
+    case code::STea: Arrange(1); break;
+    case code::STca: Arrange(2); break;
+    case code::STia: Arrange(3); break;
+    case code::STes: Arrange(4); break;
+    case code::STcs: Arrange(5); break;
+    case code::STis: Arrange(6); break;
+    case code::LOmo:
+    case code::EFup:
+        SetLoanModified(true);
+        break;
+    case code::OLco:
+        saveItem_->setEnabled(false);
+        loanModified_ = false;
+        break;
+    case code::Cancel:
+        quitAfterSave_ = false;
+        break;
+    case code::Zoom:
+        isMaximized() ? showNormal() : showMaximized();
+        break;
+    case code::PSio: case code::PSef: case code::PSas: case code::PSfp: case code::PSre:
+    case code::PSps: case code::PSsp:
+        amortiva::PostMessage(paymentBox_, message);
+        break;
+    case code::AMep: case code::AMdc: case code::AMlc: case code::AMre:
+        amortiva::PostMessage(analysisBox_, message);
+        break;
+    default:
+        Handler::MessageReceived(message);
+        break;
+    }
+}
+
+void AmortivaWindow::setCalculateEnabled(bool enabled) {
+    loanBox_->SetCalculateEnabled(enabled);
+    calcNowItem_->setEnabled(enabled);
+}
+
+void AmortivaWindow::enableAndRecalculate() {
+    // Calculation is offered only while every entry holds an acceptable value, so Calculate never
+    // solves with a value other than the one on screen.
+    setCalculateEnabled(doc_.canCalculate());
+    if (doc_.canCalculate() && doc_.AutoCalculate)
+        Amortize(doc_.TableCalculate);
+}
+
+void AmortivaWindow::numberEntry(Message& message) {
+    amortiva::NumberInputControl* field = loanBox_->numberField(message.what);
+    auto* source = amortiva::messageSource<amortiva::NumberInputControl>(message);
+    if (!field || (source && source != field))
+        return;
+    const amortiva::NumberValue value = field->GetValue();
+    const bool whole = message.what == code::NPen || message.what == code::PIen;
+    const double number = whole ? double(value.i) : value.d;
+    // The document applies the same validators as the field; a refusal clears the entry's bit.
+    DocumentState::Entry entry = DocumentState::Entry::Rejected;
+    if (field->Validate())
+        entry = doc_.enterNumber(message.what, number);
+    else
+        doc_.LoanCalculateFlag &= ~amortiva::entryBit(message.what);
+    if (entry == DocumentState::Entry::TooManyPayments)
+        showAlert(QStringLiteral("EntryAlert"),
+                  tr("A schedule holds at most %1 payments.").arg(loan::kMaxPayments));
+    enableAndRecalculate();
+}
+
+void AmortivaWindow::dateEntry(Message& message) {
+    bool valid = false;
+    std::int32_t value = 0;
+    message.FindBool("valid", &valid);
+    message.FindInt32("value", &value);
+    doc_.enterDate(message.what, value, valid);
+    enableAndRecalculate();
+}
+
+void AmortivaWindow::CheckDates() {
+    doc_.checkDates();
+    setCalculateEnabled(doc_.canCalculate());
+}
+
+void AmortivaWindow::CheckPID() {
+    doc_.checkPID();
+    setCalculateEnabled(doc_.canCalculate());
+}
+
+void AmortivaWindow::applyChoice(std::uint32_t c) {
+    amortiva::ChoiceGroup group;
+    const amortiva::Choice* item = doc_.applyChoice(c, &group);
+    if (!item)
+        return;
+    QMenu* m = nullptr;
+    std::uint32_t boxCode = 0;
+    switch (group) {
+    case amortiva::ChoiceGroup::Method: m = computeMethodMenu_; boxCode = code::SBme; break;
+    case amortiva::ChoiceGroup::Compounding: m = compoundMenu_; boxCode = code::SBco; break;
+    case amortiva::ChoiceGroup::PaymentFrequency: m = paymentMenu_; boxCode = code::SBpa; break;
+    case amortiva::ChoiceGroup::Basis: m = basisMenu_; boxCode = code::SBba; break;
+    }
+    Message box(boxCode);
+    box.AddString("boxsetting", QString::fromLatin1(item->boxSetting));
+    amortiva::PostMessage(statusBox_, box);
+    SwapMenuMark(m, c);
+}
+
+void AmortivaWindow::applyUnknown(std::uint32_t c) {
+    SwapMenuMark(unknownMenu_, c);
+    const DocumentState::UnknownChange change = doc_.applyUnknown(c);
+    if (!change.changed)
+        return;
+    loanBox_->SetSolveFor(std::uint32_t(change.previousFlag), false);
+    loanBox_->SetSolveFor(std::uint32_t(change.newFlag), true);
+    setCalculateEnabled(doc_.canCalculate());
+}
+
+void AmortivaWindow::clipboard(std::uint32_t c) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        c == code::CCUT ? line->cut() : c == code::COPY ? line->copy() : line->paste();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        c == code::CCUT ? plain->cut() : c == code::COPY ? plain->copy() : plain->paste();
+    } else if (table_ && focus == table_) {
+        if (c == code::COPY)
+            table_->Copy();
+    }
+}
+
+void AmortivaWindow::UpdateStatusBar() {
+    const std::uint32_t savedFlag = doc_.LoanCalculateFlag;
+    const bool savedAuto = doc_.AutoCalculate, savedTable = doc_.TableCalculate;
+    doc_.LoanCalculateFlag = 0;
+    doc_.AutoCalculate = doc_.TableCalculate = false;
+
+    auto basisCode = [](std::int32_t days) {
+        switch (days) {
+        case 360: return code::D360;
+        case 364: return code::D364;
+        case 366: return code::D366;
+        default: return code::D365;
+        }
+    };
+    auto methodCode = [](std::int32_t m) {
+        return m == 1 ? code::SMsi : m == 2 ? code::SM78 : code::SMac;
+    };
+    auto frequencyCode = [](amortiva::ChoiceGroup g, std::int32_t perYear, std::uint32_t other) {
+        for (const auto& c : amortiva::choices(g))
+            if (c.value == perYear && c.value >= 0)
+                return c.code;
+        return other;
+    };
+    const std::uint32_t replay[] = {
+        basisCode(doc_.DayCountBasis),
+        methodCode(doc_.ComputeMethod),
+        frequencyCode(amortiva::ChoiceGroup::Compounding, doc_.loan.CompoundPerYear, code::COda),
+        frequencyCode(amortiva::ChoiceGroup::PaymentFrequency, doc_.loan.NPPerYear, code::PAda),
+    };
+    for (std::uint32_t c : replay) {
+        Message m(c);
+        MessageReceived(m);
+    }
+
+    doc_.LoanCalculateFlag = savedFlag;
+    doc_.AutoCalculate = savedAuto;
+    doc_.TableCalculate = savedTable;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Computation
+
+void AmortivaWindow::UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved) {
+    if (!solved)
+        return;
+    Message update(solved->code);
+    if (solved->isCount)
+        update.AddInt32(solved->field, solved->count);
+    else
+        update.AddDouble(solved->field, solved->value);
+    amortiva::Messenger(loanBox_).SendMessage(update);
+}
+
+void AmortivaWindow::Amortize(bool fill) {
+    amortiva::AmortizeResult result = doc_.amortize(fill, table_->DriverLatch());
+    UpdateSolveFor(result.solved);
+    loanBox_->SetInfoText(result.summary);
+
+    table_->MakeEmpty();
+    DeleteAmortizationItems(0);
+    scheduleRows_ = std::move(result.rows);
+    if (!scheduleRows_.empty())
+        table_->AddList(&scheduleRows_);
+    scheduleItemCount_ = table_->FullListCountItems();
+
+    if (result.status != amortiva::SolveStatus::Solved) {
+        // The unknown shows no made-up value.
+        loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
+        showAlert(QStringLiteral("SolveAlert"),
+                  QString::fromLatin1(amortiva::solveStatusMessage(result.status)));
+    }
+}
+
+void AmortivaWindow::DeleteAmortizationItems(long from) {
+    if (from < 0)
+        from = 0;
+    if (std::size_t(from) < scheduleRows_.size())
+        scheduleRows_.erase(scheduleRows_.begin() + from, scheduleRows_.end());
+}
+
+void AmortivaWindow::Arrange(std::int32_t mode) { table_->Arrange(mode, scheduleItemCount_); }
+
+// ---------------------------------------------------------------------------------------------
+// Closing, placement, help
+
+bool AmortivaWindow::HasSaveDestination() const {
+    return saveMessage_.what == code::SAVE || !fileRef_.isEmpty();
+}
+
+void AmortivaWindow::SetLoanModified(bool modified) {
+    loanModified_ = modified;
+    if (HasSaveDestination())
+        saveItem_->setEnabled(true);
+}
+
+bool AmortivaWindow::QuitRequested() {
+    if (!loanModified_)
+        return true;
+    // Ask without blocking: the document stays usable while the question is up, and each refused
+    // close asks again.
+    const QString text = QStringLiteral("Save changes to \"%1\" before closing?").arg(windowTitle());
+    auto* prompt = new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::NoButton,
+                                   this);
+    prompt->setObjectName(QStringLiteral("SavePrompt"));
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setWindowModality(Qt::NonModal);
+    QAbstractButton* dontSave = prompt->addButton(QStringLiteral("Don't save"),
+                                                  QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = prompt->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QAbstractButton* save = prompt->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    prompt->setDefaultButton(qobject_cast<QPushButton*>(save));
+    connect(prompt, &QMessageBox::buttonClicked, this,
+            [this, dontSave, cancel, save](QAbstractButton* clicked) {
+                AmortivaApp* app = AmortivaApp::instance();
+                if (clicked == dontSave) {
+                    const bool quitting = app && app->IsQuitInProgress();
+                    Quit();
+                    if (quitting)
+                        amortiva::PostMessage(app, Message(code::QuitRequested));
+                } else if (clicked == cancel) {
+                    if (app)
+                        app->CancelQuitProcess();
+                } else if (clicked == save) {
+                    quitAfterSave_ = true;
+                    amortiva::PostMessage(this, Message(fileRef_.isEmpty() ? code::MFsa : code::MFsv));
+                }
+            });
+    prompt->show();
+    return false;
+}
+
+void AmortivaWindow::Quit() {
+    closing_ = true;
+    close();
+}
+
+void AmortivaWindow::closeEvent(QCloseEvent* e) {
+    if (closing_ || QuitRequested()) {
+        closing_ = true;
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void AmortivaWindow::MoveToCascadePosition(bool restart) {
+    QPoint& position = AmortivaApp::cascadePosition();
+    if (restart)
+        position = AmortivaApp::kCascadeStart;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect screenFrame = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    const QRect frame = frameGeometry();
+    if (position.x() + frame.width() > screenFrame.right() ||
+        position.y() + frame.height() > screenFrame.bottom())
+        position = AmortivaApp::kCascadeStart;
+    move(position);
+    position += QPoint(20, 20);
+}
+
+void AmortivaWindow::HelpTopics() {}
+
+void AmortivaWindow::showAlert(const QString& name, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

@@ -1,0 +1,135 @@
+// AmortivaWindow: the window of one loan document: its menus, the input tabs, the status box
+// and the schedule table, and the one dispatcher for every command that reaches it.
+//
+// How an entry reaches the table: the user types a loan amount and presses Enter. The number
+// field posts 'LBen' (with "source" = the field) to the Loan tab, whose handler passes it up to
+// this window. MessageReceived reads and validates the field's value and hands it to the
+// DocumentState's entry procedure, which sets the validity bit and the loan's amount. With
+// automatic calculation on and all nine bits set, Amortize runs the shared driver
+// (amortizeLoan): the loan is solved and amortized, the solved value goes back to the Loan tab
+// as an 'UP..' message, the summary is rewritten, and the table is refilled with the new rows,
+// each year row expanded or collapsed as the table's latch says.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtWidgets/QMainWindow>
+
+#include <optional>
+#include <vector>
+
+#include "platform/Handler.h"
+#include "platform/Message.h"
+#include "table/AmorTableItem.h"
+#include "table/ScheduleDriver.h"
+#include "window/DocumentState.h"
+
+class QAction;
+class QMenu;
+class QMessageBox;
+namespace amortiva {
+class InputTabView;
+class LoanInputBox;
+class InterestInputBox;
+class PaymentInputBox;
+class AnalysisInputBox;
+class LenderInputBox;
+class BorrowerInputBox;
+} // namespace amortiva
+class LoanStatusBox;
+class AmortizeTableView;
+
+class AmortivaWindow : public QMainWindow, public amortiva::Handler {
+    Q_OBJECT
+public:
+    // A document window with the given frame; `path` empty for a new untitled document.
+    explicit AmortivaWindow(const QRect& frame, const QString& path = QString());
+    ~AmortivaWindow() override;
+
+    void MessageReceived(amortiva::Message& message) override;
+
+    // Whether the window may close now.
+    bool QuitRequested();
+    // Closes and deletes the window.
+    void Quit();
+    bool isClosing() const { return closing_; }
+
+    void MenusBeginning();
+    void SwapMenuMark(QMenu* menu, std::uint32_t code);
+    void UpdateStatusBar();
+    void Amortize(bool fill);
+    void CheckDates();
+    void CheckPID();
+    void DeleteAmortizationItems(long from);
+    void Arrange(std::int32_t mode);
+    void MoveToCascadePosition(bool restart);
+    void SetLoanModified(bool modified);
+    void HelpTopics();
+    bool HasSaveDestination() const;
+
+    // State, for the document file, printing and tests.
+    amortiva::DocumentState& state() { return doc_; }
+    const std::vector<AmorTableItem>& ScheduleRows() const { return scheduleRows_; }
+    std::int32_t ScheduleItemCount() const { return scheduleItemCount_; }
+    bool LoanModified() const { return loanModified_; }
+    amortiva::LoanInputBox* loanBox() const { return loanBox_; }
+    LoanStatusBox* statusBox() const { return statusBox_; }
+    AmortizeTableView* table() const { return table_; }
+    amortiva::InputTabView* tabView() const { return tabView_; }
+    QAction* action(std::uint32_t code) const;
+    QMenu* menu(const char* name) const;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void SetupMenus();
+    void InitTabView();
+    void InitTableView();
+    void setCalculateEnabled(bool enabled);
+    void enableAndRecalculate();
+    void numberEntry(amortiva::Message& message);
+    void dateEntry(amortiva::Message& message);
+    void applyChoice(std::uint32_t code);
+    void applyUnknown(std::uint32_t code);
+    void clipboard(std::uint32_t code);
+    void showAlert(const QString& objectName, const QString& text);
+    void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);
+
+    amortiva::DocumentState doc_;
+    std::int32_t scheduleItemCount_ = 0;
+    std::vector<AmorTableItem> scheduleRows_;
+    std::optional<amortiva::Message> printConfig_;
+    QString fileName_;
+    amortiva::Message saveMessage_{0};
+    QString fileRef_;
+    bool loanModified_ = false;
+    bool quitAfterSave_ = false;
+    bool closing_ = false;
+
+    QWidget* backView_ = nullptr;
+    amortiva::InputTabView* tabView_ = nullptr;
+    amortiva::LoanInputBox* loanBox_ = nullptr;
+    amortiva::InterestInputBox* interestBox_ = nullptr;
+    amortiva::PaymentInputBox* paymentBox_ = nullptr;
+    amortiva::AnalysisInputBox* analysisBox_ = nullptr;
+    amortiva::LenderInputBox* lenderBox_ = nullptr;
+    amortiva::BorrowerInputBox* borrowerBox_ = nullptr;
+    LoanStatusBox* statusBox_ = nullptr;
+    AmortizeTableView* table_ = nullptr;
+
+    QMenu* computeMethodMenu_ = nullptr;
+    QMenu* unknownMenu_ = nullptr;
+    QMenu* compoundMenu_ = nullptr;
+    QMenu* paymentMenu_ = nullptr;
+    QMenu* basisMenu_ = nullptr;
+    QAction* autoCalcItem_ = nullptr;
+    QAction* calcNowItem_ = nullptr;
+    QAction* tableCalcItem_ = nullptr;
+    QAction* cutItem_ = nullptr;
+    QAction* copyItem_ = nullptr;
+    QAction* pasteItem_ = nullptr;
+    QAction* undoItem_ = nullptr;
+    QAction* saveItem_ = nullptr;
+};
