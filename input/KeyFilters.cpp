@@ -34,13 +34,35 @@ bool isNavigationKey(int key) {
     }
 }
 
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
 DoubleFilter::DoubleFilter(NumberInputControl* control)
     : QObject(control->TextView()), m_control(control) {
     setObjectName(QStringLiteral("DoubleFilter"));
 }
 
 bool DoubleFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress ||
+        isModifierKey(static_cast<QKeyEvent*>(event)->key()))
         return QObject::eventFilter(watched, event);
     if (m_control->acceptKey(static_cast<QKeyEvent*>(event)))
         return false;
@@ -105,6 +127,8 @@ bool DateFilter::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     const int key = keyEvent->key();
+    if (isModifierKey(key))
+        return false;
 
     if (event->type() == QEvent::KeyRelease) {
         if (isEraseKey(key))
@@ -128,6 +152,14 @@ bool DateFilter::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     SlashCheck(view, key);
+    // An arrow leaves a selection at its near edge, as text views commonly do (QLineEdit would
+    // step on from the far end), so the cursor walks one digit at a time.
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && view->hasSelectedText() &&
+        !(modifiers & Qt::ControlModifier)) {
+        view->setCursorPosition(key == Qt::Key_Left ? view->selectionStart()
+                                                    : view->selectionEnd());
+        return true;
+    }
     return false;
 }
 

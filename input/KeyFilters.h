@@ -18,6 +18,8 @@ class PopTextControl;
 // Tab and Enter (Backspace and Delete are the callers' to decide).
 bool isDigitKey(int key);
 bool isNavigationKey(int key);
+// Shift, Ctrl, Alt and the like pressed on their own: no key of the filters' to judge.
+bool isModifierKey(int key);
 
 class DoubleFilter : public QObject {
     Q_OBJECT
