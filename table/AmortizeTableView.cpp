@@ -432,10 +432,10 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
     const QString path = QDir(directory).filePath(name);
 
     // Written beside the destination and renamed over it only when complete, so a failure
-    // leaves any earlier file as it was.
-    // Unbuffered, so that every write reports its own failure: QSaveFile::commit() renames the
-    // file even when flushing a buffer at the end falls short, which would put a truncated
-    // export in place of the earlier one. The walk writes in large chunks anyway.
+    // leaves any earlier file as it was. Unbuffered, so that every write reports its own
+    // failure: QSaveFile::commit() renames the file even when flushing a buffer at the end
+    // falls short, which would put a truncated export in place of the earlier one. The walk
+    // writes in large chunks anyway.
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (written) {

@@ -4,8 +4,6 @@
 // text for the clipboard and for export files chosen in a save panel.
 #pragma once
 
-#include <QPointer>
-
 #include <array>
 #include <cstdint>
 #include <memory>
