@@ -35,7 +35,7 @@ QString handoverSocketPath(const char* signature) {
 
 QList<AmortivaWindow*> documentWindows() {
     QList<AmortivaWindow*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : AmortivaApp::applicationWindows())
         if (auto* doc = qobject_cast<AmortivaWindow*>(w); doc && !doc->isClosing())
             windows.append(doc);
     return windows;
@@ -69,6 +69,16 @@ AmortivaApp::~AmortivaApp() {
     delete m_openPanel;
     if (m_server)
         m_server->close();
+}
+
+QList<QWidget*> AmortivaApp::applicationWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* w : topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
+            windows.append(w);
+    }
+    return windows;
 }
 
 AmortivaWindow* AmortivaApp::LastWindow() const { return m_lastWindow.data(); }
@@ -107,9 +117,14 @@ void AmortivaApp::MessageReceived(Message& message) {
     case code::RefsReceived:
         RefsReceived(message);
         break;
-    case code::QuitRequested:
-        QuitRequested();
+    case code::QuitRequested: {
+        // The quit posted when the last window went is void if a window has opened since.
+        bool lastWindowGone = false;
+        message.FindBool("lastWindowGone", &lastWindowGone);
+        if (!lastWindowGone || m_processHoldCount.load() == 0)
+            QuitRequested();
         break;
+    }
     case code::AboutRequested:
         AboutRequested();
         break;
@@ -209,8 +224,11 @@ void AmortivaApp::UnregisterWindow() {
 void AmortivaApp::ProcessHold() { m_processHoldCount.fetch_add(1); }
 
 void AmortivaApp::ProcessDone() {
-    if (m_processHoldCount.fetch_sub(1) == 1)
-        amortiva::PostMessage(this, Message(code::QuitRequested));
+    if (m_processHoldCount.fetch_sub(1) == 1) {
+        Message quit(code::QuitRequested);
+        quit.AddBool("lastWindowGone", true);
+        amortiva::PostMessage(this, quit);
+    }
 }
 
 void AmortivaApp::PreferenceSettings(const QRect&) {}
@@ -229,7 +247,8 @@ void AmortivaApp::TileWindows() {
     const int left = 4, top = 4, right = 6, bottom = 6;
     const QRect area = usable.adjusted(left, top, -right, -bottom);
 
-    const int n = int(topLevelWidgets().size());
+    const QList<QWidget*> windows = applicationWindows();
+    const int n = int(windows.size());
     if (n == 0)
         return;
     const int a = int(std::ceil(std::sqrt(double(n))));
@@ -241,7 +260,7 @@ void AmortivaApp::TileWindows() {
     const int cellHeight = area.height() / rows;
 
     int cell = 0;
-    for (QWidget* w : topLevelWidgets()) {
+    for (QWidget* w : windows) {
         auto* doc = qobject_cast<AmortivaWindow*>(w);
         if (!doc || doc->isClosing())
             continue;

@@ -63,6 +63,9 @@ public:
 
     void PreferenceSettings(const QRect& askingFrame);
     void TileWindows();
+    // The application's windows, hidden ones included, in creation order; pop-up menus and
+    // tool tips are no windows of their own.
+    static QList<QWidget*> applicationWindows();
     // The cascade position shared by every window, and its starting point.
     static QPoint& cascadePosition();
     static constexpr QPoint kCascadeStart{10, 30};

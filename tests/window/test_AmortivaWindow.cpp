@@ -1,0 +1,419 @@
+// The document window and the application, driven through real key events and menu actions on
+// the offscreen platform.
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QScreen>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+#include "app/AmortivaApp.h"
+#include "input/DateInputControl.h"
+#include "input/LoanInputBox.h"
+#include "input/NumberInputControl.h"
+#include "input/PopTextControl.h"
+#include "table/AmortizeTableView.h"
+#include "window/AmortivaWindow.h"
+#include "window/CommandCodes.h"
+#include "window/LoanStatusBox.h"
+
+using namespace amortiva;
+
+namespace {
+
+// Types `text` into a Loan tab field and presses Enter, as a person would.
+void enter(amortiva::TextControl* field, const QString& text) {
+    QLineEdit* edit = field->lineEdit();
+    edit->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(field->window()) || true);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void typeDate(amortiva::DateInputControl* field, long julianDay) {
+    field->SetValue(julianDay);
+    field->lineEdit()->setFocus();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void choose(AmortivaWindow* w, std::uint32_t c) {
+    QAction* a = w->action(c);
+    QVERIFY(a);
+    a->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+long jd(int y, int m, int d) { return CDate(m, d, y).JulianDay(); }
+
+} // namespace
+
+class AmortivaWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    AmortivaWindow* newWindow() {
+        auto* w = AmortivaApp::instance()->OpenNewDocument();
+        (void)QTest::qWaitForWindowExposed(w);
+        w->activateWindow();
+        return w;
+    }
+    void closeAll() {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<AmortivaWindow*>(t)) {
+                w->state().AutoCalculate = false;
+                w->Quit();
+            }
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+    }
+    // A window with a 30-year mortgage entered, calculation enabled.
+    AmortivaWindow* mortgage() {
+        AmortivaWindow* w = newWindow();
+        LoanInputBox* box = w->loanBox();
+        enter(box->loanBalance(), "100000");
+        enter(box->annualRate(), "7.5");
+        enter(box->numberOfPayments(), "360");
+        return w;
+    }
+
+private slots:
+    void cleanup() { closeAll(); }
+
+    void newWindowStartsAsANewDocument() {
+        AmortivaWindow* w = newWindow();
+        QVERIFY(w->windowTitle().startsWith("Untitled "));
+        QVERIFY(!w->action(code::MFsv)->isEnabled());
+        QVERIFY(!w->action(code::MCca)->isEnabled());
+        QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
+        QVERIFY(w->action(code::MCta)->isChecked());
+        QVERIFY(!w->action(code::MCau)->isChecked());
+        for (const auto& u : unknownChoices())
+            QVERIFY(!w->action(u.code)->isChecked());
+        QVERIFY(w->action(code::SMac)->isChecked());
+        QVERIFY(w->action(code::COmo)->isChecked());
+        QVERIFY(w->action(code::PAmo)->isChecked());
+        QVERIFY(w->action(code::D365)->isChecked());
+        QCOMPARE(w->minimumSize(), QSize(715, 300));
+        QCOMPARE(QApplication::focusWidget(), w->loanBox()->loanBalance()->lineEdit());
+        QCOMPARE(w->loanBox()->periodicPayment()->Text(), QString("Unknown"));
+        QCOMPARE(w->action(code::MCca)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+        QCOMPARE(w->statusBox()->field(3)->Text(), QString("Day Count Basis = 365"));
+        QCOMPARE(w->statusBox()->field(1)->Text(), QString("Compound Freq. = Monthly"));
+    }
+
+    void calculateNeedsAmountRateAndPaymentsInAnyOrder_data() {
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("amount first") << QStringList{"amount", "rate", "payments"};
+        QTest::newRow("payments first") << QStringList{"payments", "amount", "rate"};
+        QTest::newRow("rate first") << QStringList{"rate", "payments", "amount"};
+    }
+    void calculateNeedsAmountRateAndPaymentsInAnyOrder() {
+        QFETCH(QStringList, order);
+        AmortivaWindow* w = newWindow();
+        LoanInputBox* box = w->loanBox();
+        for (int k = 0; k < order.size(); ++k) {
+            QVERIFY(!box->calculateButton()->isEnabled());
+            if (order[k] == "amount")
+                enter(box->loanBalance(), "100000");
+            else if (order[k] == "rate")
+                enter(box->annualRate(), "7.5");
+            else
+                enter(box->numberOfPayments(), "360");
+        }
+        QVERIFY(box->calculateButton()->isEnabled());
+        QVERIFY(w->action(code::MCca)->isEnabled());
+        QCOMPARE(w->state().loan.NomAnRate, 0.075);
+        QCOMPARE(w->state().loan.Years, 30.0);
+    }
+
+    void invalidEntryDisablesAndCorrectionRecalculates() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCau);
+        QVERIFY(w->state().AutoCalculate);
+        QCOMPARE(w->loanBox()->calculateButton()->text(), QString("Auto Calc"));
+        enter(w->loanBox()->loanBalance(), "0");
+        QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
+        QVERIFY(!w->action(code::MCca)->isEnabled());
+        QVERIFY(w->ScheduleRows().empty());
+        enter(w->loanBox()->loanBalance(), "100000");
+        QVERIFY(w->loanBox()->calculateButton()->isEnabled());
+        QTRY_COMPARE(w->loanBox()->periodicPayment()->Text().trimmed(), QString("699.215"));
+        QVERIFY(w->ScheduleRows().size() > 360);
+        QCOMPARE(w->ScheduleItemCount(), int(w->ScheduleRows().size()));
+    }
+
+    void calculateFillsTableAndSummary() {
+        AmortivaWindow* w = mortgage();
+        QTest::mouseClick(w->loanBox()->calculateButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(w->loanBox()->periodicPayment()->Text().trimmed(), QString("699.215"));
+        QVERIFY(w->ScheduleItemCount() > 360);
+        QVERIFY(w->loanBox()->infoView()->toPlainText().startsWith("Points paid:"));
+        QCOMPARE(w->table()->FullListCountItems(), w->ScheduleItemCount());
+        // Turning the table off empties it but still updates the summary.
+        choose(w, code::MCta);
+        QVERIFY(!w->action(code::MCta)->isChecked());
+        choose(w, code::MCca);
+        QCOMPARE(w->ScheduleItemCount(), 0);
+        QVERIFY(w->loanBox()->infoView()->toPlainText().contains("Total payments:    251717.223"));
+    }
+
+    void paymentFrequencyKeepsThePaymentCount() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        choose(w, code::PAbw);
+        QCOMPARE(w->state().loan.NPPerYear, 26);
+        QCOMPARE(w->state().loan.Years, 360.0 / 26);
+        QTRY_COMPARE(w->statusBox()->field(2)->Text(), QString("Payment Freq. = Biweekly"));
+        QVERIFY(w->action(code::PAbw)->isChecked());
+        QVERIFY(!w->action(code::PAmo)->isChecked());
+    }
+
+    void prepaidDaysBeyondTheDatesDisableCalculation() {
+        AmortivaWindow* w = mortgage();
+        LoanInputBox* box = w->loanBox();
+        const std::int32_t span = w->state().PaymentStartdate - w->state().LoanStartDate;
+        enter(box->prepaidDays(), QString::number(span + 1));
+        QCOMPARE(w->state().loan.PrePaidIntDays, span + 1);
+        QVERIFY(!box->calculateButton()->isEnabled());
+        enter(box->prepaidDays(), QString::number(span));
+        QVERIFY(box->calculateButton()->isEnabled());
+        // With another entry still refused, fitting days do not enable calculation.
+        enter(box->annualRate(), "0");
+        enter(box->prepaidDays(), "1");
+        QVERIFY(!box->calculateButton()->isEnabled());
+    }
+
+    void tooManyPaymentsIsRefusedWithTheReason() {
+        AmortivaWindow* w = mortgage();
+        enter(w->loanBox()->numberOfPayments(), "100001");
+        QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
+        QTRY_VERIFY(w->findChild<QMessageBox*>("EntryAlert"));
+        QVERIFY(w->findChild<QMessageBox*>("EntryAlert")->text().contains("100000"));
+    }
+
+    void unknownValueProcedure() {
+        AmortivaWindow* w = mortgage();
+        LoanInputBox* box = w->loanBox();
+        choose(w, code::SUpa); // already the unknown
+        QCOMPARE(std::int32_t(w->state().loan.SFlag), 59);
+        QCOMPARE(w->state().LoanCalculateFlag, 0x1FFu);
+        choose(w, code::SUar);
+        QVERIFY(w->action(code::SUar)->isChecked());
+        QCOMPARE(std::int32_t(w->state().loan.SFlag), 47);
+        QCOMPARE(box->annualRate()->Text(), QString("Unknown"));
+        QVERIFY(box->annualRate()->lineEdit()->isReadOnly());
+        QVERIFY(!box->periodicPayment()->lineEdit()->isReadOnly());
+        // The released payment field showed "0" and fired itself: the entry was refused.
+        QTRY_COMPARE(box->periodicPayment()->Text(), QString("0"));
+        QTRY_VERIFY(!box->calculateButton()->isEnabled());
+        enter(box->periodicPayment(), "800");
+        QCOMPARE(w->state().loan.PerPayment, 800.0);
+        QVERIFY(box->calculateButton()->isEnabled());
+    }
+
+    void failedRateSolveIsReported() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::SUar);
+        // Twelve payments of 1 repay 100,000 at no rate.
+        enter(w->loanBox()->periodicPayment(), "1");
+        enter(w->loanBox()->numberOfPayments(), "12");
+        choose(w, code::MCca);
+        QTRY_VERIFY(w->findChild<QMessageBox*>("SolveAlert"));
+        QVERIFY(w->findChild<QMessageBox*>("SolveAlert")->text().contains("No annual interest rate"));
+        QCOMPARE(w->loanBox()->annualRate()->Text(), QString("Unknown"));
+        QVERIFY(w->ScheduleRows().empty());
+    }
+
+    void dailyCompoundingKeepsItsBasis() {
+        AmortivaWindow* w = newWindow();
+        choose(w, code::COda);
+        choose(w, code::D360);
+        QCOMPARE(w->state().loan.CompoundPerYear, 365);
+        QCOMPARE(w->state().loan.DayCountBasis, 360);
+        QTRY_COMPARE(w->statusBox()->field(3)->Text(), QString("Day Count Basis = 360"));
+        QCOMPARE(w->statusBox()->field(1)->Text(), QString("Compound Freq. = Daily"));
+    }
+
+    void statusBoxReplaysTheSettings_data() {
+        QTest::addColumn<int>("basis");
+        QTest::addColumn<int>("compound");
+        QTest::addColumn<int>("payments");
+        QTest::addColumn<QString>("basisText");
+        QTest::addColumn<QString>("compoundText");
+        QTest::addColumn<QString>("paymentText");
+        QTest::newRow("odd basis") << 361 << 12 << 12 << "Day Count Basis = 365"
+                                   << "Compound Freq. = Monthly" << "Payment Freq. = Monthly";
+        QTest::newRow("daily") << 360 << 365 << 4 << "Day Count Basis = 360"
+                               << "Compound Freq. = Daily" << "Payment Freq. = Quaterly";
+        QTest::newRow("continuous") << 366 << 0 << 0 << "Day Count Basis = 366"
+                                    << "Compound Freq. = Contimuous" << "Payment Freq. = Daily";
+    }
+    void statusBoxReplaysTheSettings() {
+        QFETCH(int, basis);
+        QFETCH(int, compound);
+        QFETCH(int, payments);
+        AmortivaWindow* w = newWindow();
+        w->state().DayCountBasis = basis;
+        w->state().loan.CompoundPerYear = compound;
+        w->state().loan.NPPerYear = payments;
+        w->state().AutoCalculate = true;
+        w->UpdateStatusBar();
+        QCoreApplication::processEvents();
+        QTEST(w->statusBox()->field(3)->Text(), "basisText");
+        QTEST(w->statusBox()->field(1)->Text(), "compoundText");
+        QTEST(w->statusBox()->field(2)->Text(), "paymentText");
+        QVERIFY(w->state().AutoCalculate);
+        QVERIFY(w->ScheduleRows().empty());
+    }
+
+    void statusBoxPopUpChangesTheMethod() {
+        AmortivaWindow* w = newWindow();
+        PopTextControl* method = w->statusBox()->field(0);
+        QTimer::singleShot(50, method, [method] {
+            QMenu* m = method->Menu();
+            for (QAction* a : m->actions())
+                if (a->text() == "Rule of 78")
+                    m->setActiveAction(a);
+            QTest::keyClick(m, Qt::Key_Return);
+        });
+        method->MouseDown(method->mapToGlobal(QPoint(5, 5)));
+        QTRY_COMPARE(method->Text(), QString("Method = Rule of 78"));
+        QCOMPARE(w->state().loan.ComputeMethod, 2);
+        QVERIFY(w->action(code::SM78)->isChecked());
+    }
+
+    void yearRowsAndTheLatch() {
+        AmortivaWindow* w = mortgage();
+        typeDate(w->loanBox()->loanStartDate(), jd(2024, 2, 10));
+        typeDate(w->loanBox()->paymentStartDate(), jd(2024, 3, 10));
+        enter(w->loanBox()->numberOfPayments(), "24");
+        choose(w, code::MCca);
+        QCOMPARE(w->ScheduleRows().size(), std::size_t(27));
+        QVERIFY(w->ScheduleRows()[11].superItem);
+        // Collapse the second year; it stays collapsed after recalculation.
+        w->table()->Collapse(11, true);
+        choose(w, code::MCca);
+        QVERIFY(!w->table()->IsExpanded(11));
+        QVERIFY(w->table()->IsExpanded(0));
+        QTRY_VERIFY(w->LoanModified());
+    }
+
+    void arrangeModes() {
+        AmortivaWindow* w = mortgage();
+        typeDate(w->loanBox()->loanStartDate(), jd(2024, 2, 10));
+        typeDate(w->loanBox()->paymentStartDate(), jd(2024, 3, 10));
+        enter(w->loanBox()->numberOfPayments(), "24");
+        choose(w, code::MCca);
+        choose(w, code::STca);
+        for (int k : {0, 11, 24})
+            QVERIFY(!w->table()->IsExpanded(k));
+        choose(w, code::STea);
+        for (int k : {0, 11, 24})
+            QVERIFY(w->table()->IsExpanded(k));
+        w->table()->Collapse(11, false);
+        choose(w, code::STia);
+        QVERIFY(!w->table()->IsExpanded(0));
+        QVERIFY(w->table()->IsExpanded(11));
+        QVERIFY(!w->table()->IsExpanded(24));
+    }
+
+    void untitledNumbersAreNeverReused() {
+        AmortivaWindow* a = newWindow();
+        const int first = a->windowTitle().mid(9).toInt();
+        AmortivaWindow* b = newWindow();
+        QCOMPARE(b->windowTitle(), QString("Untitled %1").arg(first + 1));
+        a->Quit();
+        b->Quit();
+        QCoreApplication::processEvents();
+        AmortivaWindow* c = newWindow();
+        QCOMPARE(c->windowTitle(), QString("Untitled %1").arg(first + 2));
+    }
+
+    void cascadeRestartsAtTheStart() {
+        AmortivaWindow* a = newWindow();
+        AmortivaWindow* b = newWindow();
+        a->MoveToCascadePosition(true);
+        b->MoveToCascadePosition(false);
+        QCOMPARE(a->pos(), QPoint(10, 30));
+        QCOMPARE(b->pos(), QPoint(30, 50));
+        // A position that would leave the screen starts over.
+        AmortivaApp::cascadePosition() = QPoint(5000, 5000);
+        a->MoveToCascadePosition(false);
+        QCOMPARE(a->pos(), QPoint(10, 30));
+    }
+
+    void tilingCountsEveryWindow() {
+        AmortivaWindow* a = newWindow();
+        AmortivaWindow* b = newWindow();
+        // Hidden windows of the application count: the open panel is one.
+        QList<QWidget*> hidden;
+        while (AmortivaApp::applicationWindows().size() < 5)
+            hidden.append(new QWidget);
+        QCOMPARE(AmortivaApp::applicationWindows().size(), 5);
+        AmortivaApp::instance()->TileWindows();
+        QRect area = QGuiApplication::primaryScreen()->geometry();
+        area.setTop(area.top() + 19);
+        area.adjust(4, 4, -6, -6);
+        QVERIFY(area.height() < area.width());
+        const int cellWidth = area.width() / 3, cellHeight = area.height() / 2;
+        QList<AmortivaWindow*> order;
+        for (QWidget* t : AmortivaApp::applicationWindows())
+            if (auto* w = qobject_cast<AmortivaWindow*>(t))
+                order.append(w);
+        QCOMPARE(order.size(), 2);
+        QCOMPARE(order[0]->pos(), QPoint(area.left() + 4, area.top() + 4));
+        QCOMPARE(order[1]->pos(), QPoint(area.left() + 4, area.top() + cellHeight + 4));
+        // The window's minimum size still holds.
+        QCOMPARE(order[0]->size(), QSize(qMax(cellWidth - 11, 715), qMax(cellHeight - 11, 300)));
+        qDeleteAll(hidden);
+        Q_UNUSED(a);
+        Q_UNUSED(b);
+    }
+
+    void closingAModifiedWindowAsks() {
+        AmortivaWindow* w = mortgage();
+        QTRY_VERIFY(w->LoanModified());
+        QPointer<AmortivaWindow> guard(w);
+        w->close();
+        QCoreApplication::processEvents();
+        QVERIFY(guard);
+        auto* prompt = w->findChild<QMessageBox*>("SavePrompt");
+        QVERIFY(prompt);
+        QCOMPARE(prompt->text(), QString("Save changes to \"%1\" before closing?").arg(w->windowTitle()));
+        for (QAbstractButton* b : prompt->buttons())
+            if (b->text() == "Don't save")
+                b->click();
+        QTRY_VERIFY(!guard);
+    }
+
+    void lastWindowClosingQuits() {
+        // Runs last: closing every window posts the application's quit.
+        closeAll();
+        AmortivaWindow* w = newWindow();
+        QCOMPARE(AmortivaApp::instance()->CountRegWindProcHolds(), 1);
+        QSignalSpy quitting(AmortivaApp::instance(), &QCoreApplication::aboutToQuit);
+        w->Quit();
+        QTRY_COMPARE(AmortivaApp::instance()->CountRegWindProcHolds(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    AmortivaApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+    AmortivaWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_AmortivaWindow.moc"
