@@ -1,0 +1,301 @@
+// Tests of the entry-form tabs (Interest, Payment, Analysis): their menus, the fields each
+// pattern or model rebuilds, the page corner, and that their fields tell the window nothing but
+// 'NMme'.
+#include <QtGui/QAction>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "InputTestSupport.h"
+#include "input/AnalysisInputBox.h"
+#include "input/InputCodes.h"
+#include "input/InputTabView.h"
+#include "input/InterestInputBox.h"
+#include "input/MenuField.h"
+#include "input/NumberInputControl.h"
+#include "input/PageFlipper.h"
+#include "input/PaymentInputBox.h"
+
+using namespace amortiva;
+using amortiva::test::BeepCounter;
+using amortiva::test::RecordingWindow;
+
+namespace {
+
+bool isPaymentCode(std::uint32_t what) {
+    for (std::uint32_t c : {code::PSre, code::PSas, code::PSps, code::PSsp, code::PSio, code::PSfp,
+                            code::PSef})
+        if (what == c)
+            return true;
+    return false;
+}
+
+bool isAnalysisCode(std::uint32_t what) {
+    for (std::uint32_t c : {code::AMlc, code::AMre, code::AMdc, code::AMep})
+        if (what == c)
+            return true;
+    return false;
+}
+
+// Label, kind and text of a field, as one string: "Starting Amount: f 0.0".
+QString describe(const NumberInputControl* field) {
+    return field->Label() + QLatin1Char(' ') + QLatin1Char(field->Kind()) + QLatin1Char(' ') +
+           field->Text();
+}
+
+} // namespace
+
+class TestFormTabs : public QObject {
+    Q_OBJECT
+
+private:
+    // The tab view in a window that relays the Payment and Analysis codes to their tabs.
+    struct Fixture {
+        RecordingWindow window;
+        InputTabView* tabs;
+        Fixture() {
+            tabs = new InputTabView(QStringLiteral("amortiva_view"), &window);
+            auto* layout = new QVBoxLayout(&window);
+            layout->addWidget(tabs);
+            window.forward = [this](const Message& message) -> QObject* {
+                if (isPaymentCode(message.what))
+                    return tabs->paymentBox();
+                if (isAnalysisCode(message.what))
+                    return tabs->analysisBox();
+                return nullptr;
+            };
+        }
+        PaymentInputBox* payment() const { return tabs->paymentBox(); }
+        AnalysisInputBox* analysis() const { return tabs->analysisBox(); }
+        QStringList patternFields() const {
+            QStringList list;
+            for (int i = 0; i < 4; ++i)
+                if (NumberInputControl* field = payment()->patternField(i))
+                    list << describe(field);
+            return list;
+        }
+        // Chooses `item` in a menu field as a person would.
+        void choose(MenuField* field, const QString& item) {
+            test::answerNextMenu([item](QMenu* menu) { test::chooseItem(menu, item); });
+            QTest::mouseClick(field->MenuButton(), Qt::LeftButton);
+            test::drainMessages();
+        }
+    };
+
+private slots:
+    void aNewPaymentTabIsRegular() {
+        Fixture f;
+        QCOMPARE(f.payment()->seriesField()->MenuButton()->text(), QStringLiteral("Regular"));
+        QCOMPARE(f.payment()->seriesField()->LabelView()->text(), QStringLiteral("Series:"));
+        QVERIFY(f.patternFields().isEmpty());
+        QCOMPARE(describe(f.payment()->startingPeriod()), QStringLiteral("Starting Period: i 0"));
+        QCOMPARE(describe(f.payment()->numberOfPeriods()),
+                 QStringLiteral("Number of Periods: i 0"));
+        QCOMPARE(f.payment()->findChildren<NumberInputControl*>().size(), 2);
+    }
+
+    void patterns_data() {
+        QTest::addColumn<std::uint32_t>("what");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("Regular") << code::PSre << QStringList{};
+        QTest::newRow("Amount Step")
+            << code::PSas
+            << QStringList{"Starting Amount: f 0.0", "Amount Change: f 0.0",
+                           "Number Per Level: f 1"};
+        QTest::newRow("Percent Step")
+            << code::PSps
+            << QStringList{"Starting Amount: f 0.0", "Percent Change: f 0.0",
+                           "Number Per Level: f 1"};
+        QTest::newRow("Skip Payment")
+            << code::PSsp
+            << QStringList{"Amount to Make: f 0.0", "Amount to Skip: f 0.0",
+                           "Number to Make: i 1", "Number to Skip: i 1"};
+        QTest::newRow("Interest Only") << code::PSio << QStringList{};
+        QTest::newRow("Fixed Principal") << code::PSfp
+                                         << QStringList{"Principal Amount: f 0.0"};
+        QTest::newRow("Existing Fixed")
+            << code::PSef
+            << QStringList{"Note Balance: f 0.0", "Principal Payment: f 0.0",
+                           "Rate for Note: f 0.0"};
+    }
+
+    void patterns() {
+        QFETCH(std::uint32_t, what);
+        QFETCH(QStringList, fields);
+        Fixture f;
+        // Whatever was shown and typed before is replaced.
+        f.payment()->SetSkipPayment();
+        f.payment()->startingPeriod()->SetText(QStringLiteral("12"));
+        QVERIFY(PostMessage(&f.window, Message(what)));
+        test::drainMessages();
+        QCOMPARE(f.patternFields(), fields);
+        QCOMPARE(f.payment()->startingPeriod()->Text(), QStringLiteral("0"));
+        QCOMPARE(f.payment()->numberOfPeriods()->Text(), QStringLiteral("0"));
+        QCOMPARE(f.payment()->findChildren<NumberInputControl*>().size(), fields.size() + 2);
+    }
+
+    void theSeriesMenuSwitchesPatterns() {
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        f.tabs->setCurrentWidget(f.payment());
+        MenuField* series = f.payment()->seriesField();
+
+        f.choose(series, QStringLiteral("Skip Payment"));
+        QCOMPARE(f.window.count(code::PSsp), 1);
+        QCOMPARE(series->MenuButton()->text(), QStringLiteral("Skip Payment"));
+        QCOMPARE(f.patternFields().size(), 4);
+        QVERIFY(f.payment()->patternField(3)->isVisible());
+
+        f.payment()->numberOfPeriods()->TextView()->setFocus();
+        QTest::keyClicks(f.payment()->numberOfPeriods()->TextView(), QStringLiteral("7"));
+        f.choose(series, QStringLiteral("Fixed Principal"));
+        QCOMPARE(f.patternFields(), QStringList{"Principal Amount: f 0.0"});
+        QCOMPARE(f.payment()->numberOfPeriods()->Text(), QStringLiteral("0"));
+        QCOMPARE(series->MarkedLabel(), QStringLiteral("Fixed Principal"));
+    }
+
+    void patternFieldKindsTakeOrRefuseThePoint_data() {
+        QTest::addColumn<std::uint32_t>("what");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("Number Per Level takes a point") << code::PSas << 2 << "1." << 0;
+        QTest::newRow("Number to Make refuses it") << code::PSsp << 2 << "1" << 1;
+        QTest::newRow("Number to Skip refuses it") << code::PSsp << 3 << "1" << 1;
+    }
+
+    void patternFieldKindsTakeOrRefuseThePoint() {
+        QFETCH(std::uint32_t, what);
+        QFETCH(int, index);
+        QFETCH(QString, after);
+        QFETCH(int, beeps);
+        Fixture f;
+        PostMessage(f.payment(), Message(what));
+        test::drainMessages();
+        QLineEdit* view = f.payment()->patternField(index)->TextView();
+        view->end(false);
+        BeepCounter counter;
+        QTest::keyClick(view, Qt::Key_Period);
+        QCOMPARE(view->text(), after);
+        QCOMPARE(counter.value(), beeps);
+    }
+
+    void aNewAnalysisTabComparesLoans() {
+        Fixture f;
+        QCOMPARE(f.analysis()->modelField()->MenuButton()->text(),
+                 QStringLiteral("Loan Comparison"));
+        QCOMPARE(f.analysis()->modelField()->LabelView()->text(), QStringLiteral("Model:"));
+        QVERIFY(!f.analysis()->startingPeriod());
+        QVERIFY(!f.analysis()->numberOfPeriods());
+        const QStringList expected{"Initial Rate Index: f 0.000", "Rate Margin: f 0.000",
+                                   "Index Change Per Adjustment: f 0.000",
+                                   "Index Adjustment Interval: f 0.000"};
+        const QList<NumberInputControl*> fields{
+            f.analysis()->initialRateIndex(), f.analysis()->rateMargin(),
+            f.analysis()->indexChangePerAdjustment(), f.analysis()->indexAdjustmentInterval()};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(describe(fields[i]), expected[i]);
+    }
+
+    void modelsAddAndRemoveThePeriodFields() {
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        f.tabs->setCurrentWidget(f.analysis());
+        f.analysis()->rateMargin()->SetText(QStringLiteral("2.5"));
+
+        f.choose(f.analysis()->modelField(), QStringLiteral("Extra Payment"));
+        QCOMPARE(f.window.count(code::AMep), 1);
+        QVERIFY(f.analysis()->startingPeriod());
+        QCOMPARE(describe(f.analysis()->startingPeriod()), QStringLiteral("Starting Period: i 0"));
+        QCOMPARE(describe(f.analysis()->numberOfPeriods()),
+                 QStringLiteral("Number of Periods: i 0"));
+        QVERIFY(f.analysis()->numberOfPeriods()->isVisible());
+
+        f.analysis()->startingPeriod()->SetText(QStringLiteral("4"));
+        PostMessage(f.analysis(), Message(code::AMep));
+        test::drainMessages();
+        QCOMPARE(f.analysis()->startingPeriod()->Text(), QStringLiteral("0"));
+
+        for (std::uint32_t what : {code::AMre, code::AMdc, code::AMlc}) {
+            PostMessage(f.analysis(), Message(code::AMep));
+            PostMessage(f.analysis(), Message(what));
+            test::drainMessages();
+            QVERIFY(!f.analysis()->startingPeriod());
+            QVERIFY(!f.analysis()->numberOfPeriods());
+            QCOMPARE(f.analysis()->findChildren<NumberInputControl*>().size(), 4);
+        }
+        QCOMPARE(f.analysis()->rateMargin()->Text(), QStringLiteral("2.5"));
+    }
+
+    void theInterestPatternOnlyRelabelsItsMenu() {
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        InterestInputBox* interest = f.tabs->interestBox();
+        f.tabs->setCurrentWidget(interest);
+        QCOMPARE(interest->patternField()->MenuButton()->text(), QStringLiteral("Fixed"));
+        QCOMPARE(interest->patternField()->LabelView()->text(), QStringLiteral("Pattern:"));
+
+        f.choose(interest->patternField(), QStringLiteral("Adjustable"));
+        QCOMPARE(interest->patternField()->MenuButton()->text(), QStringLiteral("Adjustable"));
+        QVERIFY(f.window.received.isEmpty());
+        const QStringList expected{"Initial Change Period: i 0", "Max. Initial Change: f 0.000",
+                                   "Subsequent Change Interval: i 0",
+                                   "Max. Subsequent Change: f 0.000", "Rate Cap/Floor: f 0.000"};
+        const QList<NumberInputControl*> fields{
+            interest->initialChangePeriod(), interest->maxInitialChange(),
+            interest->subsequentChangeInterval(), interest->maxSubsequentChange(),
+            interest->rateCapFloor()};
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(describe(fields[i]), expected[i]);
+            QVERIFY(fields[i]->isVisible());
+            QVERIFY(fields[i]->isEnabled());
+        }
+    }
+
+    void formFieldsTellTheWindowOnlyOfTyping_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("Interest") << 1;
+        QTest::newRow("Payment") << 2;
+        QTest::newRow("Analysis") << 3;
+    }
+
+    void formFieldsTellTheWindowOnlyOfTyping() {
+        QFETCH(int, tab);
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        f.tabs->setCurrentIndex(tab);
+        for (NumberInputControl* field : f.tabs->widget(tab)->findChildren<NumberInputControl*>()) {
+            field->TextView()->setFocus();
+            QTest::keyClicks(field->TextView(), QStringLiteral("12"));
+            QTest::keyClick(field->TextView(), Qt::Key_Return);
+        }
+        test::drainMessages();
+        QVERIFY(!f.window.received.isEmpty());
+        for (std::uint32_t what : f.window.codes())
+            QCOMPARE(what, code::NMme);
+    }
+
+    void pageFlipperRecordsTheSideOfItsDiagonal() {
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        f.tabs->setCurrentWidget(f.tabs->interestBox());
+        PageFlipper* flipper = f.tabs->interestBox()->pageFlipper();
+        QVERIFY(flipper->isVisible());
+        const QRect bounds = flipper->rect();
+        QTest::mouseClick(flipper, Qt::LeftButton, {}, QPoint(bounds.right() - 1, 1));
+        QVERIFY(flipper->PressedUpperRight());
+        QTest::mouseClick(flipper, Qt::LeftButton, {}, QPoint(1, bounds.bottom() - 1));
+        QVERIFY(!flipper->PressedUpperRight());
+        // On the left edge, where the diagonal's slope cannot be compared by division.
+        QTest::mouseClick(flipper, Qt::LeftButton, {}, QPoint(0, bounds.height() / 2));
+        QVERIFY(!flipper->PressedUpperRight());
+        flipper->FlipPage();
+        test::drainMessages();
+        QVERIFY(f.window.received.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFormTabs)
+#include "test_FormTabs.moc"
