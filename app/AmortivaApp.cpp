@@ -204,8 +204,6 @@ void AmortivaApp::QuitRequested() {
         quit();
 }
 
-void AmortivaApp::AboutRequested() {}
-
 QString AmortivaApp::RegisterWindow(bool untitled) {
     m_quitInProgress = false;
     ProcessHold();
@@ -230,8 +228,6 @@ void AmortivaApp::ProcessDone() {
         amortiva::PostMessage(this, quit);
     }
 }
-
-void AmortivaApp::PreferenceSettings(const QRect&) {}
 
 QPoint& AmortivaApp::cascadePosition() {
     static QPoint position = kCascadeStart;

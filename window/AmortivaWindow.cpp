@@ -398,6 +398,12 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::MHto:
         HelpTopics();
         break;
+    case code::MFps:
+        SetupPage();
+        break;
+    case code::MFpr:
+        PrintLoan();
+        break;
     case code::STea: Arrange(1); break;
     case code::STca: Arrange(2); break;
     case code::STia: Arrange(3); break;
@@ -684,8 +690,6 @@ void AmortivaWindow::MoveToCascadePosition(bool restart) {
     move(position);
     position += QPoint(20, 20);
 }
-
-void AmortivaWindow::HelpTopics() {}
 
 void AmortivaWindow::showAlert(const QString& name, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);

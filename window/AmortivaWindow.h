@@ -65,6 +65,9 @@ public:
     void MoveToCascadePosition(bool restart);
     void SetLoanModified(bool modified);
     void HelpTopics();
+    // "Page Setup…" and "Print…".
+    void SetupPage();
+    void PrintLoan();
     bool HasSaveDestination() const;
 
     // State, for the document file, printing and tests.
