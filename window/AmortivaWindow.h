@@ -80,6 +80,8 @@ public:
     AmortizeTableView* table() const { return table_; }
     amortiva::InputTabView* tabView() const { return tabView_; }
     QAction* action(std::uint32_t code) const;
+    // The page settings of "Page Setup…", kept with the document; none until set.
+    std::optional<amortiva::Message>& PrintConfig() { return printConfig_; }
     QMenu* menu(const char* name) const;
 
 protected:
