@@ -3,6 +3,7 @@
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
 #include "input/FormFields.h"
@@ -54,7 +55,10 @@ AnalysisInputBox::AnalysisInputBox(const QString& name, QWidget* parent)
     m_rateColumn = makeFieldColumn(box, QStringLiteral("RateIndexColumn"), kRateColumn);
     auto* columns = new QHBoxLayout;
     columns->addWidget(m_modelColumn);
-    columns->addSpacing(layoutUnits(this, 210));
+    // The wide gap of the arrangement gives way first when the tab is narrow.
+    columns->addSpacing(layoutUnits(this, 20));
+    columns->addSpacerItem(new QSpacerItem(layoutUnits(this, 190), 0, QSizePolicy::Preferred,
+                                           QSizePolicy::Minimum));
     columns->addWidget(m_rateColumn);
     columns->addStretch(1);
 

@@ -28,7 +28,7 @@ constexpr std::size_t kRealFieldLength = 20;
 constexpr int kLeftDivider = 150, kLeftText = 120;
 constexpr int kMiddleDivider = 120, kMiddleText = 80;
 constexpr int kButtonWidth = 120;
-constexpr int kInfoWidth = 205;
+constexpr int kInfoWidth = 160;
 
 const QString kUnknown = QStringLiteral("Unknown");
 
@@ -52,7 +52,7 @@ DateInputControl* makeDateField(QWidget* box, const char* name, const char* labe
                                        QString(), Message(what), nullptr, box);
     field->SetValue(julianDay);
     field->SetDivider(kMiddleDivider);
-    field->SetTextWidth(kMiddleText);
+    field->SetTextWidth(kMiddleText, 10);
     field->SetAlignment(Qt::AlignRight, Qt::AlignRight);
     field->SetTarget(box);
     return field;
@@ -139,7 +139,7 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent)
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(layoutUnits(this, 4), layoutUnits(this, 10), layoutUnits(this, 10),
                              layoutUnits(this, 4));
-    root->setSpacing(layoutUnits(this, 15));
+    root->setSpacing(layoutUnits(this, 10));
     root->addLayout(left);
     root->addLayout(middle);
     root->addWidget(m_infoView, 1);

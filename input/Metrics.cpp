@@ -14,15 +14,15 @@ namespace amortiva {
 
 namespace {
 
-// The width of a digit in the font the original arrangement was drawn with.
-constexpr double kOriginalDigitWidth = 5.5;
+// The digit width at which a unit is a pixel.
+constexpr double kReferenceDigitWidth = 7.5;
 
 } // namespace
 
 int layoutUnits(const QWidget* widget, int units) {
     const QFontMetricsF metrics(widget->font());
     const double digit = metrics.horizontalAdvance(QLatin1Char('0'));
-    return int(std::lround(units * std::max(digit, 1.0) / kOriginalDigitWidth));
+    return int(std::lround(units * std::max(digit, 1.0) / kReferenceDigitWidth));
 }
 
 void alignDividers(const QList<TextControl*>& controls) {

@@ -1,6 +1,7 @@
-// Lengths of the input tabs' arrangement (dividers, field widths, gaps) are given in units of the
-// original layout, where a digit of the plain font was 5.5 units wide. They are turned into pixels
-// of the widget's own font, so the arrangement keeps its proportions at any font size.
+// Lengths of the input tabs' arrangement (dividers, field widths, gaps) are given in the units of
+// the original layout. One unit is one pixel at a common desktop font (a digit 7.5 pixels wide),
+// at which the original figures hold the labels and texts; other fonts scale them, so the
+// arrangement keeps its proportions and stays legible at any font size.
 #pragma once
 
 #include <QtCore/QList>

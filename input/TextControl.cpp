@@ -2,6 +2,7 @@
 #include "input/TextControl.h"
 
 #include <QtGui/QFocusEvent>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -60,8 +61,9 @@ void TextControl::SetDivider(int units) {
     updateLabelWidth();
 }
 
-void TextControl::SetTextWidth(int units) {
+void TextControl::SetTextWidth(int units, int characters) {
     m_textWidth = std::max(units, 0);
+    m_textCharacters = std::max(characters, 0);
     updateTextWidth();
 }
 
@@ -126,7 +128,16 @@ void TextControl::updateLabelWidth() {
 }
 
 void TextControl::updateTextWidth() {
-    m_textView->setMinimumWidth(layoutUnits(this, m_textWidth));
+    int width = layoutUnits(this, m_textWidth);
+    if (m_textCharacters > 0) {
+        // The line edit's own margins and frame: its size hint less the text it is sized for.
+        const QFontMetrics metrics(m_textView->font());
+        const int frame = m_textView->sizeHint().width() -
+                          metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+        width = std::max(width, metrics.horizontalAdvance(QString(m_textCharacters, QLatin1Char('0'))) +
+                                    std::max(frame, 0));
+    }
+    m_textView->setMinimumWidth(width);
 }
 
 void TextControl::changeEvent(QEvent* e) {

@@ -40,8 +40,9 @@ public:
     // The label's width in layout units (Metrics.h). 0 with an empty label: no label area.
     void SetDivider(int units);
     int Divider() const { return m_divider; }
-    // The least width of the line edit, in layout units.
-    void SetTextWidth(int units);
+    // The least width of the line edit: `units` layout units, and room for at least
+    // `characters` digits.
+    void SetTextWidth(int units, int characters = 0);
     void SetAlignment(Qt::Alignment label, Qt::Alignment text);
 
     // Where the control's messages go; null (the default) means the window it is in.
@@ -83,6 +84,7 @@ private:
     bool m_hasTarget = false;
     int m_divider = 0;
     int m_textWidth = 0;
+    int m_textCharacters = 0;
     std::shared_ptr<Column> m_column;
     // The text when the focus came in, to tell on leaving whether it changed.
     QString m_focusText;
