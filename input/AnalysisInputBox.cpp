@@ -19,9 +19,8 @@ namespace {
 constexpr int kModelDivider = 135, kModelText = 75, kModelColumn = 210;
 constexpr int kRateDivider = 145, kRateText = 90, kRateColumn = 235;
 
-constexpr FormFieldSpec kModelFields[] = {
-    {"StartingPeriod", "Starting Period:", 'i', "0"},
-    {"NumberOfPeriods", "Number of Periods:", 'i', "0"}};
+constexpr FormFieldSpec kModelFields[] = {{"StartingPeriod", "Starting Period:", 'i', "0"},
+                                          {"NumberOfPeriods", "Number of Periods:", 'i', "0"}};
 constexpr FormFieldSpec kRateIndexFields[] = {
     {"InitialRateIndex", "Initial Rate Index:", 'f', "0.000"},
     {"RateMargin", "Rate Margin:", 'f', "0.000"},
@@ -57,8 +56,8 @@ AnalysisInputBox::AnalysisInputBox(const QString& name, QWidget* parent)
     columns->addWidget(m_modelColumn);
     // The wide gap of the arrangement gives way first when the tab is narrow.
     columns->addSpacing(layoutUnits(this, 20));
-    columns->addSpacerItem(new QSpacerItem(layoutUnits(this, 190), 0, QSizePolicy::Preferred,
-                                           QSizePolicy::Minimum));
+    columns->addSpacerItem(
+        new QSpacerItem(layoutUnits(this, 190), 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     columns->addWidget(m_rateColumn);
     columns->addStretch(1);
 
@@ -94,11 +93,17 @@ void AnalysisInputBox::DeleteInputCtrl() {
     }
 }
 
-void AnalysisInputBox::SetLoanComparison() { DeleteInputCtrl(); }
+void AnalysisInputBox::SetLoanComparison() {
+    DeleteInputCtrl();
+}
 
-void AnalysisInputBox::SetRefinancing() { DeleteInputCtrl(); }
+void AnalysisInputBox::SetRefinancing() {
+    DeleteInputCtrl();
+}
 
-void AnalysisInputBox::SetDebtConsolidation() { DeleteInputCtrl(); }
+void AnalysisInputBox::SetDebtConsolidation() {
+    DeleteInputCtrl();
+}
 
 void AnalysisInputBox::SetExtraPayment() {
     DeleteInputCtrl();

@@ -7,13 +7,17 @@ namespace amortiva {
 
 namespace {
 
-void platformBeep() { QApplication::beep(); }
+void platformBeep() {
+    QApplication::beep();
+}
 
 BeepHook currentHook = platformBeep;
 
 } // namespace
 
-void systemBeep() { currentHook(); }
+void systemBeep() {
+    currentHook();
+}
 
 BeepHook setBeepHook(BeepHook hook) {
     BeepHook previous = currentHook;

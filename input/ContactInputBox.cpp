@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kWide = 245, kHalf = 95, kRightHalf = 117;
 
-bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 } // namespace
 
@@ -52,9 +54,9 @@ ContactInputBox::ContactInputBox(const QString& name, const std::array<FieldSpec
     QList<TextControl*> leftColumn, rightColumn;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldSpec& spec = fields[i];
-        auto* control = new TextControl(QString::fromLatin1(spec.name),
-                                        QString::fromLatin1(spec.label), QString(),
-                                        Message(code::EFup), this);
+        auto* control =
+            new TextControl(QString::fromLatin1(spec.name), QString::fromLatin1(spec.label),
+                            QString(), Message(code::EFup), this);
         control->SetDivider(spec.divider);
         control->SetTextWidth(spec.textWidth);
         control->SetAlignment(Qt::AlignRight, Qt::AlignLeft);
@@ -113,7 +115,9 @@ char* ContactInputBox::GetTabInfo(std::uint32_t code, char* buffer, bool read, s
     return buffer;
 }
 
-void ContactInputBox::MessageReceived(Message& message) { Handler::MessageReceived(message); }
+void ContactInputBox::MessageReceived(Message& message) {
+    Handler::MessageReceived(message);
+}
 
 LenderInputBox::LenderInputBox(const QString& name, QWidget* parent)
     : ContactInputBox(name,

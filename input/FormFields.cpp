@@ -12,10 +12,9 @@ namespace amortiva {
 
 NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, int divider,
                                   int textWidth) {
-    auto* field = new NumberInputControl(QString::fromLatin1(spec.name),
-                                         QString::fromLatin1(spec.label),
-                                         QString::fromLatin1(spec.text), Message(code::NMme),
-                                         spec.kind, nullptr, parent);
+    auto* field = new NumberInputControl(
+        QString::fromLatin1(spec.name), QString::fromLatin1(spec.label),
+        QString::fromLatin1(spec.text), Message(code::NMme), spec.kind, nullptr, parent);
     field->SetDivider(divider);
     field->SetTextWidth(textWidth);
     field->SetAlignment(Qt::AlignRight, Qt::AlignRight);
@@ -33,7 +32,9 @@ QWidget* makeFieldColumn(QWidget* parent, const QString& name, int width) {
     return column;
 }
 
-QVBoxLayout* columnLayout(QWidget* column) { return static_cast<QVBoxLayout*>(column->layout()); }
+QVBoxLayout* columnLayout(QWidget* column) {
+    return static_cast<QVBoxLayout*>(column->layout());
+}
 
 QFrame* makeFancyBox(QWidget* parent, const QString& name) {
     auto* box = new QFrame(parent);

@@ -12,8 +12,7 @@
 namespace amortiva {
 
 InputTabView::InputTabView(const QString& name, QWidget* parent)
-    : QTabWidget(parent), Handler(this),
-      m_loan(new LoanInputBox(QStringLiteral("Loan"), this)),
+    : QTabWidget(parent), Handler(this), m_loan(new LoanInputBox(QStringLiteral("Loan"), this)),
       m_interest(new InterestInputBox(QStringLiteral("Interest"), this)),
       m_payment(new PaymentInputBox(QStringLiteral("Payment"), this)),
       m_lender(new LenderInputBox(QStringLiteral("Lender"), this)),

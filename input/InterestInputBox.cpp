@@ -19,8 +19,7 @@ namespace {
 
 constexpr FormFieldSpec kInitialChangePeriod{"InitialChangePeriod", "Initial Change Period:", 'i',
                                              "0"};
-constexpr FormFieldSpec kMaxInitialChange{"MaxInitialChange", "Max. Initial Change:", 'f',
-                                          "0.000"};
+constexpr FormFieldSpec kMaxInitialChange{"MaxInitialChange", "Max. Initial Change:", 'f', "0.000"};
 constexpr FormFieldSpec kSubsequentChangeInterval{"SubsequentChangeInterval",
                                                   "Subsequent Change Interval:", 'i', "0"};
 constexpr FormFieldSpec kMaxSubsequentChange{"MaxSubsequentChange", "Max. Subsequent Change:", 'f',

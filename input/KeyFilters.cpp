@@ -12,7 +12,9 @@
 
 namespace amortiva {
 
-bool isDigitKey(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9; }
+bool isDigitKey(int key) {
+    return key >= Qt::Key_0 && key <= Qt::Key_9;
+}
 
 bool isNavigationKey(int key) {
     switch (key) {
@@ -61,8 +63,7 @@ DoubleFilter::DoubleFilter(NumberInputControl* control)
 }
 
 bool DoubleFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress ||
-        isModifierKey(static_cast<QKeyEvent*>(event)->key()))
+    if (event->type() != QEvent::KeyPress || isModifierKey(static_cast<QKeyEvent*>(event)->key()))
         return QObject::eventFilter(watched, event);
     if (m_control->acceptKey(static_cast<QKeyEvent*>(event)))
         return false;
@@ -72,9 +73,13 @@ bool DoubleFilter::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-bool isEraseKey(int key) { return key == Qt::Key_Backspace || key == Qt::Key_Delete; }
+bool isEraseKey(int key) {
+    return key == Qt::Key_Backspace || key == Qt::Key_Delete;
+}
 
-bool isSlash(int position) { return position == 2 || position == 5; }
+bool isSlash(int position) {
+    return position == 2 || position == 5;
+}
 
 // The digit the cursor lands on from each caret position 0 to 10, moving back (Backspace, left
 // arrow) or forward (every other key); the slashes at 2 and 5 are never a target.

@@ -33,12 +33,12 @@ constexpr int kInfoWidth = 160;
 const QString kUnknown = QStringLiteral("Unknown");
 
 NumberInputControl* makeNumberField(QWidget* box, const char* name, const char* label,
-                                const char* text, std::uint32_t what, char kind,
-                                NumberInputControl::Validator validator, int divider,
-                                int textWidth) {
-    auto* field = new NumberInputControl(QString::fromLatin1(name), QString::fromLatin1(label),
-                                         QString::fromLatin1(text), Message(what), kind,
-                                         validator, box);
+                                    const char* text, std::uint32_t what, char kind,
+                                    NumberInputControl::Validator validator, int divider,
+                                    int textWidth) {
+    auto* field =
+        new NumberInputControl(QString::fromLatin1(name), QString::fromLatin1(label),
+                               QString::fromLatin1(text), Message(what), kind, validator, box);
     field->SetDivider(divider);
     field->SetTextWidth(textWidth);
     field->SetAlignment(Qt::AlignRight, Qt::AlignRight);
@@ -47,7 +47,7 @@ NumberInputControl* makeNumberField(QWidget* box, const char* name, const char* 
 }
 
 DateInputControl* makeDateField(QWidget* box, const char* name, const char* label, long julianDay,
-                            std::uint32_t what) {
+                                std::uint32_t what) {
     auto* field = new DateInputControl(QString::fromLatin1(name), QString::fromLatin1(label),
                                        QString(), Message(what), nullptr, box);
     field->SetValue(julianDay);
@@ -72,8 +72,7 @@ QString solvedText(const SolvedValue& value) {
 
 } // namespace
 
-LoanInputBox::LoanInputBox(const QString& name, QWidget* parent)
-    : QWidget(parent), Handler(this) {
+LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(parent), Handler(this) {
     setObjectName(name);
 
     m_infoView = new QPlainTextEdit(this);
@@ -85,27 +84,27 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent)
     m_infoView->setMinimumWidth(layoutUnits(this, kInfoWidth));
 
     m_loanBalance = makeNumberField(this, "LoanBalance", "Loan Balance:", "0.000", code::LBen, 'f',
-                                valpv, kLeftDivider, kLeftText);
+                                    valpv, kLeftDivider, kLeftText);
     m_rate = makeNumberField(this, "AnnualPercentageRate", "Annual Percentage Rate:", "0.000",
-                         code::ARen, 'f', valapr, kLeftDivider, kLeftText);
+                             code::ARen, 'f', valapr, kLeftDivider, kLeftText);
     m_payment = makeNumberField(this, "PeriodicPayment", "Periodic Payment:", "0.000", code::PPen,
-                            'f', valpp, kLeftDivider, kLeftText);
+                                'f', valpp, kLeftDivider, kLeftText);
     m_payments = makeNumberField(this, "NumberOfPayments", "Number of Payments:", "0", code::NPen,
-                             'i', valnp, kLeftDivider, kLeftText);
-    m_points = makeNumberField(this, "PointsPaid", "Number of Points Paid:", "0.000", code::POen, 'f',
-                           valnap, kLeftDivider, kLeftText);
+                                 'i', valnp, kLeftDivider, kLeftText);
+    m_points = makeNumberField(this, "PointsPaid", "Number of Points Paid:", "0.000", code::POen,
+                               'f', valnap, kLeftDivider, kLeftText);
     m_endingBalance = makeNumberField(this, "EndingBalance", "Ending Balance:", "0.000", code::EBen,
-                                  'f', valeb, kLeftDivider, kLeftText);
+                                      'f', valeb, kLeftDivider, kLeftText);
 
     const CDate today;
     CDate paymentStart = today;
     paymentStart.AddMonth(1);
-    m_loanStart = makeDateField(this, "LoanStartDate", "Loan Start Date:", today.JulianDay(),
-                            code::LSen);
-    m_paymentStart = makeDateField(this, "PaymentStartDate", "Payment Start Date:",
-                               paymentStart.JulianDay(), code::PSen);
+    m_loanStart =
+        makeDateField(this, "LoanStartDate", "Loan Start Date:", today.JulianDay(), code::LSen);
+    m_paymentStart = makeDateField(this, "PaymentStartDate",
+                                   "Payment Start Date:", paymentStart.JulianDay(), code::PSen);
     m_prepaidDays = makeNumberField(this, "PrepaidInterestDays", "Prepaid Interest Days:", "0",
-                                code::PIen, 'i', valpi, kMiddleDivider, kMiddleText);
+                                    code::PIen, 'i', valpi, kMiddleDivider, kMiddleText);
 
     m_calculate = new QPushButton(QStringLiteral("Calculate"), this);
     m_calculate->setObjectName(QStringLiteral("Calculate"));
@@ -123,8 +122,7 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent)
     left->setSpacing(2);
     for (QWidget* field : {static_cast<QWidget*>(m_loanBalance), static_cast<QWidget*>(m_rate),
                            static_cast<QWidget*>(m_payment), static_cast<QWidget*>(m_payments),
-                           static_cast<QWidget*>(m_points),
-                           static_cast<QWidget*>(m_endingBalance)})
+                           static_cast<QWidget*>(m_points), static_cast<QWidget*>(m_endingBalance)})
         left->addWidget(field);
     left->addStretch(1);
 
@@ -144,8 +142,8 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent)
     root->addLayout(middle);
     root->addWidget(m_infoView, 1);
 
-    QWidget* order[] = {m_infoView,    m_loanBalance, m_rate,         m_payment,
-                        m_payments,    m_points,      m_endingBalance, m_loanStart,
+    QWidget* order[] = {m_infoView,     m_loanBalance, m_rate,          m_payment,
+                        m_payments,     m_points,      m_endingBalance, m_loanStart,
                         m_paymentStart, m_prepaidDays, m_calculate};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -182,7 +180,9 @@ DateInputControl* LoanInputBox::dateField(std::uint32_t entryCode) const {
     return nullptr;
 }
 
-void LoanInputBox::SetCalculateEnabled(bool enabled) { m_calculate->setEnabled(enabled); }
+void LoanInputBox::SetCalculateEnabled(bool enabled) {
+    m_calculate->setEnabled(enabled);
+}
 
 void LoanInputBox::SetTabValues(const Message& document) {
     double real = 0;

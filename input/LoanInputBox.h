@@ -68,8 +68,8 @@ public:
     // Rewrites the summary (ScheduleDriver's summaryText). Rates are fractions; the ending date
     // is a Julian day number, 0 for today.
     void SetInfoText(double pointsPaid, double prepaidInterest, double amountFinanced,
-                     double totalPayments, double totalInterest, double effAnRate,
-                     double perRate, double dailyRate, long endingDate, long totalDays);
+                     double totalPayments, double totalInterest, double effAnRate, double perRate,
+                     double dailyRate, long endingDate, long totalDays);
     void SetInfoText(const SummaryFigures& figures);
     // The last summary text.
     const std::string& InfoText() const { return m_infoText; }

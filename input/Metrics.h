@@ -1,7 +1,7 @@
-// Lengths of the input tabs' arrangement (dividers, field widths, gaps) are given in the units of
-// the original layout. One unit is one pixel at a common desktop font (a digit 7.5 pixels wide),
-// at which the original figures hold the labels and texts; other fonts scale them, so the
-// arrangement keeps its proportions and stays legible at any font size.
+// Lengths of the input tabs' arrangement (dividers, field widths, gaps) are given in layout
+// units. One unit is one pixel at a common desktop font (a digit 7.5 pixels wide), at which the
+// figures hold the labels and texts; other fonts scale them, so the arrangement keeps its
+// proportions and stays legible at any font size.
 #pragma once
 
 #include <QtCore/QList>
@@ -12,7 +12,7 @@ namespace amortiva {
 
 class TextControl;
 
-// `units` of the original layout in pixels of `widget`'s current font.
+// `units` layout units in pixels of `widget`'s current font.
 int layoutUnits(const QWidget* widget, int units);
 
 // Makes `controls` one column of fields whose labels share one width: the widest of their

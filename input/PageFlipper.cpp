@@ -14,7 +14,9 @@ PageFlipper::PageFlipper(const QString& name, QWidget* parent) : QWidget(parent)
     setFixedSize(sizeHint());
 }
 
-QSize PageFlipper::sizeHint() const { return {layoutUnits(this, 14), layoutUnits(this, 13)}; }
+QSize PageFlipper::sizeHint() const {
+    return {layoutUnits(this, 14), layoutUnits(this, 13)};
+}
 
 void PageFlipper::FlipPage() {}
 

@@ -3,8 +3,8 @@
 // last press fell; nothing reads that yet, and FlipPage does nothing.
 #pragma once
 
-#include <QtGui/QColor>
 #include <QtCore/QPointF>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 namespace amortiva {

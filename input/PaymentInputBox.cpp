@@ -21,19 +21,16 @@ constexpr int kPatternDivider = 100, kPatternText = 70, kPatternColumn = 170;
 constexpr FormFieldSpec kStartingPeriod{"StartingPeriod", "Starting Period:", 'i', "0"};
 constexpr FormFieldSpec kNumberOfPeriods{"NumberOfPeriods", "Number of Periods:", 'i', "0"};
 
-constexpr std::array kAmountStep{
-    FormFieldSpec{"StartingAmount", "Starting Amount:", 'f', "0.0"},
-    FormFieldSpec{"AmountChange", "Amount Change:", 'f', "0.0"},
-    FormFieldSpec{"NumberPerLevel", "Number Per Level:", 'f', "1"}};
-constexpr std::array kPercentStep{
-    FormFieldSpec{"StartingAmount", "Starting Amount:", 'f', "0.0"},
-    FormFieldSpec{"PercentChange", "Percent Change:", 'f', "0.0"},
-    FormFieldSpec{"NumberPerLevel", "Number Per Level:", 'f', "1"}};
-constexpr std::array kSkipPayment{
-    FormFieldSpec{"AmountToMake", "Amount to Make:", 'f', "0.0"},
-    FormFieldSpec{"AmountToSkip", "Amount to Skip:", 'f', "0.0"},
-    FormFieldSpec{"NumberToMake", "Number to Make:", 'i', "1"},
-    FormFieldSpec{"NumberToSkip", "Number to Skip:", 'i', "1"}};
+constexpr std::array kAmountStep{FormFieldSpec{"StartingAmount", "Starting Amount:", 'f', "0.0"},
+                                 FormFieldSpec{"AmountChange", "Amount Change:", 'f', "0.0"},
+                                 FormFieldSpec{"NumberPerLevel", "Number Per Level:", 'f', "1"}};
+constexpr std::array kPercentStep{FormFieldSpec{"StartingAmount", "Starting Amount:", 'f', "0.0"},
+                                  FormFieldSpec{"PercentChange", "Percent Change:", 'f', "0.0"},
+                                  FormFieldSpec{"NumberPerLevel", "Number Per Level:", 'f', "1"}};
+constexpr std::array kSkipPayment{FormFieldSpec{"AmountToMake", "Amount to Make:", 'f', "0.0"},
+                                  FormFieldSpec{"AmountToSkip", "Amount to Skip:", 'f', "0.0"},
+                                  FormFieldSpec{"NumberToMake", "Number to Make:", 'i', "1"},
+                                  FormFieldSpec{"NumberToSkip", "Number to Skip:", 'i', "1"}};
 constexpr std::array kFixedPrincipal{
     FormFieldSpec{"PrincipalAmount", "Principal Amount:", 'f', "0.0"}};
 constexpr std::array kExistingFixed{
@@ -46,8 +43,8 @@ struct SeriesItem {
     std::uint32_t what;
 };
 constexpr SeriesItem kSeriesItems[] = {
-    {"Regular", code::PSre},        {"Amount Step", code::PSas},     {"Percent Step", code::PSps},
-    {"Skip Payment", code::PSsp},   {"Interest Only", code::PSio},   {"Fixed Principal", code::PSfp},
+    {"Regular", code::PSre},       {"Amount Step", code::PSas},   {"Percent Step", code::PSps},
+    {"Skip Payment", code::PSsp},  {"Interest Only", code::PSio}, {"Fixed Principal", code::PSfp},
     {"Existing Fixed", code::PSef}};
 
 } // namespace
@@ -120,7 +117,8 @@ void PaymentInputBox::SetPattern(const std::array<FormFieldSpec, N>& fields) {
     DeleteInputCtrl();
     QList<TextControl*> column;
     for (std::size_t i = 0; i < N; ++i) {
-        m_patternFields[i] = makeFormField(m_patternColumn, fields[i], kPatternDivider, kPatternText);
+        m_patternFields[i] =
+            makeFormField(m_patternColumn, fields[i], kPatternDivider, kPatternText);
         columnLayout(m_patternColumn)->addWidget(m_patternFields[i]);
         m_patternFields[i]->show();
         column.append(m_patternFields[i]);
@@ -139,11 +137,21 @@ void PaymentInputBox::SetInterestOnly() {
     SetPeriod();
 }
 
-void PaymentInputBox::SetAmountStep() { SetPattern(kAmountStep); }
-void PaymentInputBox::SetPercentStep() { SetPattern(kPercentStep); }
-void PaymentInputBox::SetSkipPayment() { SetPattern(kSkipPayment); }
-void PaymentInputBox::SetFixedPrincipal() { SetPattern(kFixedPrincipal); }
-void PaymentInputBox::SetExistingFixed() { SetPattern(kExistingFixed); }
+void PaymentInputBox::SetAmountStep() {
+    SetPattern(kAmountStep);
+}
+void PaymentInputBox::SetPercentStep() {
+    SetPattern(kPercentStep);
+}
+void PaymentInputBox::SetSkipPayment() {
+    SetPattern(kSkipPayment);
+}
+void PaymentInputBox::SetFixedPrincipal() {
+    SetPattern(kFixedPrincipal);
+}
+void PaymentInputBox::SetExistingFixed() {
+    SetPattern(kExistingFixed);
+}
 
 void PaymentInputBox::MessageReceived(Message& message) {
     switch (message.what) {

@@ -47,8 +47,7 @@ protected:
 private:
     void DeleteInputCtrl();
     void SetPeriod();
-    template <std::size_t N>
-    void SetPattern(const std::array<FormFieldSpec, N>& fields);
+    template <std::size_t N> void SetPattern(const std::array<FormFieldSpec, N>& fields);
 
     std::array<NumberInputControl*, 4> m_patternFields{};
     NumberInputControl* m_startingPeriod = nullptr;

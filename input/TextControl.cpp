@@ -49,11 +49,17 @@ TextControl::~TextControl() {
     m_textView->disconnect(this);
 }
 
-QString TextControl::Label() const { return m_label->text(); }
+QString TextControl::Label() const {
+    return m_label->text();
+}
 
-QString TextControl::Text() const { return m_textView->text(); }
+QString TextControl::Text() const {
+    return m_textView->text();
+}
 
-void TextControl::SetText(const QString& text) { m_textView->setText(text); }
+void TextControl::SetText(const QString& text) {
+    m_textView->setText(text);
+}
 
 void TextControl::SetDivider(int units) {
     m_divider = std::max(units, 0);
@@ -132,10 +138,11 @@ void TextControl::updateTextWidth() {
     if (m_textCharacters > 0) {
         // The line edit's own margins and frame: its size hint less the text it is sized for.
         const QFontMetrics metrics(m_textView->font());
-        const int frame = m_textView->sizeHint().width() -
-                          metrics.horizontalAdvance(QLatin1Char('x')) * 17;
-        width = std::max(width, metrics.horizontalAdvance(QString(m_textCharacters, QLatin1Char('0'))) +
-                                    std::max(frame, 0));
+        const int frame =
+            m_textView->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+        width =
+            std::max(width, metrics.horizontalAdvance(QString(m_textCharacters, QLatin1Char('0'))) +
+                                std::max(frame, 0));
     }
     m_textView->setMinimumWidth(width);
 }

@@ -93,8 +93,7 @@ private:
 
 // The control that sent `message`, from its "source" field; null when there is none or it is no
 // T. The control must still exist: the window reads it while handling the control's message.
-template <class T>
-T* messageSource(const Message& message) {
+template <class T> T* messageSource(const Message& message) {
     void* source = nullptr;
     if (message.FindPointer("source", &source) != Status::Ok || !source)
         return nullptr;

@@ -110,7 +110,9 @@ inline void chooseItem(QMenu* menu, const QString& label) {
     QTest::keyClick(menu, Qt::Key_Escape);
 }
 
-inline void dismissMenu(QMenu* menu) { QTest::keyClick(menu, Qt::Key_Escape); }
+inline void dismissMenu(QMenu* menu) {
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
 
 // Lets every queued message be handled.
 inline void drainMessages() {

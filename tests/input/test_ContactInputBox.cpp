@@ -60,22 +60,38 @@ private slots:
         QTest::addColumn<std::uint32_t>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("label");
-        QTest::newRow("LCom") << true << code::LCom << "LCompany" << "Bank:";
-        QTest::newRow("LAdd") << true << code::LAdd << "LAddress" << "Address:";
-        QTest::newRow("LCit") << true << code::LCit << "LCity" << "City:";
-        QTest::newRow("LSta") << true << code::LSta << "LState" << "State:";
-        QTest::newRow("LZip") << true << code::LZip << "LZip" << "Zip:";
-        QTest::newRow("LPho") << true << code::LPho << "LPhone" << "Phone:";
-        QTest::newRow("LFax") << true << code::LFax << "LFax" << "Fax:";
-        QTest::newRow("LBra") << true << code::LBra << "LBranch" << "Branch:";
-        QTest::newRow("BNam") << false << code::BNam << "BName" << "Name:";
-        QTest::newRow("BAdd") << false << code::BAdd << "BAddress" << "Address:";
-        QTest::newRow("BCit") << false << code::BCit << "BCity" << "City:";
-        QTest::newRow("BSta") << false << code::BSta << "BState" << "State:";
-        QTest::newRow("BZip") << false << code::BZip << "BZip" << "Zip:";
-        QTest::newRow("BPho") << false << code::BPho << "BPhone" << "Phone:";
-        QTest::newRow("BFax") << false << code::BFax << "BFax" << "Fax:";
-        QTest::newRow("BAcc") << false << code::BAcc << "BAccount" << "Account:";
+        QTest::newRow("LCom") << true << code::LCom << "LCompany"
+                              << "Bank:";
+        QTest::newRow("LAdd") << true << code::LAdd << "LAddress"
+                              << "Address:";
+        QTest::newRow("LCit") << true << code::LCit << "LCity"
+                              << "City:";
+        QTest::newRow("LSta") << true << code::LSta << "LState"
+                              << "State:";
+        QTest::newRow("LZip") << true << code::LZip << "LZip"
+                              << "Zip:";
+        QTest::newRow("LPho") << true << code::LPho << "LPhone"
+                              << "Phone:";
+        QTest::newRow("LFax") << true << code::LFax << "LFax"
+                              << "Fax:";
+        QTest::newRow("LBra") << true << code::LBra << "LBranch"
+                              << "Branch:";
+        QTest::newRow("BNam") << false << code::BNam << "BName"
+                              << "Name:";
+        QTest::newRow("BAdd") << false << code::BAdd << "BAddress"
+                              << "Address:";
+        QTest::newRow("BCit") << false << code::BCit << "BCity"
+                              << "City:";
+        QTest::newRow("BSta") << false << code::BSta << "BState"
+                              << "State:";
+        QTest::newRow("BZip") << false << code::BZip << "BZip"
+                              << "Zip:";
+        QTest::newRow("BPho") << false << code::BPho << "BPhone"
+                              << "Phone:";
+        QTest::newRow("BFax") << false << code::BFax << "BFax"
+                              << "Fax:";
+        QTest::newRow("BAcc") << false << code::BAcc << "BAccount"
+                              << "Account:";
     }
 
     void fields() {
@@ -104,8 +120,7 @@ private slots:
         QTest::newRow("borrower note, two lines")
             << false << code::BNot << QByteArray("first line\nsecond line");
         QTest::newRow("borrower account") << false << code::BAcc << QByteArray("0042-17");
-        QTest::newRow("a long one-line field")
-            << false << code::BAdd << QByteArray(900, 'a');
+        QTest::newRow("a long one-line field") << false << code::BAdd << QByteArray(900, 'a');
     }
 
     void writeThenRead() {
@@ -134,13 +149,13 @@ private slots:
         QTest::addColumn<std::uint32_t>("code");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("cut");
-        const QByteArray e = "\xC3\xA9";           // é, two bytes
-        const QByteArray euro = "\xE2\x82\xAC";    // €, three bytes
+        const QByteArray e = "\xC3\xA9";            // é, two bytes
+        const QByteArray euro = "\xE2\x82\xAC";     // €, three bytes
         const QByteArray clef = "\xF0\x9D\x84\x9E"; // 𝄞, four bytes
-        QTest::newRow("2000 characters") << code::LNot << QByteArray(2000, 'n')
-                                         << QByteArray(1023, 'n');
-        QTest::newRow("exactly 1023") << code::LCom << QByteArray(1023, 'c')
-                                      << QByteArray(1023, 'c');
+        QTest::newRow("2000 characters")
+            << code::LNot << QByteArray(2000, 'n') << QByteArray(1023, 'n');
+        QTest::newRow("exactly 1023")
+            << code::LCom << QByteArray(1023, 'c') << QByteArray(1023, 'c');
         QTest::newRow("two-byte character across the cut")
             << code::LNot << QByteArray(1022, 'n') + e + "tail" << QByteArray(1022, 'n');
         QTest::newRow("two-byte character ending at the cut")
@@ -149,8 +164,8 @@ private slots:
             << code::LCit << QByteArray(1021, 'c') + euro << QByteArray(1021, 'c');
         QTest::newRow("four-byte character across the cut")
             << code::LNot << QByteArray(1020, 'n') + clef << QByteArray(1020, 'n');
-        QTest::newRow("only wide characters") << code::LNot << clef.repeated(300)
-                                              << clef.repeated(255);
+        QTest::newRow("only wide characters")
+            << code::LNot << clef.repeated(300) << clef.repeated(255);
     }
 
     void readCutsAt1023Bytes() {

@@ -94,16 +94,16 @@ private slots:
         QTest::newRow("a date of digits only: a new digit every press")
             << 0 << 1 << keys({Qt::Key_1, Qt::Key_2, Qt::Key_2, Qt::Key_5, Qt::Key_1, Qt::Key_9})
             << none << "12/25/1900" << 8 << 1 << 0;
-        QTest::newRow("letter refused") << 3 << 1 << keys({Qt::Key_A}) << none << "01/31/2000"
-                                        << 3 << 1 << 1;
-        QTest::newRow("slash refused") << 3 << 1 << keys({Qt::Key_Slash}) << none << "01/31/2000"
-                                       << 3 << 1 << 1;
+        QTest::newRow("letter refused")
+            << 3 << 1 << keys({Qt::Key_A}) << none << "01/31/2000" << 3 << 1 << 1;
+        QTest::newRow("slash refused")
+            << 3 << 1 << keys({Qt::Key_Slash}) << none << "01/31/2000" << 3 << 1 << 1;
         QTest::newRow("shifted digit refused")
             << 3 << 1 << keys({Qt::Key_4}) << Qt::KeyboardModifiers(Qt::ShiftModifier)
             << "01/31/2000" << 3 << 1 << 1;
         QTest::newRow("Alt+digit refused")
-            << 3 << 1 << keys({Qt::Key_4}) << Qt::KeyboardModifiers(Qt::AltModifier)
-            << "01/31/2000" << 3 << 1 << 1;
+            << 3 << 1 << keys({Qt::Key_4}) << Qt::KeyboardModifiers(Qt::AltModifier) << "01/31/2000"
+            << 3 << 1 << 1;
         QTest::newRow("Ctrl+A passes and selects all")
             << 3 << 1 << keys({Qt::Key_A}) << Qt::KeyboardModifiers(Qt::ControlModifier)
             << "01/31/2000" << 0 << 10 << 0;

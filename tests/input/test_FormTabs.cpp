@@ -25,8 +25,8 @@ using amortiva::test::RecordingWindow;
 namespace {
 
 bool isPaymentCode(std::uint32_t what) {
-    for (std::uint32_t c : {code::PSre, code::PSas, code::PSps, code::PSsp, code::PSio, code::PSfp,
-                            code::PSef})
+    for (std::uint32_t c :
+         {code::PSre, code::PSas, code::PSps, code::PSsp, code::PSio, code::PSfp, code::PSef})
         if (what == c)
             return true;
     return false;
@@ -110,11 +110,10 @@ private slots:
                            "Number Per Level: f 1"};
         QTest::newRow("Skip Payment")
             << code::PSsp
-            << QStringList{"Amount to Make: f 0.0", "Amount to Skip: f 0.0",
-                           "Number to Make: i 1", "Number to Skip: i 1"};
+            << QStringList{"Amount to Make: f 0.0", "Amount to Skip: f 0.0", "Number to Make: i 1",
+                           "Number to Skip: i 1"};
         QTest::newRow("Interest Only") << code::PSio << QStringList{};
-        QTest::newRow("Fixed Principal") << code::PSfp
-                                         << QStringList{"Principal Amount: f 0.0"};
+        QTest::newRow("Fixed Principal") << code::PSfp << QStringList{"Principal Amount: f 0.0"};
         QTest::newRow("Existing Fixed")
             << code::PSef
             << QStringList{"Note Balance: f 0.0", "Principal Payment: f 0.0",

@@ -77,20 +77,27 @@ private slots:
         QTest::addColumn<bool>("integer");
         QTest::addColumn<std::uint32_t>("what");
         QTest::addColumn<bool>("zeroAcceptable");
-        QTest::newRow("loan balance") << "LoanBalance" << "Loan Balance:" << "0.000" << false
-                                      << code::LBen << false;
-        QTest::newRow("rate") << "AnnualPercentageRate" << "Annual Percentage Rate:" << "0.000"
-                              << false << code::ARen << false;
-        QTest::newRow("payment") << "PeriodicPayment" << "Periodic Payment:" << "0.000" << false
-                                 << code::PPen << false;
-        QTest::newRow("payments") << "NumberOfPayments" << "Number of Payments:" << "0" << true
-                                  << code::NPen << false;
-        QTest::newRow("points") << "PointsPaid" << "Number of Points Paid:" << "0.000" << false
-                                << code::POen << true;
-        QTest::newRow("ending balance") << "EndingBalance" << "Ending Balance:" << "0.000"
-                                        << false << code::EBen << true;
-        QTest::newRow("prepaid days") << "PrepaidInterestDays" << "Prepaid Interest Days:" << "0"
-                                      << true << code::PIen << true;
+        QTest::newRow("loan balance") << "LoanBalance"
+                                      << "Loan Balance:"
+                                      << "0.000" << false << code::LBen << false;
+        QTest::newRow("rate") << "AnnualPercentageRate"
+                              << "Annual Percentage Rate:"
+                              << "0.000" << false << code::ARen << false;
+        QTest::newRow("payment") << "PeriodicPayment"
+                                 << "Periodic Payment:"
+                                 << "0.000" << false << code::PPen << false;
+        QTest::newRow("payments") << "NumberOfPayments"
+                                  << "Number of Payments:"
+                                  << "0" << true << code::NPen << false;
+        QTest::newRow("points") << "PointsPaid"
+                                << "Number of Points Paid:"
+                                << "0.000" << false << code::POen << true;
+        QTest::newRow("ending balance") << "EndingBalance"
+                                        << "Ending Balance:"
+                                        << "0.000" << false << code::EBen << true;
+        QTest::newRow("prepaid days") << "PrepaidInterestDays"
+                                      << "Prepaid Interest Days:"
+                                      << "0" << true << code::PIen << true;
     }
 
     void numberFields() {
@@ -134,11 +141,11 @@ private slots:
         QVERIFY(f.window.showActive());
         f.loan->infoView()->setFocus();
         const QList<QWidget*> order{
-            f.loan->loanBalance()->TextView(),      f.loan->annualRate()->TextView(),
-            f.loan->periodicPayment()->TextView(),  f.loan->numberOfPayments()->TextView(),
-            f.loan->pointsPaid()->TextView(),       f.loan->endingBalance()->TextView(),
-            f.loan->loanStartDate()->TextView(),    f.loan->paymentStartDate()->TextView(),
-            f.loan->prepaidDays()->TextView(),      f.loan->calculateButton()};
+            f.loan->loanBalance()->TextView(),     f.loan->annualRate()->TextView(),
+            f.loan->periodicPayment()->TextView(), f.loan->numberOfPayments()->TextView(),
+            f.loan->pointsPaid()->TextView(),      f.loan->endingBalance()->TextView(),
+            f.loan->loanStartDate()->TextView(),   f.loan->paymentStartDate()->TextView(),
+            f.loan->prepaidDays()->TextView(),     f.loan->calculateButton()};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -190,19 +197,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("payment") << code::UPpm << "PeriodicPayment" << "UpdatePPayment"
-                                 << 699.215 << "        699.215";
-        QTest::newRow("rate in percent") << code::UPar << "AnnualPercentageRate" << "UpdateAPR"
-                                         << 7.5 << "          7.500";
-        QTest::newRow("ending balance") << code::UPfv << "EndingBalance" << "UpdateFV" << 0.0
-                                        << "          0.000";
-        QTest::newRow("loan balance") << code::UPba << "LoanBalance" << "UpdatePV" << 100000.0
-                                      << "     100000.000";
-        QTest::newRow("number of payments") << code::UPtp << "NumberOfPayments" << "UpdateTPP"
-                                            << 360.0 << "            360";
+        QTest::newRow("payment") << code::UPpm << "PeriodicPayment"
+                                 << "UpdatePPayment" << 699.215 << "        699.215";
+        QTest::newRow("rate in percent") << code::UPar << "AnnualPercentageRate"
+                                         << "UpdateAPR" << 7.5 << "          7.500";
+        QTest::newRow("ending balance") << code::UPfv << "EndingBalance"
+                                        << "UpdateFV" << 0.0 << "          0.000";
+        QTest::newRow("loan balance") << code::UPba << "LoanBalance"
+                                      << "UpdatePV" << 100000.0 << "     100000.000";
+        QTest::newRow("number of payments") << code::UPtp << "NumberOfPayments"
+                                            << "UpdateTPP" << 360.0 << "            360";
         // A fixed text the field would cut is shown in scientific form instead.
-        QTest::newRow("balance beyond the field") << code::UPba << "LoanBalance" << "UpdatePV"
-                                                  << 1.5e25 << "1.50000000e+25";
+        QTest::newRow("balance beyond the field") << code::UPba << "LoanBalance"
+                                                  << "UpdatePV" << 1.5e25 << "1.50000000e+25";
     }
 
     void updates() {

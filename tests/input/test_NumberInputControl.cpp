@@ -29,8 +29,8 @@ private:
         NumberInputControl* field;
         QLineEdit* other;
         Fixture(char kind, const QString& text, NumberInputControl::Validator validator = nullptr) {
-            field = new NumberInputControl(QStringLiteral("Field"), QStringLiteral("Amount:"),
-                                           text, Message(code::LBen), kind, validator, &window);
+            field = new NumberInputControl(QStringLiteral("Field"), QStringLiteral("Amount:"), text,
+                                           Message(code::LBen), kind, validator, &window);
             other = new QLineEdit(&window);
             other->setObjectName(QStringLiteral("Other"));
             auto* layout = new QVBoxLayout(&window);
@@ -53,13 +53,13 @@ private slots:
         QTest::newRow("keypad digit") << 'f' << "12" << int(Qt::Key_3)
                                       << Qt::KeyboardModifiers(Qt::KeypadModifier) << "123" << 0;
         QTest::newRow("first point") << 'f' << "12" << int(Qt::Key_Period) << none << "12." << 0;
-        QTest::newRow("second point") << 'f' << "12.5" << int(Qt::Key_Period) << none << "12.5"
-                                      << 1;
+        QTest::newRow("second point")
+            << 'f' << "12.5" << int(Qt::Key_Period) << none << "12.5" << 1;
         QTest::newRow("second point with Ctrl passes")
-            << 'f' << "12.5" << int(Qt::Key_Period)
-            << Qt::KeyboardModifiers(Qt::ControlModifier) << "12.5" << 0;
-        QTest::newRow("point in an integer field") << 'i' << "12" << int(Qt::Key_Period) << none
-                                                   << "12" << 1;
+            << 'f' << "12.5" << int(Qt::Key_Period) << Qt::KeyboardModifiers(Qt::ControlModifier)
+            << "12.5" << 0;
+        QTest::newRow("point in an integer field")
+            << 'i' << "12" << int(Qt::Key_Period) << none << "12" << 1;
         QTest::newRow("backspace") << 'f' << "12" << int(Qt::Key_Backspace) << none << "1" << 0;
         QTest::newRow("delete") << 'f' << "12" << int(Qt::Key_Delete) << none << "12" << 0;
         QTest::newRow("left arrow") << 'f' << "12" << int(Qt::Key_Left) << none << "12" << 0;
@@ -74,10 +74,9 @@ private slots:
         QTest::newRow("Shift+arrow") << 'f' << "12" << int(Qt::Key_Left)
                                      << Qt::KeyboardModifiers(Qt::ShiftModifier) << "12" << 1;
         QTest::newRow("Shift+Tab passes") << 'f' << "12" << int(Qt::Key_Backtab)
-                                          << Qt::KeyboardModifiers(Qt::ShiftModifier) << "12"
-                                          << 0;
-        QTest::newRow("Alt+digit") << 'f' << "12" << int(Qt::Key_3)
-                                   << Qt::KeyboardModifiers(Qt::AltModifier) << "12" << 1;
+                                          << Qt::KeyboardModifiers(Qt::ShiftModifier) << "12" << 0;
+        QTest::newRow("Alt+digit")
+            << 'f' << "12" << int(Qt::Key_3) << Qt::KeyboardModifiers(Qt::AltModifier) << "12" << 1;
     }
 
     void keyFilter() {
@@ -130,15 +129,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("stored");
 
-        QTest::newRow("real, three decimals in 18") << 'f' << 1234.5678 << "          1234.568"
-                                                    << 1234.5678;
+        QTest::newRow("real, three decimals in 18")
+            << 'f' << 1234.5678 << "          1234.568" << 1234.5678;
         QTest::newRow("integer truncated, in 6") << 'i' << 12.9 << "    12" << 12.0;
         QTest::newRow("negative integer toward zero") << 'i' << -12.9 << "   -12" << -12.0;
         QTest::newRow("integer beyond 32 bits") << 'i' << 1e12 << "2147483647" << 2147483647.0;
         QTest::newRow("integer NaN") << 'i' << std::nan("") << "     0" << 0.0;
         QTest::newRow("real 10^15 still fixed") << 'f' << 1e15 << "1000000000000000.000" << 1e15;
-        QTest::newRow("real 10^16 scientific") << 'f' << 1.234567891e16 << "    1.23456789e+16"
-                                               << 1.234567891e16;
+        QTest::newRow("real 10^16 scientific")
+            << 'f' << 1.234567891e16 << "    1.23456789e+16" << 1.234567891e16;
         QTest::newRow("real -10^15 scientific") << 'f' << -1e15 << "   -1.00000000e+15" << -1e15;
         QTest::newRow("real 10^300 scientific") << 'f' << 1e300 << "   1.00000000e+300" << 1e300;
     }
@@ -197,8 +196,8 @@ private slots:
         QTest::newRow("sixty digits") << (QByteArray("1") + QByteArray(59, '0')) << 60 << 1e48
                                       << qlonglong(std::numeric_limits<long>::max());
         // uatol reads 127 characters: the spaces and the 9; uatod only spaces.
-        QTest::newRow("digits after 126 spaces") << (QByteArray(126, ' ') + QByteArray("98"))
-                                                 << 128 << 0.0 << 9LL;
+        QTest::newRow("digits after 126 spaces")
+            << (QByteArray(126, ' ') + QByteArray("98")) << 128 << 0.0 << 9LL;
     }
 
     void uatodAndUatolReadABoundedPrefix() {

@@ -31,9 +31,9 @@ private:
             rule78->setObjectName(QStringLiteral("Rule of 78"));
             rule78->setData(QVariant::fromValue(uint(code::SM78)));
             menu->addAction(QStringLiteral("No message"))->setObjectName(QStringLiteral("None"));
-            field = new PopTextControl(QStringLiteral("MethodField"), QString(),
-                                       QStringLiteral("Method = Actuarial"), Message(), menu,
-                                       &window);
+            field =
+                new PopTextControl(QStringLiteral("MethodField"), QString(),
+                                   QStringLiteral("Method = Actuarial"), Message(), menu, &window);
             auto* layout = new QVBoxLayout(&window);
             layout->addWidget(field);
         }
