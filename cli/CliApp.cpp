@@ -325,10 +325,6 @@ void appendString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-std::string codeText(std::uint32_t c) {
-    return {char(c >> 24), char(c >> 16 & 0xFF), char(c >> 8 & 0xFF), char(c & 0xFF)};
-}
-
 std::string jsonOutput(const loan& l, const AmortizeResult& r, const std::string& text) {
     std::string o;
     auto key = [&](const char* k) {

@@ -1,6 +1,4 @@
-# The message container with its flattened form, and message dispatch between handlers.
+# Message dispatch between handlers over Qt's event queue.
 target_sources(amortiva_platform PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/Message.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Message.h
     ${CMAKE_CURRENT_LIST_DIR}/Handler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Handler.h)

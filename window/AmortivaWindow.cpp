@@ -73,9 +73,7 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     setMinimumSize(715, 300);
 
     if (!path.isEmpty()) {
-        fileRef_ = path;
-        // Reading the document belongs to the document file.
-        UpdateStatusBar();
+        OpenLoan(path);
     } else {
         MoveToCascadePosition(false);
         UpdateStatusBar();
@@ -104,8 +102,7 @@ void AmortivaWindow::SetupMenus() {
                           Target target = Target::Window, bool checkable = false) {
         QAction* a = menu->addAction(label);
         a->setData(QVariant::fromValue(c));
-        a->setObjectName(QString::fromLatin1(reinterpret_cast<const char*>(
-            std::array<char, 5>{char(c >> 24), char(c >> 16), char(c >> 8), char(c), 0}.data())));
+        a->setObjectName(QString::fromStdString(amortiva::codeText(c)));
         if (key)
             a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(QChar(key).toUpper().unicode())));
         a->setCheckable(checkable);
@@ -381,6 +378,18 @@ void AmortivaWindow::MessageReceived(Message& message) {
                 plain->selectAll();
         }
         break;
+    case code::MFsv:
+        if (SaveLoan(saveMessage_))
+            quitAfterSaveStep();
+        break;
+    case code::SAVE:
+        saveMessage_ = message;
+        if (SaveLoan(message))
+            quitAfterSaveStep();
+        break;
+    case code::MFsa:
+        showSavePanel();
+        break;
     case code::MFcl:
         amortiva::PostMessage(this, Message(code::QuitRequested));
         break;
@@ -538,30 +547,7 @@ void AmortivaWindow::UpdateStatusBar() {
     doc_.LoanCalculateFlag = 0;
     doc_.AutoCalculate = doc_.TableCalculate = false;
 
-    auto basisCode = [](std::int32_t days) {
-        switch (days) {
-        case 360: return code::D360;
-        case 364: return code::D364;
-        case 366: return code::D366;
-        default: return code::D365;
-        }
-    };
-    auto methodCode = [](std::int32_t m) {
-        return m == 1 ? code::SMsi : m == 2 ? code::SM78 : code::SMac;
-    };
-    auto frequencyCode = [](amortiva::ChoiceGroup g, std::int32_t perYear, std::uint32_t other) {
-        for (const auto& c : amortiva::choices(g))
-            if (c.value == perYear && c.value >= 0)
-                return c.code;
-        return other;
-    };
-    const std::uint32_t replay[] = {
-        basisCode(doc_.DayCountBasis),
-        methodCode(doc_.ComputeMethod),
-        frequencyCode(amortiva::ChoiceGroup::Compounding, doc_.loan.CompoundPerYear, code::COda),
-        frequencyCode(amortiva::ChoiceGroup::PaymentFrequency, doc_.loan.NPPerYear, code::PAda),
-    };
-    for (std::uint32_t c : replay) {
+    for (std::uint32_t c : doc_.settingCodes()) {
         Message m(c);
         MessageReceived(m);
     }

@@ -25,6 +25,7 @@
 #include "window/DocumentState.h"
 
 class QAction;
+class QFileDialog;
 class QMenu;
 class QMessageBox;
 namespace amortiva {
@@ -70,6 +71,18 @@ public:
     void PrintLoan();
     bool HasSaveDestination() const;
 
+    // Writes the document to the file a save request names ('SAVE' with "directory" and "name"),
+    // or to the file it came from for any other request. False, after an alert that names the file
+    // and the reason, when the file could not be written; the document then stays modified.
+    bool SaveLoan(const amortiva::Message& request);
+    // Reads the document at `path` into this freshly built window. A file that is no loan
+    // document shows the damaged-file alert and leaves a new document titled with its name.
+    void OpenLoan(const QString& path);
+    void QuitOnceSaved() { quitAfterSave_ = true; }
+    // The file the document was opened from; empty for a new one (or one whose file was damaged).
+    const QString& FileRef() const { return fileRef_; }
+    QFileDialog* SavePanel() const { return savePanel_; }
+
     // State, for the document file, printing and tests.
     amortiva::DocumentState& state() { return doc_; }
     const std::vector<AmorTableItem>& ScheduleRows() const { return scheduleRows_; }
@@ -100,6 +113,8 @@ private:
     void applyUnknown(std::uint32_t code);
     void clipboard(std::uint32_t code);
     void showAlert(const QString& objectName, const QString& text);
+    void showSavePanel();
+    void quitAfterSaveStep();
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);
 
     amortiva::DocumentState doc_;
@@ -112,6 +127,7 @@ private:
     bool loanModified_ = false;
     bool quitAfterSave_ = false;
     bool closing_ = false;
+    QFileDialog* savePanel_ = nullptr;
 
     QWidget* backView_ = nullptr;
     amortiva::InputTabView* tabView_ = nullptr;

@@ -4,12 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace amortiva {
 
 constexpr std::uint32_t fourCC(const char (&s)[5]) {
     return std::uint32_t(std::uint8_t(s[0])) << 24 | std::uint32_t(std::uint8_t(s[1])) << 16 |
            std::uint32_t(std::uint8_t(s[2])) << 8 | std::uint32_t(std::uint8_t(s[3]));
+}
+
+// The code of a four-character text ("LCom"), and the text of a code; 0 for a text of another
+// length.
+constexpr std::uint32_t fourCC(std::string_view s) {
+    if (s.size() != 4)
+        return 0;
+    return std::uint32_t(std::uint8_t(s[0])) << 24 | std::uint32_t(std::uint8_t(s[1])) << 16 |
+           std::uint32_t(std::uint8_t(s[2])) << 8 | std::uint32_t(std::uint8_t(s[3]));
+}
+inline std::string codeText(std::uint32_t c) {
+    return {char(c >> 24), char(c >> 16 & 0xFF), char(c >> 8 & 0xFF), char(c & 0xFF)};
 }
 
 namespace code {

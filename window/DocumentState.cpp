@@ -255,6 +255,19 @@ const Choice* DocumentState::applyChoice(std::uint32_t c, ChoiceGroup* groupOut)
     return item;
 }
 
+std::array<std::uint32_t, 4> DocumentState::settingCodes() const {
+    auto lookup = [](ChoiceGroup group, std::int32_t value, std::uint32_t other) {
+        for (const Choice& c : choices(group))
+            if (c.value == value && c.value != kBasisCount)
+                return c.code;
+        return other;
+    };
+    return {lookup(ChoiceGroup::Basis, DayCountBasis, code::D365),
+            lookup(ChoiceGroup::Method, ComputeMethod, code::SMac),
+            lookup(ChoiceGroup::Compounding, loan.CompoundPerYear, code::COda),
+            lookup(ChoiceGroup::PaymentFrequency, loan.NPPerYear, code::PAda)};
+}
+
 DocumentState::UnknownChange DocumentState::applyUnknown(std::uint32_t c) {
     UnknownChange change;
     const UnknownChoice* u = findUnknown(c);

@@ -5,6 +5,7 @@
 // line reach the loan the same way.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -86,6 +87,11 @@ public:
     // Applies a Compute Method, Compound Frequency, Payment Frequency or Day Count Basis choice.
     // Returns the item (for the menu mark and the status box), or nullptr for another code.
     const Choice* applyChoice(std::uint32_t code, ChoiceGroup* group = nullptr);
+
+    // The Day Count Basis, Compute Method, Compound Frequency and Payment Frequency choices that
+    // bring menus, status box and loan in line with the current settings, in that order. A value
+    // no menu offers maps to 365, Actuarial, Daily and Daily.
+    std::array<std::uint32_t, 4> settingCodes() const;
 
     // Makes `code`'s quantity the unknown, keeping the timing bit; sets its validity bit.
     struct UnknownChange {

@@ -1,0 +1,200 @@
+// Saving and opening the document of a window, and the save panel.
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMessageBox>
+
+#include "app/AmortivaApp.h"
+#include "input/ContactInputBox.h"
+#include "input/InputTabView.h"
+#include "input/LoanInputBox.h"
+#include "table/AmortizeTableView.h"
+#include "window/AmortivaWindow.h"
+#include "window/CommandCodes.h"
+#include "window/LoanDocumentFile.h"
+
+using amortiva::Message;
+namespace code = amortiva::code;
+
+namespace {
+
+amortiva::ContactInputBox* contactBox(amortiva::InputTabView* tabs, const char* key) {
+    return key[0] == 'B' ? static_cast<amortiva::ContactInputBox*>(tabs->borrowerBox())
+                         : static_cast<amortiva::ContactInputBox*>(tabs->lenderBox());
+}
+
+} // namespace
+
+bool AmortivaWindow::SaveLoan(const Message& request) {
+    QString path;
+    if (request.what == code::SAVE) {
+        QString directory, name;
+        request.FindRef("directory", &directory);
+        request.FindString("name", &name);
+        path = QDir(directory).filePath(name);
+    } else {
+        path = fileRef_;
+    }
+    if (path.isEmpty()) {
+        showSavePanel();
+        return false;
+    }
+
+    amortiva::DocumentLayout layout;
+    layout.tabSelection = tabView_->currentIndex();
+    layout.printConfig = printConfig_;
+    layout.frame = QRectF(frameGeometry());
+    std::array<std::int32_t, 16> order{};
+    table_->GetDisplayOrder(order.data());
+    std::array<float, 16> widths{};
+    table_->GetColumnsWidth(widths.data(), 16);
+    layout.columnOrder = order;
+    layout.columnWidths = widths;
+    layout.columnMask = table_->GetColVisibility(16);
+    for (const auto* keys : {&amortiva::kBorrowerKeys, &amortiva::kLenderKeys})
+        for (const char* key : *keys) {
+            char buffer[amortiva::ContactInputBox::kTabInfoSize];
+            contactBox(tabView_, key)->GetTabInfo(amortiva::fourCC(std::string_view(key)),
+                                                  buffer, true);
+            layout.texts.emplace_back(key, buffer);
+        }
+    table_->GetLatchArray(layout.latch);
+
+    QString error;
+    if (!amortiva::writeDocumentFile(path, amortiva::documentMessage(doc_, layout), &error)) {
+        // The document stays modified and open; the earlier file, if any, is untouched.
+        showAlert(QStringLiteral("SaveErrorAlert"),
+                  tr("The document could not be saved to \"%1\": %2").arg(path, error));
+        return false;
+    }
+    fileName_ = QFileInfo(path).fileName();
+    setWindowTitle(fileName_);
+    saveItem_->setEnabled(false);
+    loanModified_ = false;
+    return true;
+}
+
+void AmortivaWindow::quitAfterSaveStep() {
+    if (!quitAfterSave_)
+        return;
+    AmortivaApp* app = AmortivaApp::instance();
+    const bool quitting = app && app->IsQuitInProgress();
+    Quit();
+    if (quitting)
+        amortiva::PostMessage(app, Message(code::QuitRequested));
+}
+
+void AmortivaWindow::showSavePanel() {
+    if (!savePanel_) {
+        // A window of its own, so the document stays usable while it is up.
+        savePanel_ = new QFileDialog(nullptr, tr("Save"));
+        savePanel_->setObjectName(QStringLiteral("SavePanel"));
+        savePanel_->setOption(QFileDialog::DontUseNativeDialog);
+        savePanel_->setAcceptMode(QFileDialog::AcceptSave);
+        savePanel_->setFileMode(QFileDialog::AnyFile);
+        savePanel_->setDefaultSuffix(QString::fromLatin1(amortiva::kLoanDocumentSuffix));
+        savePanel_->setNameFilters({tr("Loan documents (*.amortiva)"), tr("All files (*)")});
+        connect(this, &QObject::destroyed, savePanel_, &QObject::deleteLater);
+        connect(savePanel_, &QFileDialog::finished, this, [this](int result) {
+            if (result != QDialog::Accepted || savePanel_->selectedFiles().isEmpty()) {
+                amortiva::PostMessage(this, Message(code::Cancel));
+                return;
+            }
+            const QFileInfo chosen(savePanel_->selectedFiles().first());
+            Message save(code::SAVE);
+            save.AddRef("directory", chosen.absolutePath());
+            save.AddString("name", chosen.fileName());
+            amortiva::PostMessage(this, save);
+        });
+    }
+    QString name = windowTitle();
+    if (!name.endsWith(QLatin1String(".amortiva")))
+        name += QLatin1String(".amortiva");
+    savePanel_->selectFile(name);
+    savePanel_->show();
+    savePanel_->raise();
+}
+
+void AmortivaWindow::OpenLoan(const QString& path) {
+    if (path.isEmpty())
+        return;
+    fileName_ = QFileInfo(path).fileName();
+
+    Message document(0);
+    amortiva::LoanDocument stored;
+    QString error;
+    std::string why;
+    if (!amortiva::readDocumentFile(path, document, &error) ||
+        !amortiva::parseDocument(document, stored, &why)) {
+        auto* alert = new QMessageBox(QMessageBox::Information, QString(),
+                                      QStringLiteral("This loan file is damaged!"),
+                                      QMessageBox::Ok, this);
+        alert->button(QMessageBox::Ok)->setText(QStringLiteral("Ok"));
+        alert->setObjectName(QStringLiteral("DamagedFileAlert"));
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->open();
+        // A new document titled with the file's name; the file is not adopted as the place to
+        // save to, so a later Save cannot overwrite what the user opened.
+        MoveToCascadePosition(false);
+        UpdateStatusBar();
+        setWindowTitle(fileName_);
+        amortiva::PostMessage(this, Message(code::OLco));
+        return;
+    }
+
+    printConfig_ = stored.layout.printConfig ? *stored.layout.printConfig : Message(0);
+    loanBox_->SetTabValues(document);
+    if (stored.layout.tabSelection >= 0 && stored.layout.tabSelection < tabView_->count())
+        tabView_->setCurrentIndex(stored.layout.tabSelection);
+
+    amortiva::applyDocument(stored, doc_);
+    if (stored.solveFlag) {
+        loanBox_->SetSolveFor(59, false);
+        loanBox_->SetSolveFor(std::uint32_t(*stored.solveFlag), true);
+    }
+    loanBox_->SetAutoCalculate(doc_.AutoCalculate);
+    autoCalcItem_->setChecked(doc_.AutoCalculate);
+    tableCalcItem_->setChecked(doc_.TableCalculate);
+
+    bool placed = false;
+    if (stored.layout.frame) {
+        const QRect frame = stored.layout.frame->toRect();
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (s && frame.intersects(s->geometry())) {
+            resize(frame.size());
+            move(frame.topLeft());
+            placed = true;
+        }
+    }
+    if (!placed)
+        MoveToCascadePosition(false);
+
+    if (stored.schema > 0.6f) {
+        if (stored.layout.columnOrder)
+            table_->SetDisplayOrder(stored.layout.columnOrder->data());
+        if (stored.layout.columnWidths)
+            table_->SetColumnsWidth(stored.layout.columnWidths->data(), 16);
+        if (stored.layout.columnMask)
+            table_->SetColVisibility(*stored.layout.columnMask, 16);
+    }
+    for (const auto& [key, text] : stored.layout.texts) {
+        std::string copy = text;
+        copy.resize(std::min<std::size_t>(copy.size(), amortiva::ContactInputBox::kTabInfoSize - 1));
+        contactBox(tabView_, key.c_str())
+            ->GetTabInfo(amortiva::fourCC(std::string_view(key)),
+                         copy.data(), false, copy.size() + 1);
+    }
+    table_->SetLatch(stored.layout.latch);
+
+    UpdateStatusBar();
+    setCalculateEnabled(doc_.canCalculate());
+    if (doc_.canCalculate() && doc_.AutoCalculate)
+        Amortize(doc_.TableCalculate);
+
+    setWindowTitle(fileName_);
+    fileRef_ = path;
+    amortiva::PostMessage(this, Message(code::OLco));
+}

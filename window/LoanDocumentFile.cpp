@@ -1,0 +1,326 @@
+// Building, checking and restoring loan documents, and their files.
+#include "window/LoanDocumentFile.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+
+#include <cstring>
+#include <sys/xattr.h>
+
+#include "calendar/CDate.h"
+#include "window/CommandCodes.h"
+
+namespace amortiva {
+
+const std::array<const char*, 9> kBorrowerKeys = {"BNam", "BAdd", "BCit", "BSta", "BZip",
+                                                  "BPho", "BFax", "BAcc", "BNot"};
+const std::array<const char*, 9> kLenderKeys = {"LCom", "LAdd", "LCit", "LSta", "LZip",
+                                                "LPho", "LFax", "LBra", "LNot"};
+
+Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
+    const ::loan& l = s.loan;
+    Message m(code::MFsv);
+    m.AddFloat("LoanFileSchema", kLoanFileSchema);
+    m.AddInt32("TabViewSelection", layout.tabSelection);
+    if (layout.printConfig)
+        m.AddMessage("PrintConfig", *layout.printConfig);
+    m.AddDouble("PV", l.PV);
+    m.AddDouble("AnRate", l.NomAnRate);
+    m.AddDouble("PerPayment", l.PerPayment);
+    m.AddInt32("NPPerYear", l.NPPerYear);
+    m.AddInt32("CompoundPerYear", l.CompoundPerYear);
+    m.AddInt32("TotalPayPeriods", l.TotalPayPeriods);
+    m.AddDouble("PointsPaid", s.PointsPaid);
+    m.AddDouble("FV", l.FV);
+    m.AddInt32("LoanStartDate", s.LoanStartDate);
+    m.AddInt32("PaymentStartdate", s.PaymentStartdate);
+    m.AddInt32("DayCountBasis", s.DayCountBasis);
+    m.AddInt32("ComputeMethod", s.ComputeMethod);
+    m.AddInt32("PrePaidIntDays", s.PrePaidIntDays);
+    m.AddInt32("LoanCalculateFlag", std::int32_t(s.LoanCalculateFlag));
+    m.AddInt8("SFflag", std::int8_t(std::int32_t(l.SFlag) & 0xFF));
+    m.AddBool("AutoCalculate", s.AutoCalculate);
+    m.AddBool("TableCalculate", s.TableCalculate);
+    m.AddInt32("SolveFlag", std::int32_t(l.SFlag));
+    if (layout.frame)
+        m.AddRect("FrameRect", *layout.frame);
+    if (layout.columnOrder)
+        for (std::int32_t c : *layout.columnOrder)
+            m.AddInt32("SchedColPos", c);
+    if (layout.columnWidths)
+        for (float w : *layout.columnWidths)
+            m.AddFloat("SchedColWidth", w);
+    if (layout.columnMask)
+        m.AddInt32("SchedColVisible", *layout.columnMask);
+    auto addTexts = [&](const std::array<const char*, 9>& keys) {
+        for (const char* key : keys) {
+            std::string text;
+            for (const auto& [k, v] : layout.texts)
+                if (k == key)
+                    text = v;
+            m.AddString(key, QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+    };
+    addTexts(kBorrowerKeys);
+    addTexts(kLenderKeys);
+    m.AddMessage("LatchMessage", layout.latch);
+    return m;
+}
+
+namespace {
+
+// Reads an optional field: Ok or missing is fine; anything else makes the document damaged.
+bool acceptable(Status status, const char* name, std::string* why) {
+    if (status == Status::Ok || status == Status::NameNotFound)
+        return true;
+    if (why)
+        *why = std::string("field \"") + name + "\" has the wrong type";
+    return false;
+}
+
+bool validDay(std::int32_t jd) {
+    if (jd < CDate(1, 1, 1).JulianDay() || jd > CDate(12, 31, 9999).JulianDay())
+        return false;
+    return CDate::fromJulianDay(jd).isValid();
+}
+
+template <class T, class Find>
+bool readArray(const Message& m, const char* name, std::uint32_t type, Find find,
+               std::optional<std::array<T, 16>>& out, std::string* why) {
+    std::uint32_t found = 0;
+    int count = 0;
+    if (m.GetInfo(name, &found, &count) == Status::NameNotFound)
+        return true;
+    if (found != type || count < 16) {
+        if (why)
+            *why = std::string("field \"") + name + "\" is not 16 values of its type";
+        return false;
+    }
+    std::array<T, 16> values{};
+    for (int k = 0; k < 16; ++k)
+        if (find(m, name, k, &values[std::size_t(k)]) != Status::Ok)
+            return false;
+    out = values;
+    return true;
+}
+
+} // namespace
+
+bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
+    bool ok = true;
+    auto check = [&](Status st, const char* name) { ok = ok && acceptable(st, name, why); };
+
+    check(m.FindFloat("LoanFileSchema", &d.schema), "LoanFileSchema");
+    check(m.FindInt32("TabViewSelection", &d.layout.tabSelection), "TabViewSelection");
+    Message print(0);
+    const Status printStatus = m.FindMessage("PrintConfig", &print);
+    check(printStatus, "PrintConfig");
+    if (printStatus == Status::Ok)
+        d.layout.printConfig = safePageSettings(print);
+    check(m.FindDouble("PV", &d.pv), "PV");
+    check(m.FindDouble("AnRate", &d.rate), "AnRate");
+    check(m.FindDouble("PerPayment", &d.payment), "PerPayment");
+    check(m.FindInt32("NPPerYear", &d.perYear), "NPPerYear");
+    check(m.FindInt32("CompoundPerYear", &d.compoundPerYear), "CompoundPerYear");
+    check(m.FindInt32("TotalPayPeriods", &d.totalPayPeriods), "TotalPayPeriods");
+    check(m.FindDouble("PointsPaid", &d.pointsPaid), "PointsPaid");
+    check(m.FindDouble("FV", &d.fv), "FV");
+    check(m.FindInt32("LoanStartDate", &d.loanStart), "LoanStartDate");
+    check(m.FindInt32("PaymentStartdate", &d.paymentStart), "PaymentStartdate");
+    check(m.FindInt32("DayCountBasis", &d.dayCountBasis), "DayCountBasis");
+    check(m.FindInt32("ComputeMethod", &d.computeMethod), "ComputeMethod");
+    check(m.FindInt32("PrePaidIntDays", &d.prePaidIntDays), "PrePaidIntDays");
+    std::int32_t flag = std::int32_t(d.calculateFlag);
+    check(m.FindInt32("LoanCalculateFlag", &flag), "LoanCalculateFlag");
+    d.calculateFlag = std::uint32_t(flag) & 0x1FF;
+    check(m.FindInt8("SFflag", &d.sfFlag), "SFflag");
+    check(m.FindBool("AutoCalculate", &d.autoCalculate), "AutoCalculate");
+    check(m.FindBool("TableCalculate", &d.tableCalculate), "TableCalculate");
+    std::int32_t solve = 0;
+    const Status solveStatus = m.FindInt32("SolveFlag", &solve);
+    check(solveStatus, "SolveFlag");
+    if (solveStatus == Status::Ok)
+        d.solveFlag = solve;
+    QRectF frame;
+    const Status frameStatus = m.FindRect("FrameRect", &frame);
+    check(frameStatus, "FrameRect");
+    if (frameStatus == Status::Ok)
+        d.layout.frame = frame;
+    if (!ok)
+        return false;
+
+    auto findInt = [](const Message& msg, const char* n, int k, std::int32_t* v) {
+        return msg.FindInt32(n, k, v);
+    };
+    auto findFloat = [](const Message& msg, const char* n, int k, float* v) {
+        return msg.FindFloat(n, k, v);
+    };
+    if (!readArray(m, "SchedColPos", kInt32Type, findInt, d.layout.columnOrder, why) ||
+        !readArray(m, "SchedColWidth", kFloatType, findFloat, d.layout.columnWidths, why))
+        return false;
+    std::int32_t mask = 0;
+    const Status maskStatus = m.FindInt32("SchedColVisible", &mask);
+    if (!acceptable(maskStatus, "SchedColVisible", why))
+        return false;
+    if (maskStatus == Status::Ok)
+        d.layout.columnMask = mask;
+
+    for (const auto* keys : {&kBorrowerKeys, &kLenderKeys})
+        for (const char* key : *keys) {
+            QString text;
+            const Status st = m.FindString(key, &text);
+            if (!acceptable(st, key, why))
+                return false;
+            if (st == Status::Ok)
+                d.layout.texts.emplace_back(key, text.toStdString());
+        }
+    const Status latchStatus = m.FindMessage("LatchMessage", &d.layout.latch);
+    if (!acceptable(latchStatus, "LatchMessage", why))
+        return false;
+
+    // Values no document of this program holds.
+    auto refuse = [&](const char* what) {
+        if (why)
+            *why = what;
+        return false;
+    };
+    if (d.loanStart != 0 && !validDay(d.loanStart))
+        return refuse("the loan start date is no calendar date");
+    if (d.paymentStart != 0 && !validDay(d.paymentStart))
+        return refuse("the payment start date is no calendar date");
+    if (d.prePaidIntDays < 0)
+        return refuse("the prepaid interest days are negative");
+    if (d.totalPayPeriods < 0)
+        return refuse("the number of payments is negative");
+    return true;
+}
+
+void applyDocument(const LoanDocument& d, DocumentState& s) {
+    ::loan& l = s.loan;
+    s.PrePaidIntDays = d.prePaidIntDays;
+    s.PointsPaid = d.pointsPaid;
+    l.setPrePaidIntDays(d.prePaidIntDays, false);
+    if (d.loanStart != 0) {
+        s.LoanStartDate = d.loanStart;
+        l.setLoanStartDate(d.loanStart, false);
+    }
+    if (d.paymentStart != 0) {
+        s.PaymentStartdate = d.paymentStart;
+        l.setPaymentStartDate(d.paymentStart, false);
+    }
+    s.DayCountBasis = d.dayCountBasis;
+    s.ComputeMethod = d.computeMethod;
+    const double years = d.perYear > 0 ? double(d.totalPayPeriods) / d.perYear : 0.0;
+    l.set(d.pv, d.rate, years, d.payment, ::loan::kSolveType(59), d.perYear, d.compoundPerYear,
+          d.fv, s.DayCountBasis, s.ComputeMethod);
+    if (d.solveFlag)
+        l.setSFlag(::loan::kSolveType(*d.solveFlag), false);
+    s.LoanCalculateFlag = d.calculateFlag;
+    s.AutoCalculate = d.autoCalculate;
+    s.TableCalculate = d.tableCalculate;
+    l.setSFlag(::loan::kSolveType(std::int32_t(d.sfFlag)), true);
+}
+
+Message safePageSettings(const Message& stored) {
+    Message safe(stored.what);
+    for (int k = 0; k < stored.CountNames(); ++k) {
+        std::string name;
+        std::uint32_t type = 0;
+        int count = 0;
+        if (stored.GetInfo(k, &name, &type, &count) != Status::Ok)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            if (type == kBoolType) {
+                bool v;
+                if (stored.FindBool(name, i, &v) == Status::Ok)
+                    safe.AddBool(name, v);
+            } else if (type == kInt8Type) {
+                std::int8_t v;
+                if (stored.FindInt8(name, i, &v) == Status::Ok)
+                    safe.AddInt8(name, v);
+            } else if (type == kInt32Type) {
+                std::int32_t v;
+                if (stored.FindInt32(name, i, &v) == Status::Ok)
+                    safe.AddInt32(name, v);
+            } else if (type == kFloatType) {
+                float v;
+                if (stored.FindFloat(name, i, &v) == Status::Ok)
+                    safe.AddFloat(name, v);
+            } else if (type == kDoubleType) {
+                double v;
+                if (stored.FindDouble(name, i, &v) == Status::Ok)
+                    safe.AddDouble(name, v);
+            } else if (type == kRectType) {
+                QRectF v;
+                if (stored.FindRect(name, i, &v) == Status::Ok)
+                    safe.AddRect(name, v);
+            }
+        }
+    }
+    return safe;
+}
+
+bool writeDocumentFile(const QString& path, const Message& message, QString* error) {
+    QByteArray bytes;
+    if (message.Flatten(&bytes) != Status::Ok) {
+        if (error)
+            *error = QStringLiteral("the document is too large to be saved");
+        return false;
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    // Unbuffered, so a failing write is seen here and the earlier file is never replaced by a
+    // partial one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            if (error)
+                *error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        written += n;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // The type attribute is a hint for file managers; a file system without it still has the
+    // document, which is recognised by its first bytes.
+    const QByteArray native = QFile::encodeName(path);
+    ::setxattr(native.constData(), "user.mime_type", kLoanDocumentType,
+               std::strlen(kLoanDocumentType), 0);
+    return true;
+}
+
+bool readDocumentFile(const QString& path, Message& message, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.size() > kMaxFlattenedSize) {
+        if (error)
+            *error = QStringLiteral("the file is larger than any loan document");
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxFlattenedSize + 1);
+    Message read(0);
+    if (bytes.size() > kMaxFlattenedSize || Message::Unflatten(bytes, read) != Status::Ok) {
+        if (error)
+            *error = QStringLiteral("the file is not a loan document");
+        return false;
+    }
+    message = std::move(read);
+    return true;
+}
+
+} // namespace amortiva
