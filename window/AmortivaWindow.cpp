@@ -324,7 +324,9 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::LBen: case code::ARen: case code::PPen: case code::NPen: case code::POen:
     case code::EBen: case code::LSen: case code::PSen: case code::PIen: case code::EFup:
     case code::MCau:
-        amortiva::PostMessage(this, Message(code::LOmo));
+        // What the document reader set off itself is no change to the document.
+        if (!opening_)
+            amortiva::PostMessage(this, Message(code::LOmo));
         break;
     default:
         break;
@@ -426,6 +428,7 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::OLco:
         saveItem_->setEnabled(false);
         loanModified_ = false;
+        opening_ = false;
         break;
     case code::Cancel:
         quitAfterSave_ = false;
@@ -462,7 +465,8 @@ void AmortivaWindow::enableAndRecalculate() {
 void AmortivaWindow::numberEntry(Message& message) {
     amortiva::NumberInputControl* field = loanBox_->numberField(message.what);
     auto* source = amortiva::messageSource<amortiva::NumberInputControl>(message);
-    if (!field || (source && source != field))
+    // The unknown's field holds no entry; it only shows the solved value.
+    if (!field || (source && source != field) || field->lineEdit()->isReadOnly())
         return;
     const amortiva::NumberValue value = field->GetValue();
     const bool whole = message.what == code::NPen || message.what == code::PIen;

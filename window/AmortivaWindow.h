@@ -127,6 +127,7 @@ private:
     bool loanModified_ = false;
     bool quitAfterSave_ = false;
     bool closing_ = false;
+    bool opening_ = false; // from reading a document until its 'OLco' is handled
     QFileDialog* savePanel_ = nullptr;
 
     QWidget* backView_ = nullptr;

@@ -122,6 +122,7 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     if (path.isEmpty())
         return;
     fileName_ = QFileInfo(path).fileName();
+    opening_ = true;
 
     Message document(0);
     amortiva::LoanDocument stored;

@@ -1,0 +1,419 @@
+// Loan documents: saving and reopening with real files, damaged files, failed saves, and closing
+// changed windows through the save prompt.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QScreen>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabWidget>
+
+#include <sys/xattr.h>
+
+#include "app/AmortivaApp.h"
+#include "input/ContactInputBox.h"
+#include "input/InputCodes.h"
+#include "input/DateInputControl.h"
+#include "input/InputTabView.h"
+#include "input/LoanInputBox.h"
+#include "input/NumberInputControl.h"
+#include "table/AmortizeTableView.h"
+#include "window/AmortivaWindow.h"
+#include "window/CommandCodes.h"
+#include "window/LoanDocumentFile.h"
+
+using namespace amortiva;
+
+namespace {
+
+void settle() {
+    for (int k = 0; k < 4; ++k)
+        QCoreApplication::processEvents();
+}
+
+void enter(TextControl* field, const QString& text) {
+    QLineEdit* edit = field->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+}
+
+void typeDate(DateInputControl* field, long julianDay) {
+    field->SetValue(julianDay);
+    field->lineEdit()->setFocus();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    settle();
+}
+
+void send(AmortivaWindow* w, std::uint32_t c) {
+    w->action(c)->trigger();
+    settle();
+}
+
+Message saveRequest(const QString& dir, const QString& name) {
+    Message m(code::SAVE);
+    m.AddRef("directory", dir);
+    m.AddString("name", name);
+    return m;
+}
+
+QMessageBox* prompt(AmortivaWindow* w) { return w->findChild<QMessageBox*>("SavePrompt"); }
+
+void answer(QMessageBox* box, const QString& button) {
+    QVERIFY(box);
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == button) {
+            b->click();
+            settle();
+            return;
+        }
+    QFAIL("no such button");
+}
+
+QFileDialog* savePanel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->objectName() == "SavePanel" &&
+                                                    d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+class LoanDocumentTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    AmortivaWindow* open(const QString& path = QString()) {
+        AmortivaWindow* w = AmortivaApp::instance()->OpenNewDocument(path);
+        settle();
+        return w;
+    }
+    AmortivaWindow* mortgage() {
+        AmortivaWindow* w = open();
+        enter(w->loanBox()->loanBalance(), "100000");
+        enter(w->loanBox()->annualRate(), "7.5");
+        enter(w->loanBox()->numberOfPayments(), "24");
+        typeDate(w->loanBox()->loanStartDate(), CDate(2, 10, 2024).JulianDay());
+        typeDate(w->loanBox()->paymentStartDate(), CDate(3, 10, 2024).JulianDay());
+        return w;
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    void writeBytes(const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private slots:
+    void cleanup() {
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (auto* w = qobject_cast<AmortivaWindow*>(t))
+                w->Quit();
+            else if (qobject_cast<QMessageBox*>(t) || qobject_cast<QFileDialog*>(t))
+                t->close();
+        }
+        settle();
+    }
+
+    void savedDocumentReopensAsItWas() {
+        AmortivaWindow* w = mortgage();
+        send(w, code::SMsi);
+        send(w, code::COqu);
+        send(w, code::SUar);
+        enter(w->loanBox()->periodicPayment(), "4600");
+        send(w, code::MCca);
+        QCOMPARE(w->ScheduleRows().size(), std::size_t(24 + 3));
+        w->table()->Collapse(0, true);
+        w->table()->SetColVisibility(0xFFFF & ~(1 << 4), 16);
+        std::int32_t order[16] = {0, 1, 2, 15, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        QVERIFY(w->table()->SetDisplayOrder(order));
+        w->tabView()->setCurrentIndex(4);
+        char text[] = "Ünïcode Bank";
+        w->tabView()->lenderBox()->GetTabInfo(code::LCom, text, false);
+        w->move(120, 90);
+        const QRect frame = w->frameGeometry();
+        const double rate = w->state().loan.NomAnRate;
+        settle();
+
+        w->MessageReceived(*std::make_unique<Message>(saveRequest(dir_.path(), "loan.amortiva")));
+        settle();
+        QVERIFY(!w->LoanModified());
+        QCOMPARE(w->windowTitle(), QString("loan.amortiva"));
+        QVERIFY(QFile::exists(path("loan.amortiva")));
+        Message read(0);
+        QVERIFY(readDocumentFile(path("loan.amortiva"), read, nullptr));
+        QCOMPARE(read.what, code::MFsv);
+
+        AmortivaWindow* r = open(path("loan.amortiva"));
+        QCOMPARE(r->windowTitle(), QString("loan.amortiva"));
+        QCOMPARE(r->FileRef(), path("loan.amortiva"));
+        QVERIFY(!r->LoanModified());
+        QVERIFY(!r->action(code::MFsv)->isEnabled());
+        QCOMPARE(r->state().loan.NomAnRate, rate);
+        QCOMPARE(r->state().loan.PerPayment, 4600.0);
+        QCOMPARE(r->state().loan.SFlag & ~1, 46);
+        QCOMPARE(r->state().loan.ComputeMethod, 1);
+        QCOMPARE(r->state().loan.CompoundPerYear, 4);
+        QCOMPARE(r->state().loan.TotalPayPeriods, 24);
+        QVERIFY(r->action(code::SMsi)->isChecked());
+        QVERIFY(r->action(code::COqu)->isChecked());
+        QCOMPARE(r->loanBox()->annualRate()->Text(), QString("Unknown"));
+        QCOMPARE(r->tabView()->currentIndex(), 4);
+        QCOMPARE(r->frameGeometry().topLeft(), frame.topLeft());
+        QCOMPARE(r->table()->GetColVisibility(16), 0xFFFF & ~(1 << 4));
+        std::int32_t back[16];
+        r->table()->GetDisplayOrder(back);
+        QVERIFY(std::equal(back, back + 16, order));
+        char lender[1024];
+        r->tabView()->lenderBox()->GetTabInfo(code::LCom, lender, true);
+        QCOMPARE(QString::fromUtf8(lender), QString::fromUtf8("Ünïcode Bank"));
+        // The collapsed year stays collapsed once the schedule is built again.
+        send(r, code::MCca);
+        QCOMPARE(r->ScheduleRows().size(), std::size_t(27));
+        QVERIFY(!r->table()->IsExpanded(0));
+        QVERIFY(r->table()->IsExpanded(11));
+
+        char type[128] = {};
+        const ssize_t n = getxattr(QFile::encodeName(path("loan.amortiva")).constData(),
+                                   "user.mime_type", type, sizeof type - 1);
+        if (n > 0)
+            QCOMPARE(QByteArray(type), QByteArray(kLoanDocumentType));
+    }
+
+    void autoCalculateDecidesWhetherTheTableIsRebuilt_data() {
+        QTest::addColumn<bool>("autoCalculate");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void autoCalculateDecidesWhetherTheTableIsRebuilt() {
+        QFETCH(bool, autoCalculate);
+        AmortivaWindow* w = mortgage();
+        if (autoCalculate)
+            send(w, code::MCau);
+        send(w, code::MCca);
+        QVERIFY(!w->ScheduleRows().empty());
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "auto.amortiva")));
+        AmortivaWindow* r = open(path("auto.amortiva"));
+        QCOMPARE(r->state().AutoCalculate, autoCalculate);
+        QCOMPARE(r->action(code::MCau)->isChecked(), autoCalculate);
+        QCOMPARE(r->ScheduleRows().empty(), !autoCalculate);
+        QVERIFY(!r->LoanModified());
+    }
+
+    void frameOffTheScreenCascades() {
+        AmortivaWindow* w = mortgage();
+        DocumentLayout layout;
+        layout.frame = QRectF(9000, 9000, 715, 450);
+        QVERIFY(writeDocumentFile(path("far.amortiva"), documentMessage(w->state(), layout), nullptr));
+        AmortivaApp::cascadePosition() = AmortivaApp::kCascadeStart;
+        AmortivaWindow* r = open(path("far.amortiva"));
+        QCOMPARE(r->pos(), AmortivaApp::kCascadeStart);
+    }
+
+    void oldSchemaKeepsTheDefaultColumns() {
+        AmortivaWindow* w = mortgage();
+        DocumentLayout layout;
+        layout.columnOrder = std::array<std::int32_t, 16>{0, 1, 2, 15, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        layout.columnMask = 0x7;
+        Message m = documentMessage(w->state(), layout);
+        m.ReplaceFloat("LoanFileSchema", 0.6f);
+        QVERIFY(writeDocumentFile(path("old.amortiva"), m, nullptr));
+        AmortivaWindow* r = open(path("old.amortiva"));
+        QCOMPARE(r->table()->GetColVisibility(16), 0xFFFF);
+        std::int32_t back[16];
+        r->table()->GetDisplayOrder(back);
+        for (int k = 0; k < 16; ++k)
+            QCOMPARE(back[k], k);
+        QCOMPARE(r->state().loan.PV, 100000.0);
+    }
+
+    void damagedFilesLeaveANewDocument_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        Message wrongType(code::MFsv);
+        wrongType.AddString("PV", "lots");
+        Message badDate(code::MFsv);
+        badDate.AddInt32("LoanStartDate", -5);
+        Message good(code::MFsv);
+        good.AddDouble("PV", 5000);
+        const QByteArray valid = good.Flatten();
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("This is a text file, not a loan.\n");
+        QTest::newRow("truncated") << valid.left(valid.size() - 3);
+        QTest::newRow("wrong type") << wrongType.Flatten();
+        QTest::newRow("no date") << badDate.Flatten();
+        QTest::newRow("huge") << QByteArray(kMaxFlattenedSize + 10, 'A');
+    }
+    void damagedFilesLeaveANewDocument() {
+        QFETCH(QByteArray, bytes);
+        writeBytes("damaged.amortiva", bytes);
+        AmortivaWindow* r = open(path("damaged.amortiva"));
+        auto* alert = r->findChild<QMessageBox*>("DamagedFileAlert");
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QString("This loan file is damaged!"));
+        QCOMPARE(alert->buttons().size(), 1);
+        QCOMPARE(alert->buttons().first()->text(), QString("Ok"));
+        QCOMPARE(r->windowTitle(), QString("damaged.amortiva"));
+        QVERIFY(r->FileRef().isEmpty());
+        QCOMPARE(r->state().loan.PV, 0.0);
+        QCOMPARE(r->state().LoanCalculateFlag, 0x1F4u);
+        QVERIFY(!r->LoanModified());
+        // Still a usable document: entries work, and saving asks where to save.
+        enter(r->loanBox()->loanBalance(), "1000");
+        QCOMPARE(r->state().loan.PV, 1000.0);
+        QTRY_VERIFY(r->LoanModified());
+        QVERIFY(!r->action(code::MFsv)->isEnabled());
+        send(r, code::MFsa);
+        QTRY_VERIFY(savePanel());
+        QFile file(path("damaged.amortiva"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), qint64(bytes.size()));
+    }
+
+    void missingFieldsKeepNewDocumentValues() {
+        Message sparse(code::MFsv);
+        sparse.AddDouble("PV", 2500);
+        QVERIFY(writeDocumentFile(path("sparse.amortiva"), sparse, nullptr));
+        AmortivaWindow* r = open(path("sparse.amortiva"));
+        QVERIFY(!r->findChild<QMessageBox*>("DamagedFileAlert"));
+        QCOMPARE(r->state().loan.PV, 2500.0);
+        QCOMPARE(r->state().loan.NPPerYear, 12);
+        QCOMPARE(r->state().DayCountBasis, 365);
+        QCOMPARE(r->state().LoanCalculateFlag, 0x1F4u);
+    }
+
+    void saveAsThenSaveWritesToTheNewPlace() {
+        QDir(dir_.path()).mkdir("other");
+        AmortivaWindow* w = mortgage();
+        send(w, code::MFsa);
+        QFileDialog* panel = savePanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->defaultSuffix(), QString("amortiva"));
+        panel->setDirectory(path("other"));
+        panel->findChild<QLineEdit*>("fileNameEdit")->setText("moved");
+        QMetaObject::invokeMethod(panel, "accept");
+        QTRY_COMPARE(w->windowTitle(), QString("moved.amortiva"));
+        QVERIFY(QFile::exists(path("other/moved.amortiva")));
+        enter(w->loanBox()->loanBalance(), "123456");
+        QTRY_VERIFY(w->action(code::MFsv)->isEnabled());
+        send(w, code::MFsv);
+        QVERIFY(!w->LoanModified());
+        Message read(0);
+        QVERIFY(readDocumentFile(path("other/moved.amortiva"), read, nullptr));
+        double pv = 0;
+        read.FindDouble("PV", &pv);
+        QCOMPARE(pv, 123456.0);
+    }
+
+    void failedSaveKeepsTheDocumentOpenAndModified() {
+        AmortivaWindow* w = mortgage();
+        QPointer<AmortivaWindow> guard(w);
+        QTRY_VERIFY(w->LoanModified());
+        const QString title = w->windowTitle();
+        // The name is taken by a folder: no file can be written there.
+        QDir(dir_.path()).mkdir("taken.amortiva");
+        w->QuitOnceSaved();
+        w->MessageReceived(*std::make_unique<Message>(saveRequest(dir_.path(), "taken.amortiva")));
+        settle();
+        QVERIFY(guard);
+        QVERIFY(w->LoanModified());
+        QCOMPARE(w->windowTitle(), title);
+        auto* alert = w->findChild<QMessageBox*>("SaveErrorAlert");
+        QVERIFY(alert);
+        QVERIFY(alert->text().contains("taken.amortiva"));
+    }
+
+    void promptSaveOnAFileDocumentSavesAndCloses() {
+        AmortivaWindow* w = mortgage();
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "kept.amortiva")));
+        AmortivaWindow* r = open(path("kept.amortiva"));
+        enter(r->loanBox()->loanBalance(), "777");
+        QTRY_VERIFY(r->LoanModified());
+        QPointer<AmortivaWindow> guard(r);
+        r->close();
+        settle();
+        QCOMPARE(prompt(r)->text(), QString("Save changes to \"kept.amortiva\" before closing?"));
+        answer(prompt(r), "Save");
+        QTRY_VERIFY(!guard);
+        Message read(0);
+        QVERIFY(readDocumentFile(path("kept.amortiva"), read, nullptr));
+        double pv = 0;
+        read.FindDouble("PV", &pv);
+        QCOMPARE(pv, 777.0);
+    }
+
+    void promptSaveOnAnUntitledDocumentOpensThePanel() {
+        AmortivaWindow* w = mortgage();
+        QPointer<AmortivaWindow> guard(w);
+        w->close();
+        settle();
+        answer(prompt(w), "Save");
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = savePanel()));
+        panel->reject();
+        settle();
+        QVERIFY(guard);
+        QVERIFY(w->LoanModified());
+        // Closing again asks again.
+        w->close();
+        settle();
+        answer(prompt(w), "Cancel");
+        QVERIFY(guard);
+        w->close();
+        settle();
+        answer(prompt(w), "Don't save");
+        QTRY_VERIFY(!guard);
+    }
+
+    void twoClosesGiveTwoPrompts() {
+        AmortivaWindow* w = mortgage();
+        w->close();
+        w->close();
+        settle();
+        QCOMPARE(w->findChildren<QMessageBox*>("SavePrompt").size(), 2);
+    }
+
+    void quitStopsOnCancel() {
+        AmortivaWindow* a = mortgage();
+        AmortivaWindow* b = mortgage();
+        QPointer<AmortivaWindow> ga(a), gb(b);
+        AmortivaApp::instance()->QuitRequested();
+        settle();
+        QVERIFY(AmortivaApp::instance()->IsQuitInProgress());
+        // The first window asks; "Don't save" closes it and the quit goes on to the next.
+        AmortivaWindow* first = prompt(a) ? a : b;
+        AmortivaWindow* second = first == a ? b : a;
+        QPointer<AmortivaWindow> gfirst(first), gsecond(second);
+        answer(prompt(first), "Don't save");
+        QTRY_VERIFY(!gfirst);
+        QTRY_VERIFY(prompt(second));
+        answer(prompt(second), "Cancel");
+        QVERIFY(!AmortivaApp::instance()->IsQuitInProgress());
+        QVERIFY(gsecond);
+    }
+
+    void lastWindowsDontSaveQuits() {
+        cleanup();
+        AmortivaWindow* w = mortgage();
+        QCOMPARE(AmortivaApp::instance()->CountRegWindProcHolds(), 1);
+        w->close();
+        settle();
+        answer(prompt(w), "Don't save");
+        QTRY_COMPARE(AmortivaApp::instance()->CountRegWindProcHolds(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    AmortivaApp app(argc, argv);
+    LoanDocumentTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_LoanDocument.moc"
