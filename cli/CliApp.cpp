@@ -17,12 +17,13 @@
 #include "table/ScheduleDriver.h"
 #include "window/CommandCodes.h"
 #include "window/DocumentState.h"
+#include "window/LoanDocumentFile.h"
 
 namespace amortiva {
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: amortiva-cli [OPTIONS]
+constexpr const char* kUsage = R"(Usage: amortiva-cli [OPTIONS] [DOCUMENT]
 Solves one loan for its unknown and prints the result.
 
 Loan terms (money in currency units, DATE as MM/DD/CCYY or CCYYMMDD):
@@ -51,6 +52,10 @@ Output:
   -o FILE               write to FILE instead of standard output
   --help                show this text
 
+Documents:
+  DOCUMENT              compute the loan stored in a loan document instead (no loan options)
+  --save FILE           also write the loan as a document the program opens
+
 Every quantity but the unknown must be given (the ending balance and points default to 0).
 Exit status: 0 solved, 1 output not written, 2 bad input, 3 no rate or number of payments
 solves the loan.
@@ -69,6 +74,9 @@ struct Options {
     const Choice* basis = nullptr;
     Format format = Format::Summary;
     std::optional<std::string> output;
+    std::optional<std::string> document; // a loan document to compute instead of the options
+    std::optional<std::string> save;     // where to write the loan as a document
+    std::string firstTermOption;         // the first loan term or setting given, if any
     bool help = false;
 };
 
@@ -236,8 +244,17 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw UsageError{name + ": '" + text + "' is not one of summary|csv|tsv|json"};
         } else if (name == "-o" || name == "--output")
             o.output = value();
-        else
+        else if (name == "--save")
+            o.save = value();
+        else if (name.empty() || name[0] != '-') {
+            if (o.document)
+                throw UsageError{"one document at a time: '" + args[k] + "'"};
+            o.document = args[k];
+        } else
             throw UsageError{"unknown option '" + args[k] + "' (see --help)"};
+        if (o.firstTermOption.empty() && name != "-o" && name != "--output" && name != "--save" &&
+            name != "--format" && !name.empty() && name[0] == '-')
+            o.firstTermOption = name;
     }
     return o;
 }
@@ -454,32 +471,9 @@ bool writeFile(const std::string& path, const std::string& data, std::string& er
     return true;
 }
 
-} // namespace
-
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           const CDate& today) {
-    Options o;
-    try {
-        o = parseOptions(args);
-        if (o.help) {
-            out << kUsage;
-            return kExitOk;
-        }
-        if (!o.solve)
-            o.solve = findUnknownByName("payment");
-        if (!o.loanStart)
-            o.loanStart = today.JulianDay();
-        if (!o.paymentStart)
-            o.paymentStart = CDate::fromJulianDay(*o.loanStart).AddMonth(1).JulianDay();
-        validate(o);
-    } catch (const UsageError& e) {
-        err << "amortiva-cli: " << e.message << '\n';
-        return kExitUsage;
-    }
-
-    // A new document, then the settings as their menu commands apply them (the basis first, so
-    // that a daily frequency takes it), the unknown, and the entries as the Loan tab sends them.
-    DocumentState doc(today);
+// A new document, then the settings as their menu commands apply them (the basis first, so that
+// a daily frequency takes it), the unknown, and the entries as the Loan tab sends them.
+void enterOptions(const Options& o, DocumentState& doc) {
     for (const Choice* c : {o.basis, o.method, o.compounding, o.frequency})
         if (c)
             doc.applyChoice(c->code);
@@ -500,17 +494,96 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         doc.enterNumber(code::ARen, *o.rate);
     if (o.amount)
         doc.enterNumber(code::LBen, *o.amount);
+}
+
+// The loan of a document, restored as the window restores it, with its settings replayed.
+bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latch,
+                  std::ostream& err) {
+    Message message(0);
+    LoanDocument stored;
+    QString error;
+    std::string why;
+    if (!readDocumentFile(QString::fromStdString(path), message, &error)) {
+        err << "amortiva-cli: " << path << ": " << error.toStdString() << '\n';
+        return false;
+    }
+    if (!parseDocument(message, stored, &why)) {
+        err << "amortiva-cli: " << path << ": the loan file is damaged (" << why << ")\n";
+        return false;
+    }
+    applyDocument(stored, doc);
+    for (std::uint32_t c : doc.settingCodes())
+        doc.applyChoice(c);
+    for (int k = 0; k < stored.layout.latch.CountNames(); ++k) {
+        std::string key;
+        std::uint32_t type = 0;
+        int count = 0;
+        bool expanded = true;
+        if (stored.layout.latch.GetInfo(k, &key, &type, &count) == Status::Ok &&
+            stored.layout.latch.FindBool(key, &expanded) == Status::Ok)
+            latch.add(key, expanded);
+    }
+    return true;
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const CDate& today) {
+    Options o;
+    try {
+        o = parseOptions(args);
+        if (o.help) {
+            out << kUsage;
+            return kExitOk;
+        }
+        if (o.document) {
+            if (!o.firstTermOption.empty())
+                throw UsageError{o.firstTermOption + ": the loan comes from the document " +
+                                 *o.document + "; leave the option out"};
+        } else {
+            if (!o.solve)
+                o.solve = findUnknownByName("payment");
+            if (!o.loanStart)
+                o.loanStart = today.JulianDay();
+            if (!o.paymentStart)
+                o.paymentStart = CDate::fromJulianDay(*o.loanStart).AddMonth(1).JulianDay();
+            validate(o);
+        }
+    } catch (const UsageError& e) {
+        err << "amortiva-cli: " << e.message << '\n';
+        return kExitUsage;
+    }
+
+    DocumentState doc(today);
+    MemoryLatch latch;
+    if (o.document) {
+        if (!loadDocument(*o.document, doc, latch, err))
+            return kExitUsage;
+    } else {
+        enterOptions(o, doc);
+    }
     if (!doc.canCalculate()) {
         err << "amortiva-cli: the entries are incomplete\n";
         return kExitUsage;
     }
 
-    MemoryLatch latch;
     const bool wantRows = o.format != Format::Summary;
     AmortizeResult result = doc.amortize(wantRows, latch);
     if (result.status != SolveStatus::Solved) {
         err << "amortiva-cli: " << solveStatusMessage(result.status) << '\n';
         return kExitNoSolve;
+    }
+    if (o.save) {
+        DocumentLayout layout;
+        for (const auto& [key, expanded] : latch.entries())
+            layout.latch.AddBool(key, expanded);
+        QString error;
+        if (!writeDocumentFile(QString::fromStdString(*o.save), documentMessage(doc, layout),
+                               &error)) {
+            err << "amortiva-cli: cannot write " << *o.save << ": " << error.toStdString() << '\n';
+            return kExitFailure;
+        }
     }
 
     const std::string text = summaryText(result.summary, today);

@@ -267,3 +267,42 @@ TEST(Cli, HelpListsTheOptions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliDocument, SavedDocumentComputesTheSameLoan) {
+    char dir[] = "/tmp/amortiva-doc-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string doc = std::string(dir) + "/loan.amortiva";
+    for (const char* format : {"summary", "csv", "json"}) {
+        CliRun fromOptions = run(with(kMortgage, {"--method", "us-rule", "--frequency",
+                                                  "biweekly", "--prepaid-days", "3",
+                                                  "--format", format, "--save", doc}));
+        ASSERT_EQ(fromOptions.status, kExitOk) << fromOptions.err;
+        CliRun fromDocument = run({doc, "--format", format});
+        ASSERT_EQ(fromDocument.status, kExitOk) << fromDocument.err;
+        EXPECT_EQ(fromDocument.out, fromOptions.out) << format;
+    }
+    CliRun mixed = run({doc, "--rate", "5"});
+    EXPECT_EQ(mixed.status, kExitUsage);
+    EXPECT_NE(mixed.err.find("--rate: the loan comes from the document"), std::string::npos);
+    std::remove(doc.c_str());
+    rmdir(dir);
+}
+
+TEST(CliDocument, DamagedDocumentIsRefused) {
+    char path[] = "/tmp/amortiva-damaged-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char junk[] = "not a loan";
+    ASSERT_EQ(write(fd, junk, sizeof junk), ssize_t(sizeof junk));
+    close(fd);
+    CliRun r = run({path});
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find("the file is not a loan document"), std::string::npos);
+    CliRun missing = run({std::string(path) + ".missing"});
+    EXPECT_EQ(missing.status, kExitUsage);
+    std::remove(path);
+}
+
+} // namespace

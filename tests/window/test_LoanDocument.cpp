@@ -13,7 +13,10 @@
 
 #include <sys/xattr.h>
 
+#include <sstream>
+
 #include "app/AmortivaApp.h"
+#include "cli/CliApp.h"
 #include "input/ContactInputBox.h"
 #include "input/InputCodes.h"
 #include "input/DateInputControl.h"
@@ -397,6 +400,24 @@ private slots:
         answer(prompt(second), "Cancel");
         QVERIFY(!AmortivaApp::instance()->IsQuitInProgress());
         QVERIFY(gsecond);
+    }
+
+    void documentWrittenByTheCommandLineOpens() {
+        std::ostringstream out, err;
+        const std::vector<std::string> args = {
+            "--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start", "01/15/2024",
+            "--method", "rule-of-78", "--save", path("cli.amortiva").toStdString()};
+        QCOMPARE(runCli(args, out, err, CDate(1, 1, 2024)), 0);
+        AmortivaWindow* r = open(path("cli.amortiva"));
+        QVERIFY(!r->findChild<QMessageBox*>("DamagedFileAlert"));
+        QCOMPARE(r->state().loan.PV, 20000.0);
+        QCOMPARE(r->state().loan.TotalPayPeriods, 48);
+        QCOMPARE(r->state().ComputeMethod, 2);
+        QVERIFY(r->action(code::SM78)->isChecked());
+        QVERIFY(r->state().canCalculate());
+        send(r, code::MCca);
+        QCOMPARE(r->loanBox()->periodicPayment()->Text().trimmed(),
+                 QString::fromStdString(out.str().substr(0, out.str().find('\n'))).trimmed());
     }
 
     void lastWindowsDontSaveQuits() {
