@@ -1,5 +1,6 @@
 // The Loan tab: its fields and their arrangement, the summary view, the Calculate button, the
 // unknown marker and the updates from the window.
+#include <QtGui/QFontDatabase>
 #include "input/LoanInputBox.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -78,6 +79,8 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(paren
     m_infoView = new QPlainTextEdit(this);
     m_infoView->setObjectName(QStringLiteral("InfoView"));
     m_infoView->setReadOnly(true);
+    // The summary pads its labels and figures with spaces: they line up only in a fixed pitch.
+    m_infoView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_infoView->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_infoView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_infoView->setTabChangesFocus(true);
