@@ -1,8 +1,8 @@
 // The Loan tab: its fields and their arrangement, the summary view, the Calculate button, the
 // unknown marker and the updates from the window.
-#include <QtGui/QFontDatabase>
 #include "input/LoanInputBox.h"
 
+#include <QtGui/QFontDatabase>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
