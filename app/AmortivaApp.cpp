@@ -269,25 +269,33 @@ void AmortivaApp::TileWindows() {
     }
 }
 
+QString AmortivaApp::handoverSocketName() const {
+    return handoverSocketPath(property("signature").toString().toLatin1().constData());
+}
+
+bool AmortivaApp::handOver(const QString& name, const QStringList& paths, bool openUntitled) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(500))
+        return false;
+    // One path a line; "-" alone asks for a new untitled window; an empty line ends the list.
+    QByteArray data = openUntitled && paths.isEmpty() ? QByteArray("-\n") : QByteArray();
+    for (const QString& p : paths)
+        data += p.toUtf8() + '\n';
+    data += '\n';
+    socket.write(data);
+    socket.waitForBytesWritten(2000);
+    socket.disconnectFromServer();
+    return true;
+}
+
 bool AmortivaApp::claimSingleLaunch(const QStringList& paths, bool openUntitled) {
-    const QString name = handoverSocketPath(property("signature").toString().toLatin1().constData());
-    {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(500)) {
-            // One path a line; "-" alone asks for a new untitled window; an empty line ends.
-            QByteArray data = openUntitled && paths.isEmpty() ? QByteArray("-\n") : QByteArray();
-            for (const QString& p : paths)
-                data += p.toUtf8() + '\n';
-            data += '\n'; // an empty line ends the list
-            socket.write(data);
-            socket.waitForBytesWritten(2000);
-            socket.disconnectFromServer();
-            return false;
-        }
-    }
+    const QString name = handoverSocketName();
+    if (handOver(name, paths, openUntitled))
+        return false;
     QLocalServer::removeServer(name);
     m_server = new QLocalServer(this);
+    // The socket lives in the user's own runtime folder and admits the user alone.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (m_server->listen(name))
         connect(m_server, &QLocalServer::newConnection, this, [this] { acceptHandover(); });

@@ -78,6 +78,10 @@ public:
     // opens an untitled window instead when there are none and `openUntitled` is set). Returns
     // false when another instance took them: this process should then exit.
     bool claimSingleLaunch(const QStringList& paths, bool openUntitled);
+    // The per-user socket of this application's single launch.
+    QString handoverSocketName() const;
+    // Hands `paths` to the instance listening on `name`; false when none listens there.
+    static bool handOver(const QString& name, const QStringList& paths, bool openUntitled);
 
 protected:
     bool event(QEvent* e) override;

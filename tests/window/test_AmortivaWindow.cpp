@@ -4,6 +4,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
+#include <unistd.h>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -395,6 +396,36 @@ private slots:
             if (b->text() == "Don't save")
                 b->click();
         QTRY_VERIFY(!guard);
+    }
+
+    void secondLaunchHandsItsFilesOver() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("handed.amortiva");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a loan document");
+        f.close();
+        AmortivaApp* app = AmortivaApp::instance();
+        QVERIFY(app->claimSingleLaunch({}, false));
+        const QString name = app->handoverSocketName();
+        QVERIFY(name.contains(QString::number(::getuid())));
+        // Only the user can reach the socket.
+        const QFileInfo socket(name);
+        QVERIFY(socket.exists());
+        QVERIFY(!(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                          QFile::WriteOther)));
+        const int before = int(AmortivaApp::applicationWindows().size());
+        QVERIFY(AmortivaApp::handOver(name, {file}, false));
+        QTRY_VERIFY(AmortivaApp::applicationWindows().size() > before);
+        AmortivaWindow* opened = app->LastWindow();
+        QVERIFY(opened);
+        QCOMPARE(opened->windowTitle(), QString("handed.amortiva"));
+        // A launch without files asks for a new untitled window.
+        QVERIFY(AmortivaApp::handOver(name, {}, true));
+        QTRY_VERIFY(app->LastWindow() != opened);
+        QVERIFY(app->LastWindow()->windowTitle().startsWith("Untitled "));
+        // No instance behind a name: nothing is handed over.
+        QVERIFY(!AmortivaApp::handOver(dir.filePath("nobody"), {file}, false));
     }
 
     void lastWindowClosingQuits() {
