@@ -1,0 +1,182 @@
+// The report's print job and its page frame.
+#include "print/LoanPrintJob.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPagedPaintDevice>
+
+#include <cstdio>
+
+#include "print/PrintDestination.h"
+
+namespace amortiva {
+
+std::string asctimeText(const std::tm& when) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* day = when.tm_wday >= 0 && when.tm_wday < 7 ? kDays[when.tm_wday] : "???";
+    const char* month = when.tm_mon >= 0 && when.tm_mon < 12 ? kMonths[when.tm_mon] : "???";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", day, month, when.tm_mday,
+                  when.tm_hour, when.tm_min, when.tm_sec, 1900 + when.tm_year);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// BorderView
+
+namespace {
+
+constexpr double kBand = 20;
+constexpr double kPenSize = 3;
+constexpr double kTextSize = 12;
+const QColor kBandColour(200, 200, 200, 255);
+
+// Drops the last character, never half of a surrogate pair.
+void chopCharacter(QString& text) {
+    const qsizetype n = text.size();
+    if (n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate())
+        text.chop(2);
+    else
+        text.chop(1);
+}
+
+} // namespace
+
+LoanPrintJob::BorderView::BorderView(const QRectF& printableArea, const QString& name,
+                                     std::time_t now)
+    : area_(printableArea), title_(name) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    date_ = QString::fromStdString(asctimeText(local));
+}
+
+QRectF LoanPrintJob::BorderView::ApplicationUsableArea() const {
+    const QPointF o = Offset();
+    return QRectF(QPointF(area_.left() + o.x(), area_.top() + o.y()),
+                  QPointF(area_.right() - o.x(), area_.bottom() - o.y()));
+}
+
+void LoanPrintJob::BorderView::Draw(QPainter& painter, double scale, const QFont& font) {
+    const double w = area_.width(), h = area_.height();
+    auto px = [scale](double v) { return v * scale; };
+    auto rect = [&](double x, double y, double rw, double rh) {
+        return QRectF(px(x), px(y), px(rw), px(rh));
+    };
+
+    const QRectF top = rect(0, 0, w, kBand);
+    const QRectF bottom = rect(0, h - kBand, w, kBand);
+    painter.fillRect(top, kBandColour);
+    painter.fillRect(bottom, kBandColour);
+
+    painter.setPen(QPen(Qt::black, px(kPenSize)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(top);
+    painter.drawRect(bottom);
+    painter.drawLine(QPointF(0, px(kBand)), QPointF(0, px(h - kBand)));
+    painter.drawLine(QPointF(px(w), px(kBand)), QPointF(px(w), px(h - kBand)));
+
+    QFont textFont(font);
+    textFont.setPointSizeF(kTextSize);
+    painter.setFont(textFont);
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    auto width = [&](const QString& s) { return metrics.horizontalAdvance(s) / scale; };
+
+    while (!title_.isEmpty() && width(title_) > w - 20)
+        chopCharacter(title_);
+    painter.drawText(QPointF(px((w - width(title_)) / 2), px(14)), title_);
+    painter.drawText(QPointF(px(10), px(h - 6)), date_);
+    const QString page = QString::asprintf("Page: %d", int(page_));
+    painter.drawText(QPointF(px(w - width(page) - 10), px(h - 6)), page);
+}
+
+// ---------------------------------------------------------------------------------------------
+// LoanPrintJob
+
+LoanPrintJob::LoanPrintJob(const QString& name, PrintDestination& destination)
+    : destination_(destination), name_(name), border_(QRectF(), name, std::time(nullptr)) {
+    CreateBorderView();
+}
+
+LoanPrintJob::~LoanPrintJob() {
+    if (painter_.isActive())
+        CancelJob();
+}
+
+void LoanPrintJob::CreateBorderView() {
+    QRectF area;
+    if (QPagedPaintDevice* device = destination_.device())
+        area = QRectF(QPointF(0, 0), device->pageLayout().paintRect(QPageLayout::Point).size());
+    border_ = BorderView(area, name_, std::time(nullptr));
+}
+
+QRectF LoanPrintJob::PrintableRect() {
+    CreateBorderView();
+    return border_.ApplicationUsableArea();
+}
+
+bool LoanPrintJob::BeginJob() {
+    QPagedPaintDevice* device = destination_.device();
+    if (!device || !painter_.begin(device)) {
+        failed_ = true;
+        return false;
+    }
+    scale_ = device->logicalDpiX() / 72.0;
+    return true;
+}
+
+bool LoanPrintJob::CanContinue() const {
+    return !failed_ && painter_.isActive() && destination_.canContinue();
+}
+
+void LoanPrintJob::startPage() {
+    if (started_) {
+        auto* device = static_cast<QPagedPaintDevice*>(painter_.device());
+        if (!device || !device->newPage())
+            failed_ = true;
+    }
+    started_ = true;
+    newPage_ = false;
+    border_.PageNum(firstPage_ + pages_);
+    painter_.save();
+    border_.Draw(painter_, scale_, font_);
+    painter_.restore();
+}
+
+void LoanPrintJob::DrawView(const TextView& view, const QFont& font, QPointF where) {
+    if (!painter_.isActive())
+        return;
+    if (newPage_)
+        startPage();
+    const QPointF at = where + BorderView::Offset();
+    const QRectF target(at.x() * scale_, at.y() * scale_, view.frame.width() * scale_,
+                        view.frame.height() * scale_);
+    painter_.setPen(Qt::black);
+    painter_.setFont(font);
+    painter_.drawText(target, int(view.alignment | Qt::AlignTop), view.text);
+}
+
+void LoanPrintJob::SpoolPage() {
+    newPage_ = true;
+    ++pages_;
+}
+
+bool LoanPrintJob::CommitJob() {
+    if (failed_ || !destination_.canContinue()) {
+        CancelJob();
+        return false;
+    }
+    if (painter_.isActive() && !painter_.end()) {
+        destination_.abandon();
+        return false;
+    }
+    return destination_.commit();
+}
+
+void LoanPrintJob::CancelJob() {
+    destination_.abandon();
+    if (painter_.isActive())
+        painter_.end();
+}
+
+} // namespace amortiva

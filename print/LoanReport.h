@@ -1,0 +1,88 @@
+// LoanReport: the printed loan report. Six summary blocks of terms and rates on the first page,
+// then the schedule in ten columns, 36 rows on the first page and 35 on each later page, drawn
+// page by page into a LoanPrintJob. It keeps its own copy of the loan and the rows, taken when
+// printing starts, so the document window may recalculate while a run is under way.
+#pragma once
+
+#include <QtGui/QFont>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/loan.h"
+#include "print/LoanPrintJob.h"
+#include "table/AmorTableItem.h"
+
+namespace amortiva {
+
+class PrintDestination;
+
+// Pages of one run: from `first` (below 1 counts as 1) to `last`; `last` 0 leaves the range open.
+struct PageRange {
+    std::int32_t first = 1;
+    std::int32_t last = 0;
+};
+
+class LoanReport {
+public:
+    static constexpr std::int32_t kFirstPageRows = 36;
+    static constexpr std::int32_t kRowsPerPage = 35;
+    static constexpr int kBlocks = 6, kColumns = 10, kViews = 26;
+    static constexpr int kFirstHeading = 6, kFirstBody = 16;
+
+    // The report of `l` and its schedule rows, year rows included, in amortization order.
+    // `font` is the plain font; the report uses it at 9 points.
+    LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font);
+
+    // The name of a frequency, from the payments or compoundings per year; "" for a count that
+    // names none.
+    static const char* SetFreq(std::int32_t perYear);
+    static const char* methodName(std::int32_t computeMethod);
+    // Pages the whole report takes for `rows` rows (at least 1: the summary page).
+    static std::int32_t pageCount(std::int32_t rows);
+
+    // Prints the pages of `range` into `job`: 0 when the run was committed, -1 when the job
+    // stopped early or could not be delivered (nothing is committed then).
+    int Print(LoanPrintJob& job, PageRange range);
+
+    // Appends row `i`'s ten cell texts to the column bodies; at a page end draws the headings and
+    // bodies and spools the page.
+    void DrawScheduleLine(LoanPrintJob& job, std::int32_t i,
+                          const std::array<QString, kColumns>& texts);
+
+    // Whether `range` holds any row of the schedule (or the summary page).
+    bool hasPages(PageRange range) const;
+
+    const TextView& view(int index) const { return views_[index]; }
+    const QFont& font() const { return font_; }
+    std::int32_t rowCount() const { return rowCount_; }
+
+private:
+    ::loan loan_;
+    std::vector<AmorTableItem> rows_;
+    QFont font_;
+    std::int32_t rowCount_ = 0;
+    bool bodiesMoved_ = false;
+    std::array<TextView, kViews> views_;
+};
+
+// What one print run takes: a copy of the document's loan and rows and the document's title.
+struct ReportData {
+    ::loan loan;
+    std::vector<AmorTableItem> rows;
+    QString title;
+};
+
+// Outcome of a run, with the reason when nothing was printed.
+struct PrintOutcome {
+    bool printed = false;
+    QString error;
+};
+
+// Prints the report of `data` to `destination` in a fresh job: the whole run, or nothing.
+// `font` is the plain font.
+PrintOutcome printLoanReport(ReportData data, PrintDestination& destination, PageRange range,
+                             const QFont& font);
+
+} // namespace amortiva

@@ -1,0 +1,100 @@
+// Page settings to and from their message.
+#include "print/PageSettings.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QRectF>
+
+#include <cmath>
+
+namespace amortiva {
+
+namespace {
+
+// Paper from a business card to the largest page a PDF holds.
+constexpr double kMinPaper = 144, kMaxPaper = 14400;
+// What margins must leave for content, in each direction.
+constexpr double kMinPrintable = 72;
+constexpr double kDefaultMargin = 10;
+
+bool usablePaper(const QSizeF& size) {
+    return std::isfinite(size.width()) && std::isfinite(size.height()) &&
+           size.width() >= kMinPaper && size.height() >= kMinPaper &&
+           size.width() <= kMaxPaper && size.height() <= kMaxPaper;
+}
+
+bool usableMargins(const QMarginsF& m, const QSizeF& orientedPaper) {
+    for (double v : {m.left(), m.top(), m.right(), m.bottom()})
+        if (!std::isfinite(v) || v < 0)
+            return false;
+    return orientedPaper.width() - m.left() - m.right() >= kMinPrintable &&
+           orientedPaper.height() - m.top() - m.bottom() >= kMinPrintable;
+}
+
+} // namespace
+
+QPageSize localePaper() {
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                : QPageSize::A4);
+}
+
+QPageLayout defaultReportLayout(const QPageSize& paper) {
+    const QMarginsF m(kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin);
+    return QPageLayout(paper, QPageLayout::Landscape, m, QPageLayout::Point);
+}
+
+Message pageSettingsMessage(const QPageLayout& layout, const QString& printerName) {
+    Message m(kPageSettingsCode);
+    const QPageSize size = layout.pageSize();
+    m.AddString("PaperName", size.name());
+    m.AddRect("PaperSize", QRectF(QPointF(0, 0), size.size(QPageSize::Point)));
+    m.AddInt32("Orientation", layout.orientation() == QPageLayout::Landscape ? 1 : 0);
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    m.AddRect("Margins", QRectF(QPointF(margins.left(), margins.top()),
+                                QPointF(margins.right(), margins.bottom())));
+    if (!printerName.isEmpty())
+        m.AddString("Printer", printerName);
+    return m;
+}
+
+QPageLayout pageLayoutFrom(const Message& settings, const QPageLayout& fallback) {
+    QPageSize paper = fallback.pageSize();
+    QRectF sizeRect;
+    if (settings.FindRect("PaperSize", &sizeRect) == Status::Ok &&
+        usablePaper(QSizeF(sizeRect.right(), sizeRect.bottom()))) {
+        QString name;
+        settings.FindString("PaperName", &name);
+        // A size within a whisker of a standard one is that paper again.
+        paper = QPageSize(QSizeF(sizeRect.right(), sizeRect.bottom()), QPageSize::Point, name,
+                          QPageSize::FuzzyMatch);
+    }
+
+    QPageLayout::Orientation orientation = fallback.orientation();
+    std::int32_t stored = 0;
+    if (settings.FindInt32("Orientation", &stored) == Status::Ok && (stored == 0 || stored == 1))
+        orientation = stored == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+
+    QSizeF oriented = paper.size(QPageSize::Point);
+    if (orientation == QPageLayout::Landscape)
+        oriented.transpose();
+
+    QMarginsF margins = fallback.margins(QPageLayout::Point);
+    QRectF marginRect;
+    if (settings.FindRect("Margins", &marginRect) == Status::Ok) {
+        const QMarginsF m(marginRect.left(), marginRect.top(), marginRect.right(),
+                          marginRect.bottom());
+        if (usableMargins(m, oriented))
+            margins = m;
+    }
+    if (!usableMargins(margins, oriented))
+        margins = QMarginsF(kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin);
+    return QPageLayout(paper, orientation, margins, QPageLayout::Point);
+}
+
+QString printerNameFrom(const Message& settings) {
+    QString name;
+    if (settings.FindString("Printer", &name) != Status::Ok)
+        return QString();
+    return name;
+}
+
+} // namespace amortiva
