@@ -18,6 +18,9 @@
 #include "window/CommandCodes.h"
 #include "window/DocumentState.h"
 #include "window/LoanDocumentFile.h"
+#ifdef AMORTIVA_CLI_PDF
+#include "cli/CliPdf.h"
+#endif
 
 namespace amortiva {
 
@@ -50,6 +53,10 @@ The unknown and the settings:
 Output:
   --format summary|csv|tsv|json                            (default summary)
   -o FILE               write to FILE instead of standard output
+  --pdf FILE            also write the printed loan report to FILE as PDF, page by page in its
+                        titled frame (a document's page setup, else the locale's paper in
+                        landscape; titled with the document's or else the PDF file's name)
+  --pages F-L           with --pdf, print only pages F to L of the report (F alone: that page)
   --help                show this text
 
 Documents:
@@ -76,6 +83,8 @@ struct Options {
     std::optional<std::string> output;
     std::optional<std::string> document; // a loan document to compute instead of the options
     std::optional<std::string> save;     // where to write the loan as a document
+    std::optional<std::string> pdf;      // where to print the report
+    std::optional<std::pair<long long, long long>> pages; // first and last page to print
     std::string firstTermOption;         // the first loan term or setting given, if any
     bool help = false;
 };
@@ -246,14 +255,29 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.output = value();
         else if (name == "--save")
             o.save = value();
-        else if (name.empty() || name[0] != '-') {
+        else if (name == "--pdf")
+            o.pdf = value();
+        else if (name == "--pages") {
+            std::string text = value();
+            const std::size_t dash = text.find('-');
+            long long first = 0, last = 0;
+            const bool ok = dash == std::string::npos
+                                ? parseWhole(text, first) && parseWhole(text, last)
+                                : parseWhole(text.substr(0, dash), first) &&
+                                      parseWhole(text.substr(dash + 1), last);
+            if (!ok || first < 1 || last < first || last > INT32_MAX)
+                throw UsageError{name + ": '" + text +
+                                 "' is no page range (F-L with 1 <= F <= L, or one page F)"};
+            o.pages = std::pair{first, last};
+        } else if (name.empty() || name[0] != '-') {
             if (o.document)
                 throw UsageError{"one document at a time: '" + args[k] + "'"};
             o.document = args[k];
         } else
             throw UsageError{"unknown option '" + args[k] + "' (see --help)"};
         if (o.firstTermOption.empty() && name != "-o" && name != "--output" && name != "--save" &&
-            name != "--format" && !name.empty() && name[0] == '-')
+            name != "--format" && name != "--pdf" && name != "--pages" && !name.empty() &&
+            name[0] == '-')
             o.firstTermOption = name;
     }
     return o;
@@ -498,7 +522,7 @@ void enterOptions(const Options& o, DocumentState& doc) {
 
 // The loan of a document, restored as the window restores it, with its settings replayed.
 bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latch,
-                  std::ostream& err) {
+                  std::optional<Message>& printConfig, std::ostream& err) {
     Message message(0);
     LoanDocument stored;
     QString error;
@@ -512,6 +536,7 @@ bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latc
         return false;
     }
     applyDocument(stored, doc);
+    printConfig = stored.layout.printConfig;
     for (std::uint32_t c : doc.settingCodes())
         doc.applyChoice(c);
     for (int k = 0; k < stored.layout.latch.CountNames(); ++k) {
@@ -537,6 +562,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             out << kUsage;
             return kExitOk;
         }
+        if (o.pages && !o.pdf)
+            throw UsageError{"--pages: needs --pdf FILE"};
+#ifndef AMORTIVA_CLI_PDF
+        if (o.pdf)
+            throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
+                             "cannot print"};
+#endif
         if (o.document) {
             if (!o.firstTermOption.empty())
                 throw UsageError{o.firstTermOption + ": the loan comes from the document " +
@@ -557,8 +589,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     DocumentState doc(today);
     MemoryLatch latch;
+    std::optional<Message> printConfig;
     if (o.document) {
-        if (!loadDocument(*o.document, doc, latch, err))
+        if (!loadDocument(*o.document, doc, latch, printConfig, err))
             return kExitUsage;
     } else {
         enterOptions(o, doc);
@@ -568,12 +601,20 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kExitUsage;
     }
 
-    const bool wantRows = o.format != Format::Summary;
+    const bool wantRows = o.format != Format::Summary || o.pdf.has_value();
     AmortizeResult result = doc.amortize(wantRows, latch);
     if (result.status != SolveStatus::Solved) {
         err << "amortiva-cli: " << solveStatusMessage(result.status) << '\n';
         return kExitNoSolve;
     }
+#ifdef AMORTIVA_CLI_PDF
+    if (o.pages && o.pages->first > reportPageCount(result.rows.size())) {
+        const std::int32_t count = reportPageCount(result.rows.size());
+        err << "amortiva-cli: --pages: the report has " << count
+            << (count == 1 ? " page\n" : " pages\n");
+        return kExitUsage;
+    }
+#endif
     if (o.save) {
         DocumentLayout layout;
         for (const auto& [key, expanded] : latch.entries())
@@ -622,6 +663,20 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return kExitFailure;
         }
     }
+#ifdef AMORTIVA_CLI_PDF
+    if (o.pdf) {
+        PdfRequest request;
+        request.path = *o.pdf;
+        if (o.document)
+            request.documentPath = *o.document;
+        if (o.pages) {
+            request.firstPage = std::int32_t(o.pages->first);
+            request.lastPage = std::int32_t(o.pages->second);
+        }
+        return writeReportPdf(doc.loan, result.rows, printConfig ? &*printConfig : nullptr,
+                              request, err);
+    }
+#endif
     return kExitOk;
 }
 

@@ -1,0 +1,36 @@
+// --pdf of amortiva-cli: the printed loan report of a solved loan written as a PDF file, headless.
+// Built only together with the desktop libraries (AMORTIVA_CLI_PDF); the rest of the command line
+// stays free of Qt.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/loan.h"
+#include "table/AmorTableItem.h"
+
+namespace amortiva {
+
+class Message;
+
+struct PdfRequest {
+    std::string path;
+    std::string documentPath; // the document the loan came from; empty for options
+    std::int32_t firstPage = 1;
+    std::int32_t lastPage = 0; // 0: to the end
+};
+
+// Pages the report of `rows` rows takes.
+std::int32_t reportPageCount(std::size_t rows);
+
+// Prints the report of `l` and `rows` to the PDF file of `request`. The page frame is titled with
+// the document's file name as its window is, or for a loan given by options with the PDF file's
+// name. `pageSettings` are the document's page settings, or null for none (the locale's paper in
+// landscape). Starts a Qt GUI application on the offscreen platform when
+// the process has none. Returns kExitOk, or kExitFailure after telling `err` why.
+int writeReportPdf(const loan& l, const std::vector<AmorTableItem>& rows,
+                   const Message* pageSettings, const PdfRequest& request, std::ostream& err);
+
+} // namespace amortiva
