@@ -1,9 +1,23 @@
-// The about window, the help command and the preferences window.
+// The application's about and preferences commands and the document window's help command.
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+#include "app/AboutWindow.h"
 #include "app/AmortivaApp.h"
+#include "app/Help.h"
+#include "app/PrefWindow.h"
 #include "window/AmortivaWindow.h"
 
-void AmortivaApp::AboutRequested() {}
+void AmortivaApp::AboutRequested() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRectF frame = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1024, 768);
+    (new amortiva::AboutWindow(amortiva::aboutWindowFrame(frame)))->show();
+}
 
-void AmortivaApp::PreferenceSettings(const QRect&) {}
+void AmortivaApp::PreferenceSettings(const QRect& askingFrame) {
+    new amortiva::PrefWindow(amortiva::prefWindowFrame(askingFrame), QStringLiteral("Preferences"));
+}
 
-void AmortivaWindow::HelpTopics() {}
+void AmortivaWindow::HelpTopics() {
+    amortiva::help::openTopics();
+}

@@ -1,0 +1,62 @@
+// Finding and opening the help file.
+#include "app/Help.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QDesktopServices>
+
+#ifndef AMORTIVA_INSTALLED_HELP_DIR
+#define AMORTIVA_INSTALLED_HELP_DIR "/usr/local/share/amortiva/help"
+#endif
+
+namespace amortiva::help {
+
+namespace {
+
+QStringList& folderOverride() {
+    static QStringList folders;
+    return folders;
+}
+
+UrlOpener& opener() {
+    static UrlOpener open;
+    return open;
+}
+
+} // namespace
+
+QStringList folders() {
+    if (!folderOverride().isEmpty())
+        return folderOverride();
+    return {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help")),
+            QStringLiteral(AMORTIVA_INSTALLED_HELP_DIR)};
+}
+
+void setFolders(const QStringList& list) {
+    folderOverride() = list;
+}
+
+QString locate() {
+    for (const QString& folder : folders()) {
+        const QString path = QFileInfo(QDir(folder).filePath(QString::fromLatin1(kHelpFileName)))
+                                 .canonicalFilePath();
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+void setUrlOpener(UrlOpener open) {
+    opener() = std::move(open);
+}
+
+bool openTopics() {
+    const QString path = locate();
+    if (path.isEmpty())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(path);
+    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+}
+
+} // namespace amortiva::help

@@ -1,0 +1,89 @@
+// The preferences window: an outline of four groups and eight panels on the left, the box of the
+// selected panel under the panel's name on the right, and four buttons along the bottom. The
+// panels are empty and nothing is stored: a panel only retitles the box and "Cancel" closes.
+#pragma once
+
+#include <QtCore/QRect>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+
+#include "platform/Handler.h"
+#include "window/CommandCodes.h"
+
+class QGroupBox;
+class QPushButton;
+
+namespace amortiva {
+
+// The window's own command codes: one per panel, one per button.
+namespace pref {
+inline constexpr std::uint32_t PRas = fourCC("PRas"); // "Styling"
+inline constexpr std::uint32_t PRro = fourCC("PRro"); // "Rounding"
+inline constexpr std::uint32_t PRse = fourCC("PRse"); // "Input Settings"
+inline constexpr std::uint32_t PRdt = fourCC("PRdt"); // "Default Tab"
+inline constexpr std::uint32_t PRdl = fourCC("PRdl"); // "Default Lender"
+inline constexpr std::uint32_t PRsf = fourCC("PRsf"); // "Schedule Fields"
+inline constexpr std::uint32_t PRrs = fourCC("PRrs"); // "Output Settings"
+inline constexpr std::uint32_t PRrd = fourCC("PRrd"); // "Report Data"
+inline constexpr std::uint32_t PRbf = fourCC("PRbf"); // "Factory Settings"
+inline constexpr std::uint32_t PRbr = fourCC("PRbr"); // "Revert Panel"
+inline constexpr std::uint32_t PRbc = fourCC("PRbc"); // "Cancel"
+inline constexpr std::uint32_t PRbs = fourCC("PRbs"); // "Save"
+} // namespace pref
+
+// The preferences window's frame for the frame of the window that asked: 490 by 275, its top
+// left corner 110 right of and 50 below the asking window's.
+QRect prefWindowFrame(const QRect& askingFrame);
+
+// The outline of panels. Picking a panel item posts its code to the window; a group item or an
+// empty selection does nothing.
+class PrefOutlineListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit PrefOutlineListView(QWidget* parent);
+
+    // The item of a group or panel label; null when there is none.
+    QTreeWidgetItem* item(const QString& label) const;
+
+    void SelectionChanged();
+};
+
+class PrefWindow : public QWidget, public Handler {
+    Q_OBJECT
+public:
+    // A window at `frame`, modal to the application, not resizable; shows itself and deletes
+    // itself when closed.
+    PrefWindow(const QRect& frame, const QString& title);
+
+    void MessageReceived(Message& message) override;
+
+    void SetPrefAppStyling();
+    void SetPrefRounding();
+    void SetPrefInput();
+    void SetPrefDefaultTab();
+    void SetPrefDefaultLender();
+    void SetPrefScheduleFields();
+    void SetPrefReportLayout();
+    void SetPrefReportData();
+
+    PrefOutlineListView* outline() const { return list_; }
+    QGroupBox* panelBox() const { return box_; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void showPanel(std::uint32_t code);
+
+    PrefOutlineListView* list_ = nullptr;
+    QPushButton* factoryButton_ = nullptr;
+    QPushButton* revertButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QGroupBox* box_ = nullptr;
+    QWidget* backView_ = nullptr;
+};
+
+} // namespace amortiva

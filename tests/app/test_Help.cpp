@@ -1,0 +1,231 @@
+// The help command and the help file: "Amortiva Topics" opens the help file beside the program
+// or in the installed folder and does nothing without one; the file's links all lead somewhere,
+// and it speaks of every menu command and every labelled field of the document window.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QTextDocument>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+
+#include "app/AmortivaApp.h"
+#include "app/Help.h"
+#include "window/AmortivaWindow.h"
+#include "window/CommandCodes.h"
+
+namespace {
+
+const QString kHelpFile = QStringLiteral("Amortiva Help.html");
+
+QString readText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// The ids and names a page's links can point at.
+QSet<QString> anchorsOf(const QString& html) {
+    QSet<QString> anchors;
+    static const QRegularExpression target(
+        QStringLiteral("<[a-zA-Z][^>]*\\s(?:id|name)\\s*=\\s*\"([^\"]*)\""));
+    for (const auto& m : target.globalMatch(html))
+        anchors.insert(m.captured(1));
+    return anchors;
+}
+
+QStringList linksOf(const QString& html) {
+    QStringList links;
+    static const QRegularExpression href(QStringLiteral("<a\\s[^>]*href\\s*=\\s*\"([^\"]*)\""));
+    for (const auto& m : href.globalMatch(html))
+        links << m.captured(1);
+    return links;
+}
+
+QString plainText(const QString& html) {
+    QTextDocument doc;
+    doc.setHtml(html);
+    return doc.toPlainText().simplified();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class HelpTest : public QObject {
+    Q_OBJECT
+
+    QList<QUrl> opened_;
+    QPointer<AmortivaWindow> window_;
+
+private slots:
+    void initTestCase() {
+        amortiva::help::setUrlOpener([this](const QUrl& url) {
+            opened_ << url;
+            return true;
+        });
+        window_ = AmortivaApp::instance()->OpenNewDocument();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+    }
+    void init() { opened_.clear(); }
+    void cleanup() { amortiva::help::setFolders({}); }
+
+    void defaultFolders() {
+        QCOMPARE(amortiva::help::folders(),
+                 QStringList({QCoreApplication::applicationDirPath() + QStringLiteral("/help"),
+                              QStringLiteral(AMORTIVA_INSTALLED_HELP_DIR)}));
+    }
+
+    // Each row lays out a "beside the program" folder and an "installed" folder, and names the
+    // one whose help file "Amortiva Topics" should open (empty: nothing opens).
+    void topics_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("besideIsLink");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("beside the program") << true << false << false << "beside";
+        QTest::newRow("beside first") << true << true << false << "beside";
+        QTest::newRow("installed only") << false << true << false << "installed";
+        QTest::newRow("neither") << false << false << false << "";
+        QTest::newRow("link beside, followed") << true << false << true << "target";
+    }
+    void topics() {
+        QFETCH(bool, beside);
+        QFETCH(bool, installed);
+        QFETCH(bool, besideIsLink);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString besideDir = root.filePath(QStringLiteral("program/help"));
+        const QString installedDir = root.filePath(QStringLiteral("share/amortiva/help"));
+        const QString targetFile = root.filePath(QStringLiteral("elsewhere/guide.html"));
+        if (besideIsLink) {
+            writeFile(targetFile, "<html></html>");
+            QVERIFY(QDir().mkpath(besideDir));
+            QVERIFY(QFile::link(targetFile, QDir(besideDir).filePath(kHelpFile)));
+        } else if (beside) {
+            writeFile(QDir(besideDir).filePath(kHelpFile), "<html></html>");
+        }
+        if (installed)
+            writeFile(QDir(installedDir).filePath(kHelpFile), "<html></html>");
+        amortiva::help::setFolders({besideDir, installedDir});
+
+        const int windows = QApplication::topLevelWidgets().size();
+        window_->action(amortiva::code::MHto)->trigger();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        const QMap<QString, QString> files{
+            {"beside", QDir(besideDir).filePath(kHelpFile)},
+            {"installed", QDir(installedDir).filePath(kHelpFile)},
+            {"target", targetFile},
+        };
+        if (expected.isEmpty()) {
+            QVERIFY(opened_.isEmpty());
+        } else {
+            QCOMPARE(opened_.size(), 1);
+            QCOMPARE(opened_.front(),
+                     QUrl::fromLocalFile(QFileInfo(files[expected]).canonicalFilePath()));
+        }
+        // Nothing is shown either way: the viewer is another program.
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    }
+
+    void besideTheBuiltProgram() {
+        const QString copy = QDir(QStringLiteral(AMORTIVA_PROGRAM_HELP_DIR)).filePath(kHelpFile);
+        QVERIFY2(QFileInfo(copy).isFile(), qPrintable(copy));
+        QCOMPARE(readText(copy),
+                 readText(QDir(QStringLiteral(AMORTIVA_HELP_SOURCE_DIR)).filePath(kHelpFile)));
+    }
+
+    void everyLinkLeadsSomewhere() {
+        const QDir dir(QStringLiteral(AMORTIVA_HELP_SOURCE_DIR));
+        const QString html = readText(dir.filePath(kHelpFile));
+        QVERIFY(!html.isEmpty());
+        const QSet<QString> anchors = anchorsOf(html);
+        const QStringList links = linksOf(html);
+        QVERIFY(links.size() > 20);
+        for (const QString& link : links) {
+            QVERIFY2(!link.isEmpty(), "empty link");
+            if (link.startsWith(QLatin1Char('#'))) {
+                QVERIFY2(anchors.contains(link.mid(1)), qPrintable(link));
+                continue;
+            }
+            const QUrl url(link);
+            QVERIFY2(url.scheme().isEmpty() || url.scheme() == QLatin1String("https"),
+                     qPrintable(link));
+            if (!url.scheme().isEmpty())
+                continue;
+            const QString file = dir.filePath(url.path());
+            QVERIFY2(QFileInfo(file).isFile(), qPrintable(link));
+            if (url.hasFragment())
+                QVERIFY2(anchorsOf(readText(file)).contains(url.fragment()), qPrintable(link));
+        }
+    }
+
+    void anchorsAreUnique() {
+        const QString html =
+            readText(QDir(QStringLiteral(AMORTIVA_HELP_SOURCE_DIR)).filePath(kHelpFile));
+        static const QRegularExpression id(QStringLiteral("\\sid\\s*=\\s*\"([^\"]*)\""));
+        QStringList ids;
+        for (const auto& m : id.globalMatch(html))
+            ids << m.captured(1);
+        QVERIFY(!ids.isEmpty());
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+    }
+
+    // Every command of the menu bar, and every labelled field and button of the six tabs, is
+    // named in the guide under the label the window shows.
+    void guideNamesEveryCommandAndField() {
+        const QString text =
+            plainText(readText(QDir(QStringLiteral(AMORTIVA_HELP_SOURCE_DIR)).filePath(kHelpFile)));
+        QStringList labels;
+        QList<QMenu*> menus;
+        for (QAction* a : window_->menuBar()->actions())
+            if (a->menu())
+                menus << a->menu();
+        while (!menus.isEmpty()) {
+            QMenu* m = menus.takeFirst();
+            labels << m->title();
+            for (QAction* a : m->actions()) {
+                if (a->menu())
+                    menus << a->menu();
+                else if (!a->isSeparator())
+                    labels << a->text();
+            }
+        }
+        auto* tabs = window_->findChild<QTabWidget*>();
+        QVERIFY(tabs);
+        for (int k = 0; k < tabs->count(); ++k) {
+            labels << tabs->tabText(k);
+            for (QLabel* l : tabs->widget(k)->findChildren<QLabel*>())
+                if (l->text().endsWith(QLatin1Char(':')))
+                    labels << l->text();
+            for (QPushButton* b : tabs->widget(k)->findChildren<QPushButton*>())
+                if (!b->text().isEmpty())
+                    labels << b->text();
+        }
+        QVERIFY(labels.size() > 60);
+        for (const QString& label : labels)
+            QVERIFY2(text.contains(label), qPrintable(label));
+    }
+};
+
+int main(int argc, char** argv) {
+    AmortivaApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    HelpTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_Help.moc"
