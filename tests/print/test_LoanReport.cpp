@@ -1,0 +1,406 @@
+// The loan report printed to PDF and read back: pagination and page ranges, the summary blocks,
+// the page frame with its title, date and page numbers, positions in points, and runs that stop
+// or cannot start delivering nothing.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPdfWriter>
+#include <QtTest/QtTest>
+
+#include <cstdio>
+#include <ctime>
+
+#include "PdfReader.h"
+#include "print/LoanReport.h"
+#include "print/PageSettings.h"
+#include "print/PrintDestination.h"
+#include "window/CommandCodes.h"
+#include "window/DocumentState.h"
+
+using namespace amortiva;
+using printtest::findWord;
+using printtest::PdfWord;
+using printtest::pdfPages;
+using printtest::pdfWords;
+
+namespace {
+
+// A4 landscape with 10-point margins: the printable area is 822 x 575 points at (10, 10).
+constexpr double kMargin = 10, kWidth = 842 - 2 * kMargin, kHeight = 595 - 2 * kMargin;
+
+QPageLayout testLayout() { return defaultReportLayout(QPageSize(QPageSize::A4)); }
+
+// Rows whose printed cells tell their index: "Pmt.#" is the index, every other cell "index:cell".
+std::vector<AmorTableItem> numberedRows(int count) {
+    std::vector<AmorTableItem> rows(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < AmorTableItem::kCells; ++c) {
+            if (c == AmorTableItem::kPaymentNumber)
+                std::snprintf(rows[i].cells[c], AmorTableItem::kCellSize, "%d", i);
+            else
+                std::snprintf(rows[i].cells[c], AmorTableItem::kCellSize, "%d:%d", i, c);
+        }
+    return rows;
+}
+
+// A loan of 100 000 made 12/15/2023 with payments from 01/15/2024, solved for its payment and
+// amortized as the window does; `choices` are menu choices applied first.
+ReportData solvedLoan(const QList<std::uint32_t>& choices, double ratePercent, int payments) {
+    DocumentState doc(CDate(12, 1, 2023));
+    for (std::uint32_t c : choices)
+        doc.applyChoice(c);
+    doc.enterDate(code::LSen, CDate(12, 15, 2023).JulianDay(), true);
+    doc.enterDate(code::PSen, CDate(1, 15, 2024).JulianDay(), true);
+    doc.enterNumber(code::NPen, payments);
+    doc.enterNumber(code::ARen, ratePercent);
+    doc.enterNumber(code::LBen, 100000);
+    MemoryLatch latch;
+    AmortizeResult result = doc.amortize(true, latch);
+    return ReportData{doc.loan, std::move(result.rows), QStringLiteral("Loan")};
+}
+
+ReportData numberedReport(int rows, const QString& title = QStringLiteral("Numbered")) {
+    return ReportData{::loan(), numberedRows(rows), title};
+}
+
+// The row indices the schedule lines of a page show, in order.
+QList<int> rowsOn(const QString& page) {
+    static const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+(\\d+):2\\s"),
+                                         QRegularExpression::MultilineOption);
+    QList<int> rows;
+    for (auto it = line.globalMatch(page); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) == m.captured(2))
+            rows.append(m.captured(1).toInt());
+    }
+    return rows;
+}
+
+QList<int> span(int first, int last) {
+    QList<int> rows;
+    for (int i = first; i <= last; ++i)
+        rows.append(i);
+    return rows;
+}
+
+// Stops the run once the job has spooled a number of pages.
+class StoppingDestination : public PdfFileDestination {
+public:
+    StoppingDestination(const QString& path, int pages)
+        : PdfFileDestination(path, testLayout(), QStringLiteral("Stopping")), pages_(pages) {}
+    void watch(const LoanPrintJob* job) { job_ = job; }
+    bool canContinue() const override {
+        return job_->pagesSpooled() < pages_ && PdfFileDestination::canContinue();
+    }
+
+private:
+    int pages_;
+    const LoanPrintJob* job_ = nullptr;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QList<int>>)
+
+class LoanReportTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString pdf_;
+
+    PrintOutcome print(ReportData data, PageRange range = {}) {
+        PdfFileDestination destination(pdf_, testLayout(), data.title);
+        return printLoanReport(std::move(data), destination, range, QGuiApplication::font());
+    }
+
+private slots:
+    void init() {
+        SKIP_WITHOUT_PDFTOTEXT();
+        QVERIFY(dir_.isValid());
+        pdf_ = dir_.filePath(QStringLiteral("report.pdf"));
+        QFile::remove(pdf_);
+    }
+
+    void pagesHoldTheirRows_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        // Per printed page: its number, first row, last row.
+        QTest::addColumn<QList<QList<int>>>("pages");
+        QTest::newRow("36 rows on one page") << 36 << 1 << 0 << QList<QList<int>>{{1, 0, 35}};
+        QTest::newRow("37 rows on two") << 37 << 1 << 0
+                                        << QList<QList<int>>{{1, 0, 35}, {2, 36, 36}};
+        QTest::newRow("three pages numbered from 1")
+            << 100 << 1 << 0 << QList<QList<int>>{{1, 0, 35}, {2, 36, 70}, {3, 71, 99}};
+        QTest::newRow("pages 2 to 3 of 200 rows")
+            << 200 << 2 << 3 << QList<QList<int>>{{2, 36, 70}, {3, 71, 105}};
+        QTest::newRow("from page 5 to the end")
+            << 200 << 5 << 0 << QList<QList<int>>{{5, 141, 175}, {6, 176, 199}};
+        QTest::newRow("a last page beyond the schedule")
+            << 50 << 1 << 9 << QList<QList<int>>{{1, 0, 35}, {2, 36, 49}};
+        QTest::newRow("first page 0 counts as 1") << 20 << 0 << 1 << QList<QList<int>>{{1, 0, 19}};
+    }
+    void pagesHoldTheirRows() {
+        QFETCH(int, rows);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QList<QList<int>>, pages);
+        const PrintOutcome outcome = print(numberedReport(rows), PageRange{first, last});
+        QVERIFY2(outcome.printed, qPrintable(outcome.error));
+
+        const QStringList text = pdfPages(pdf_);
+        QCOMPARE(text.size(), pages.size());
+        for (int p = 0; p < pages.size(); ++p) {
+            const int number = pages[p][0];
+            QCOMPARE(rowsOn(text[p]), span(pages[p][1], pages[p][2]));
+            QVERIFY2(text[p].contains(QStringLiteral("Page: %1").arg(number)), qPrintable(text[p]));
+            QCOMPARE(text[p].contains(QLatin1String("Loan Balance:")), number == 1);
+            QVERIFY(text[p].contains(QRegularExpression(
+                QStringLiteral("Pmt#\\s+Date\\s+Beg. Balance\\s+Payment\\s+Accrued Int.\\s+Interest "
+                               "Paid\\s+Principal Paid\\s+Interest Due\\s+Principal Due\\s+Ending "
+                               "Bal."))));
+        }
+    }
+
+    void thirtyRowsPrintOnePageWithTheSummary() {
+        // 27 monthly payments from January: 27 payment rows under 3 year rows.
+        ReportData data = solvedLoan({}, 7.5, 27);
+        QCOMPARE(data.rows.size(), std::size_t(30));
+        const PrintOutcome outcome = print(std::move(data));
+        QVERIFY2(outcome.printed, qPrintable(outcome.error));
+
+        const QStringList text = pdfPages(pdf_);
+        QCOMPARE(text.size(), 1);
+        for (const char* label :
+             {"Loan Balance:", "Number of Payments:", "Amortization Method:", "Loan Start Date:",
+              "Payment Start Date:", "Loan End Date:", "Payment Frequency:", "Compound Frequency:",
+              "Nominal Annual Rate:", "Effective Anual Rate:", "Periodic Rate:", "Daily Rate:"})
+            QVERIFY2(text[0].contains(QLatin1String(label)), label);
+        QVERIFY(text[0].contains(QRegularExpression(QStringLiteral("Loan Balance:\\s+100000.000"))));
+        QVERIFY(text[0].contains(QRegularExpression(QStringLiteral("Number of Payments:\\s+27\\b"))));
+        QVERIFY(text[0].contains(
+            QRegularExpression(QStringLiteral("Loan Start Date:\\s+12/15/2023"))));
+        QVERIFY(text[0].contains(
+            QRegularExpression(QStringLiteral("Payment Start Date:\\s+01/15/2024"))));
+        QVERIFY(text[0].contains(QRegularExpression(QStringLiteral("Loan End Date:\\s+03/15/2026"))));
+
+        // Payment rows carry their number; year rows print the same way with none.
+        static const QRegularExpression paymentLine(
+            QStringLiteral("^\\s*(\\d+)\\s+\\d\\d/\\d\\d/\\d{4}(\\s+-?\\d+\\.\\d{3}){8}\\s*$"),
+            QRegularExpression::MultilineOption);
+        static const QRegularExpression yearLine(
+            QStringLiteral("^\\s*\\d\\d/\\d\\d/\\d{4}(\\s+-?\\d+\\.\\d{3}){8}\\s*$"),
+            QRegularExpression::MultilineOption);
+        QList<int> numbers;
+        for (auto it = paymentLine.globalMatch(text[0]); it.hasNext();)
+            numbers.append(it.next().captured(1).toInt());
+        QCOMPARE(numbers, span(1, 27));
+        int yearRows = 0;
+        for (auto it = yearLine.globalMatch(text[0]); it.hasNext(); it.next())
+            ++yearRows;
+        QCOMPARE(yearRows, 3);
+    }
+
+    void summaryNamesTheLoansSettings_data() {
+        QTest::addColumn<QList<std::uint32_t>>("choices");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("continuous compounding")
+            << QList<std::uint32_t>{code::COco} << "Compound Frequency:\\s+Contimuous\\b";
+        QTest::newRow("daily payments")
+            << QList<std::uint32_t>{code::PAda} << "Payment Frequency:\\s+Daily\\b";
+        QTest::newRow("every four weeks")
+            << QList<std::uint32_t>{code::PAfo} << "Payment Frequency:\\s+Every 4 Weeks\\b";
+        QTest::newRow("rule of 78")
+            << QList<std::uint32_t>{code::SM78} << "Amortization Method:\\s+Rule of 78\\b";
+        QTest::newRow("U.S. rule")
+            << QList<std::uint32_t>{code::SMsi} << "Amortization Method:\\s+U\\.S\\. Rule\\b";
+        QTest::newRow("7.5 % in six decimals")
+            << QList<std::uint32_t>{} << "Nominal Annual Rate:\\s+7\\.500000\\b";
+        QTest::newRow("periodic rate in percent")
+            << QList<std::uint32_t>{} << "Periodic Rate:\\s+0\\.625000\\b";
+    }
+    void summaryNamesTheLoansSettings() {
+        QFETCH(QList<std::uint32_t>, choices);
+        QFETCH(QString, pattern);
+        const PrintOutcome outcome = print(solvedLoan(choices, 7.5, 24));
+        QVERIFY2(outcome.printed, qPrintable(outcome.error));
+        const QStringList text = pdfPages(pdf_);
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(text[0].contains(QRegularExpression(pattern)), qPrintable(text[0]));
+    }
+
+    void contentSitsInsideTheFrameAtItsPoints() {
+        QVERIFY(print(numberedReport(37)).printed);
+        const auto words = pdfWords(pdf_);
+        const double left = kMargin + 7, top = kMargin + 25; // the content area's corner
+
+        // Right-aligned views end at their right edge: the labels at 120, "Pmt#" at 40.
+        const PdfWord* balance = findWord(words, 1, QStringLiteral("Balance:"));
+        QVERIFY(balance);
+        QVERIFY2(qAbs(balance->xMax - (left + 120)) < 1.5, qPrintable(QString::number(balance->xMax)));
+        const PdfWord* head1 = findWord(words, 1, QStringLiteral("Pmt#"));
+        const PdfWord* head2 = findWord(words, 2, QStringLiteral("Pmt#"));
+        QVERIFY(head1 && head2);
+        QVERIFY(qAbs(head1->xMax - (left + 40)) < 1.5);
+        QVERIFY(qAbs(head2->xMax - head1->xMax) < 0.01);
+
+        // Headings at 72 under the summary on the first page, at the top of later ones; the
+        // bodies 19 and 17 points below them.
+        QVERIFY2(head2->yMin >= top && head2->yMin < top + 4, qPrintable(QString::number(head2->yMin)));
+        QVERIFY(qAbs(head1->yMin - head2->yMin - 72) < 0.01);
+        const PdfWord* row0 = findWord(words, 1, QStringLiteral("0:2"));
+        const PdfWord* row36 = findWord(words, 2, QStringLiteral("36:2"));
+        QVERIFY(row0 && row36);
+        QVERIFY(qAbs(row0->yMin - head1->yMin - 19) < 0.01);
+        QVERIFY(qAbs(row36->yMin - head2->yMin - 17) < 0.01);
+
+        // The bottom band: the date from 10 points in, the page number ending 10 points short
+        // of the right edge, both on the baseline 6 points above the bottom.
+        for (int page : {1, 2}) {
+            const PdfWord* label = findWord(words, page, QStringLiteral("Page:"));
+            QVERIFY(label);
+            const PdfWord* number = label + 1;
+            QCOMPARE(number->text, QString::number(page));
+            QVERIFY(qAbs(number->xMax - (kMargin + kWidth - 10)) < 1.5);
+            QVERIFY(number->yMax > kMargin + kHeight - 20 && number->yMax < kMargin + kHeight);
+        }
+        double dateLeft = 1e9;
+        for (const PdfWord& w : words)
+            if (w.page == 1 && w.yMin > kMargin + kHeight - 20)
+                dateLeft = std::min(dateLeft, w.xMin);
+        QVERIFY(qAbs(dateLeft - (kMargin + 10)) < 1.5);
+    }
+
+    void titleIsCentredAndShortenedToFit_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("short") << QStringLiteral("Mortgage 2024.amortiva") << false;
+        QString longTitle;
+        for (int k = 0; longTitle.size() < 400; ++k)
+            longTitle += QStringLiteral("Segment%1 ").arg(k);
+        QTest::newRow("long") << longTitle.trimmed() << true;
+    }
+    void titleIsCentredAndShortenedToFit() {
+        QFETCH(QString, title);
+        QFETCH(bool, shortened);
+        QVERIFY(print(numberedReport(40, title)).printed);
+        const auto words = pdfWords(pdf_);
+        for (int page : {1, 2}) {
+            QStringList parts;
+            double xMin = 1e9, xMax = 0;
+            for (const PdfWord& w : words)
+                if (w.page == page && w.yMax < kMargin + 20) {
+                    parts << w.text;
+                    xMin = std::min(xMin, w.xMin);
+                    xMax = std::max(xMax, w.xMax);
+                }
+            const QString printed = parts.join(QLatin1Char(' '));
+            QVERIFY2(title.startsWith(printed), qPrintable(printed));
+            QCOMPARE(printed.size() < title.size(), shortened);
+            QVERIFY(xMax - xMin <= kWidth - 20);
+            if (shortened)
+                QVERIFY(xMax - xMin > kWidth - 20 - 12); // no more than a character short
+            QVERIFY2(qAbs((xMin + xMax) / 2 - (kMargin + kWidth / 2)) < 2,
+                     qPrintable(QString::number((xMin + xMax) / 2)));
+        }
+    }
+
+    void dateLineShowsWhenTheRunStarted() {
+        const std::time_t before = std::time(nullptr);
+        QVERIFY(print(numberedReport(40)).printed);
+        const std::time_t after = std::time(nullptr);
+        QStringList expected;
+        for (std::time_t t = before; t <= after; ++t) {
+            std::tm local{};
+            localtime_r(&t, &local);
+            expected << QString::fromStdString(asctimeText(local)).simplified();
+        }
+        static const QRegularExpression bottom(
+            QStringLiteral("^\\s*(\\w{3} \\w{3} +\\d{1,2} \\d\\d:\\d\\d:\\d\\d \\d{4})\\s+Page: "
+                           "(\\d+)\\s*$"),
+            QRegularExpression::MultilineOption);
+        const QStringList text = pdfPages(pdf_);
+        QCOMPARE(text.size(), 2);
+        for (int p = 0; p < text.size(); ++p) {
+            const QRegularExpressionMatch m = bottom.match(text[p]);
+            QVERIFY2(m.hasMatch(), qPrintable(text[p]));
+            QVERIFY2(expected.contains(m.captured(1).simplified()), qPrintable(m.captured(1)));
+            QCOMPARE(m.captured(2).toInt(), p + 1);
+        }
+    }
+
+    void asctimeTextHasNoNewline_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("weekday");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one-digit day") << 1970 << 0 << 1 << 4 << "Thu Jan  1 00:00:00 1970";
+        QTest::newRow("two-digit day") << 2024 << 11 << 24 << 2 << "Tue Dec 24 00:00:00 2024";
+    }
+    void asctimeTextHasNoNewline() {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(int, weekday);
+        QFETCH(QString, text);
+        std::tm when{};
+        when.tm_year = year - 1900;
+        when.tm_mon = month;
+        when.tm_mday = day;
+        when.tm_wday = weekday;
+        QCOMPARE(QString::fromStdString(asctimeText(when)), text);
+    }
+
+    void stoppedRunDeliversNothing_data() {
+        QTest::addColumn<int>("stopAfterPages");
+        QTest::newRow("before the first page") << 0;
+        QTest::newRow("after the first page") << 1;
+        QTest::newRow("after the second page") << 2;
+    }
+    void stoppedRunDeliversNothing() {
+        QFETCH(int, stopAfterPages);
+        {
+            QFile old(pdf_);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an earlier report");
+        }
+        LoanReport report(::loan(), numberedRows(120), QGuiApplication::font());
+        int status = 0;
+        {
+            StoppingDestination destination(pdf_, stopAfterPages);
+            LoanPrintJob job(QStringLiteral("Stopping"), destination);
+            destination.watch(&job);
+            status = report.Print(job, PageRange{});
+        }
+        QCOMPARE(status, -1);
+        QFile old(pdf_);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("an earlier report"));
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList{"report.pdf"});
+    }
+
+    void runsThatCannotStartSayWhy_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing") << "missing/report.pdf" << 1 << "Cannot write";
+        QTest::newRow("page beyond the report") << "report.pdf" << 3 << "The report has 2 pages";
+    }
+    void runsThatCannotStartSayWhy() {
+        QFETCH(QString, path);
+        QFETCH(int, first);
+        QFETCH(QString, reason);
+        PdfFileDestination destination(dir_.filePath(path), testLayout(), QStringLiteral("x"));
+        const PrintOutcome outcome = printLoanReport(numberedReport(40), destination,
+                                                     PageRange{first, 0}, QGuiApplication::font());
+        QVERIFY(!outcome.printed);
+        QVERIFY2(outcome.error.contains(reason), qPrintable(outcome.error));
+        QVERIFY(!QFile::exists(dir_.filePath(path)));
+    }
+};
+
+QTEST_MAIN(LoanReportTest)
+#include "test_LoanReport.moc"
