@@ -56,11 +56,11 @@ private slots:
         QTest::addColumn<QRectF>("screen");
         QTest::addColumn<QRectF>("frame");
         // The worked example for a main screen frame of (0, 0) to (1023, 767).
-        QTest::newRow("1023 x 767") << QRectF(0, 0, 1023, 767)
-                                    << QRectF(QPointF(321.5, 143.62), QPointF(701.5, 408.62));
+        QTest::newRow("1023 x 767")
+            << QRectF(0, 0, 1023, 767) << QRectF(QPointF(321.5, 143.62), QPointF(701.5, 408.62));
         // A screen whose frame does not start at the origin keeps the window on it.
-        QTest::newRow("offset screen") << QRectF(100, 50, 800, 600)
-                                       << QRectF(QPointF(310, 133.5), QPointF(690, 398.5));
+        QTest::newRow("offset screen")
+            << QRectF(100, 50, 800, 600) << QRectF(QPointF(310, 133.5), QPointF(690, 398.5));
     }
     void frameForScreen() {
         QFETCH(QRectF, screen);

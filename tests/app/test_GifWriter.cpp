@@ -100,7 +100,8 @@ private slots:
         QTest::newRow("flat 500 x 400") << indexed(500, 400, 2, [](int, int) { return 1; });
         QTest::newRow("two colours, odd size")
             << indexed(17, 3, 2, [](int x, int y) { return (x * y + x) % 2; });
-        QTest::newRow("gradient") << indexed(256, 256, 256, [](int x, int y) { return (x + y) % 256; });
+        QTest::newRow("gradient") << indexed(256, 256, 256,
+                                             [](int x, int y) { return (x + y) % 256; });
         // Noise fills the code table many times over: every clear and width change is crossed.
         QTest::newRow("noise 380 x 265")
             << indexed(380, 265, 256, [&noise](int, int) { return noise.bounded(256); });
@@ -123,7 +124,8 @@ private slots:
     void everyStreamLength() {
         QRandomGenerator noise(78);
         for (int n = 1; n <= 1100; ++n) {
-            const QImage image = indexed(n, 1, 256, [&noise](int, int) { return noise.bounded(256); });
+            const QImage image =
+                indexed(n, 1, 256, [&noise](int, int) { return noise.bounded(256); });
             const QByteArray gif = amortiva::gif::encode(image);
             if (!codeStreamEndsCleanly(gif))
                 QFAIL(qPrintable(QStringLiteral("%1 pixels: broken code stream").arg(n)));
@@ -157,7 +159,8 @@ private slots:
         rgb.setPixel(6, 5, qRgb(0, 0, 250));
         const QImage out = amortiva::gif::toIndexed(rgb);
         QCOMPARE(out.format(), QImage::Format_Indexed8);
-        QCOMPARE(out.colorTable(), QList<QRgb>({qRgb(0, 0, 250), qRgb(10, 20, 30), qRgb(250, 0, 0)}));
+        QCOMPARE(out.colorTable(),
+                 QList<QRgb>({qRgb(0, 0, 250), qRgb(10, 20, 30), qRgb(250, 0, 0)}));
         compareRgb(out, rgb);
     }
 

@@ -64,8 +64,8 @@ private slots:
     void frame_data() {
         QTest::addColumn<QRect>("asking");
         QTest::addColumn<QRect>("frame");
-        QTest::newRow("new window frame") << QRect(QPoint(50, 50), QPoint(765, 500))
-                                          << QRect(QPoint(160, 100), QSize(490, 275));
+        QTest::newRow("new window frame")
+            << QRect(QPoint(50, 50), QPoint(765, 500)) << QRect(QPoint(160, 100), QSize(490, 275));
         QTest::newRow("origin") << QRect(0, 0, 10, 10) << QRect(QPoint(110, 50), QSize(490, 275));
     }
     void frame() {
@@ -82,12 +82,14 @@ private slots:
         QCOMPARE(w->pos(), amortiva::prefWindowFrame(document_->frameGeometry()).topLeft());
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QVERIFY(w->width() >= 490 && w->height() >= 275);
-        QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(
+            !(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w->panelBox()->title(), QStringLiteral("Styling"));
         QVERIFY(w->outline()->selectedItems().isEmpty());
 
-        const QStringList names{"BackView", "PrefListScroller", "PrefListView", "Preference Box",
-                                "PactSettings", "RevertPanel", "CancelButton", "SaveButton"};
+        const QStringList names{"BackView",       "PrefListScroller", "PrefListView",
+                                "Preference Box", "PactSettings",     "RevertPanel",
+                                "CancelButton",   "SaveButton"};
         for (const QString& name : names)
             QVERIFY2(w->findChild<QWidget*>(name), qPrintable(name));
     }
@@ -126,15 +128,17 @@ private slots:
             QCOMPARE(b->text(), labels[k]);
             const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
             QVERIFY(r.left() > previousRight);
-            QVERIFY(r.bottom() > w->panelBox()->mapTo(w, QPoint(0, 0)).y() + w->panelBox()->height());
+            QVERIFY(r.bottom() >
+                    w->panelBox()->mapTo(w, QPoint(0, 0)).y() + w->panelBox()->height());
             previousRight = r.right();
         }
     }
 
     void panelRetitlesBox_data() {
         QTest::addColumn<QString>("panel");
-        for (const char* p : {"Styling", "Rounding", "Input Settings", "Default Tab",
-                              "Default Lender", "Schedule Fields", "Output Settings", "Report Data"})
+        for (const char* p :
+             {"Styling", "Rounding", "Input Settings", "Default Tab", "Default Lender",
+              "Schedule Fields", "Output Settings", "Report Data"})
             QTest::newRow(p) << QString::fromLatin1(p);
     }
     void panelRetitlesBox() {
