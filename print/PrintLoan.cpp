@@ -2,6 +2,8 @@
 // set up from the window's page settings, and the print run of the loan report. The run prints
 // from a copy of the loan and rows taken once the print dialog is confirmed; a run that does not
 // complete is not delivered, and the user is told so.
+#include "print/PrintLoan.h"
+
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtPrintSupport/QPageSetupDialog>
@@ -11,13 +13,12 @@
 
 #include "print/LoanReport.h"
 #include "print/PageSettings.h"
-#include "print/PrintDestination.h"
 #include "window/AmortivaWindow.h"
 
 namespace {
 
 // A printer of the platform's. Its engine spools what it is given; aborting drops the job where
-// the engine can.
+// the engine can (Qt's CUPS engine cannot, and submits what was drawn).
 class PrinterDestination : public amortiva::PrintDestination {
 public:
     explicit PrinterDestination(QPrinter& printer) : printer_(printer) {}
@@ -70,6 +71,27 @@ amortiva::Message settingsOf(const QPrinter& printer) {
 }
 
 } // namespace
+
+namespace amortiva {
+
+std::unique_ptr<PrintDestination> makePrintDestination(QPrinter& printer, const QString& title,
+                                                       QString& error) {
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        return std::make_unique<PrinterDestination>(printer);
+    if (printer.outputFileName().isEmpty()) {
+        error = QStringLiteral("No file was chosen to print to.");
+        return nullptr;
+    }
+    return std::make_unique<PdfFileDestination>(printer.outputFileName(), printer.pageLayout(),
+                                                title);
+}
+
+PrintDestinationMaker& printDestinationMaker() {
+    static PrintDestinationMaker maker = makePrintDestination;
+    return maker;
+}
+
+} // namespace amortiva
 
 void AmortivaWindow::SetupPage() {
     QPrinter printer(QPrinter::HighResolution);
@@ -126,20 +148,9 @@ void AmortivaWindow::PrintLoan() {
     }
 
     amortiva::PrintOutcome outcome;
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        if (printer.outputFileName().isEmpty()) {
-            outcome.error = QStringLiteral("No file was chosen to print to.");
-        } else {
-            amortiva::PdfFileDestination destination(printer.outputFileName(), printer.pageLayout(),
-                                                     title);
-            outcome = amortiva::printLoanReport(std::move(data), destination, range,
-                                                QGuiApplication::font());
-        }
-    } else {
-        PrinterDestination destination(printer);
-        outcome = amortiva::printLoanReport(std::move(data), destination, range,
+    if (auto destination = amortiva::printDestinationMaker()(printer, title, outcome.error))
+        outcome = amortiva::printLoanReport(std::move(data), *destination, range,
                                             QGuiApplication::font());
-    }
     if (!outcome.printed)
         showAlert(QStringLiteral("PrintErrorAlert"),
                   QStringLiteral("\"%1\" was not printed. %2").arg(title, outcome.error));

@@ -11,5 +11,6 @@ target_include_directories(amortiva_report PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(amortiva_report PUBLIC amortiva::table_core amortiva::message Qt6::Gui)
 amortiva_warnings(amortiva_report)
 
-target_sources(amortiva_gui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PrintLoan.cpp)
+target_sources(amortiva_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PrintLoan.cpp ${CMAKE_CURRENT_LIST_DIR}/PrintLoan.h)
 target_link_libraries(amortiva_gui PUBLIC amortiva::report)

@@ -1,0 +1,296 @@
+// "Page Setup…" and "Print…" of a document window on the offscreen platform: the dialogs are
+// found among the top-level widgets and answered as a person would; the report is printed to a
+// PDF file and read back.
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtPrintSupport/QPageSetupDialog>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+
+#include <functional>
+
+#include "PdfReader.h"
+#include "app/AmortivaApp.h"
+#include "print/PageSettings.h"
+#include "print/PrintLoan.h"
+#include "window/AmortivaWindow.h"
+#include "window/CommandCodes.h"
+
+using namespace amortiva;
+
+namespace {
+
+// Answers the next dialog of type D once it shows. `answered` turns true when it has been. The
+// waiting ends with `owner`.
+template <class D>
+void whenShown(QObject* owner, std::function<void(D*)> answer, bool* answered = nullptr) {
+    auto* poll = new QTimer(owner);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, answered] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<D*>(w); dialog && dialog->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                if (answered)
+                    *answered = true;
+                answer(dialog);
+                return;
+            }
+    });
+    poll->start();
+}
+
+template <class W>
+W* child(QWidget* dialog, const char* name) {
+    W* w = dialog->findChild<W*>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("no %s in the dialog", name);
+    return w;
+}
+
+// Prints to `path`, pages `first` to `last` (0: all pages).
+void printToFile(QPrintDialog* dialog, const QString& path, int first = 0, int last = 0) {
+    auto* printers = child<QComboBox>(dialog, "printers");
+    printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+    child<QLineEdit>(dialog, "filename")->setText(path);
+    if (first > 0) {
+        child<QRadioButton>(dialog, "printRange")->setChecked(true);
+        child<QSpinBox>(dialog, "from")->setValue(first);
+        child<QSpinBox>(dialog, "to")->setValue(last);
+    }
+    dialog->accept();
+}
+
+void choose(AmortivaWindow* w, std::uint32_t c) {
+    w->action(c)->trigger();
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents();
+}
+
+long jd(int y, int m, int d) { return CDate(m, d, y).JulianDay(); }
+
+} // namespace
+
+class PrintLoanTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QObject* answers_ = nullptr; // owns the dialogs' answers still waiting
+
+    // A 30-year monthly loan from January 2024: 390 rows, 12 pages.
+    AmortivaWindow* mortgage() {
+        AmortivaWindow* w = AmortivaApp::instance()->OpenNewDocument();
+        DocumentState& doc = w->state();
+        doc.enterDate(code::LSen, jd(2023, 12, 15), true);
+        doc.enterDate(code::PSen, jd(2024, 1, 15), true);
+        doc.enterNumber(code::NPen, 360);
+        doc.enterNumber(code::ARen, 7.5);
+        doc.enterNumber(code::LBen, 100000);
+        w->Amortize(true);
+        return w;
+    }
+    QString pdf(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    static Message portraitLetter() {
+        return pageSettingsMessage(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                               QMarginsF(20, 20, 20, 20), QPageLayout::Point),
+                                   QString());
+    }
+
+private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        answers_ = new QObject(this);
+    }
+    void cleanup() {
+        delete answers_;
+        printDestinationMaker() = makePrintDestination;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<AmortivaWindow*>(t)) {
+                w->SetLoanModified(false);
+                w->Quit();
+            }
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+    }
+
+    void pageSetupKeepsTheChosenSettings() {
+        AmortivaWindow* w = mortgage();
+        QVERIFY(!w->PrintConfig());
+        bool startedLandscape = false;
+        double topMargin = 0; // in points
+        whenShown<QPageSetupDialog>(answers_, [&](QPageSetupDialog* d) {
+            startedLandscape = child<QRadioButton>(d, "landscape")->isChecked();
+            child<QRadioButton>(d, "portrait")->click();
+            // The margin in the unit the dialog shows.
+            const auto unit =
+                qvariant_cast<QPageLayout::Unit>(child<QComboBox>(d, "unitCombo")->currentData());
+            child<QDoubleSpinBox>(d, "topMargin")->setValue(12.5);
+            topMargin = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(0, 12.5, 0, 0), unit)
+                            .margins(QPageLayout::Point)
+                            .top();
+            d->accept();
+        });
+        choose(w, code::MFps);
+        QTRY_VERIFY(w->PrintConfig().has_value());
+        // A new document starts in landscape, the report being wider than a portrait page.
+        QVERIFY(startedLandscape);
+        const QPageLayout chosen = pageLayoutFrom(*w->PrintConfig(), QPageLayout());
+        QCOMPARE(chosen.orientation(), QPageLayout::Portrait);
+        QVERIFY(topMargin > 0);
+        QVERIFY(qAbs(chosen.margins(QPageLayout::Point).top() - topMargin) < 0.01);
+    }
+
+    void cancelledPageSetupKeepsTheOldSettings_data() {
+        QTest::addColumn<bool>("hadSettings");
+        QTest::newRow("none yet") << false;
+        QTest::newRow("earlier settings") << true;
+    }
+    void cancelledPageSetupKeepsTheOldSettings() {
+        QFETCH(bool, hadSettings);
+        AmortivaWindow* w = mortgage();
+        if (hadSettings)
+            w->PrintConfig() = portraitLetter();
+        bool asked = false;
+        whenShown<QPageSetupDialog>(answers_, 
+            [](QPageSetupDialog* d) {
+                child<QRadioButton>(d, "reversePortrait")->click();
+                d->reject();
+            },
+            &asked);
+        choose(w, code::MFps);
+        QTRY_VERIFY(asked);
+        QCOMPARE(w->PrintConfig().has_value(), hadSettings);
+        if (hadSettings)
+            QVERIFY(*w->PrintConfig() == portraitLetter());
+    }
+
+    void printWritesTheChosenPages() {
+        SKIP_WITHOUT_PDFTOTEXT();
+        AmortivaWindow* w = mortgage();
+        w->PrintConfig() = portraitLetter();
+        const QString file = pdf("pages.pdf");
+        whenShown<QPrintDialog>(answers_, [file](QPrintDialog* d) { printToFile(d, file, 2, 3); });
+        choose(w, code::MFpr);
+        QTRY_VERIFY(QFile::exists(file));
+
+        const QStringList pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), 2);
+        // Rows 36 to 105: payments 34 to 97, each year's row above its payments.
+        static const QRegularExpression numbered(
+            QStringLiteral("^\\s*(\\d+)\\s+\\d\\d/\\d\\d/\\d{4}\\s"), QRegularExpression::MultilineOption);
+        QList<int> payments;
+        for (const QString& page : pages)
+            for (auto it = numbered.globalMatch(page); it.hasNext();)
+                payments.append(it.next().captured(1).toInt());
+        QCOMPARE(payments.first(), 34);
+        QCOMPARE(payments.last(), 97);
+        QCOMPARE(payments.size(), 97 - 34 + 1);
+        for (int p = 0; p < 2; ++p) {
+            QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(p + 2)));
+            QVERIFY(pages[p].contains(w->windowTitle()));
+            QVERIFY(!pages[p].contains(QLatin1String("Loan Balance:")));
+        }
+        QVERIFY(w->PrintConfig().has_value());
+        QCOMPARE(pageLayoutFrom(*w->PrintConfig(), QPageLayout()).orientation(),
+                 QPageLayout::Portrait);
+    }
+
+    void printWithoutSettingsSetsUpThePageFirst() {
+        SKIP_WITHOUT_PDFTOTEXT();
+        AmortivaWindow* w = mortgage();
+        const QString file = pdf("all.pdf");
+        bool setUp = false;
+        whenShown<QPageSetupDialog>(answers_, 
+            [this, file](QPageSetupDialog* d) {
+                whenShown<QPrintDialog>(answers_, [file](QPrintDialog* p) { printToFile(p, file); });
+                d->accept();
+            },
+            &setUp);
+        choose(w, code::MFpr);
+        QTRY_VERIFY(QFile::exists(file));
+        QVERIFY(setUp);
+        QVERIFY(w->PrintConfig().has_value());
+        const QStringList pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), 12);
+        QVERIFY(pages[0].contains(QLatin1String("Loan Balance:")));
+        QVERIFY(pages[11].contains(QLatin1String("Page: 12")));
+    }
+
+    void cancellingPrintsNothing_data() {
+        QTest::addColumn<bool>("hadSettings");
+        QTest::newRow("page setup cancelled") << false;
+        QTest::newRow("print dialog cancelled") << true;
+    }
+    void cancellingPrintsNothing() {
+        QFETCH(bool, hadSettings);
+        AmortivaWindow* w = mortgage();
+        if (hadSettings)
+            w->PrintConfig() = portraitLetter();
+        const QString file = pdf("cancelled.pdf");
+        bool printAsked = false, done = false;
+        whenShown<QPrintDialog>(answers_, 
+            [file, &done](QPrintDialog* d) {
+                child<QLineEdit>(d, "filename")->setText(file);
+                d->reject();
+                done = true;
+            },
+            &printAsked);
+        if (!hadSettings)
+            whenShown<QPageSetupDialog>(answers_, [&done](QPageSetupDialog* d) {
+                d->reject();
+                done = true;
+            });
+        choose(w, code::MFpr);
+        QTRY_VERIFY(done);
+        QCoreApplication::processEvents();
+        QCOMPARE(printAsked, hadSettings);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(w->PrintConfig().has_value(), hadSettings);
+        if (hadSettings)
+            QVERIFY(*w->PrintConfig() == portraitLetter());
+    }
+
+    void printerFailingMidRunIsReported() {
+        // A printer that gives up part of the way into the second page.
+        struct FailingPrinter : PdfFileDestination {
+            using PdfFileDestination::PdfFileDestination;
+            bool canContinue() const override {
+                return ++asked_ < 40 && PdfFileDestination::canContinue();
+            }
+            mutable int asked_ = 0;
+        };
+        printDestinationMaker() = [](QPrinter& printer, const QString& title,
+                                     QString&) -> std::unique_ptr<PrintDestination> {
+            return std::make_unique<FailingPrinter>(printer.outputFileName(), printer.pageLayout(),
+                                                    title);
+        };
+        AmortivaWindow* w = mortgage();
+        w->PrintConfig() = portraitLetter();
+        const QString file = pdf("failed.pdf");
+        whenShown<QPrintDialog>(answers_, [file](QPrintDialog* d) { printToFile(d, file); });
+        choose(w, code::MFpr);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = w->findChild<QMessageBox*>(QStringLiteral("PrintErrorAlert"))));
+        QVERIFY2(alert->text().contains(QStringLiteral("\"%1\" was not printed").arg(w->windowTitle())),
+                 qPrintable(alert->text()));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("failed*")}, QDir::Files), QStringList());
+    }
+};
+
+int main(int argc, char** argv) {
+    AmortivaApp app(argc, argv);
+    PrintLoanTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_PrintLoan.moc"
