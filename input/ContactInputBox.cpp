@@ -5,6 +5,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -77,6 +78,9 @@ ContactInputBox::ContactInputBox(const QString& name, const std::array<FieldSpec
     m_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_note->setMinimumWidth(layoutUnits(this, 200));
     noteLabel->setBuddy(m_note);
+    // A typed note is a change to the document like any other field's, so closing asks first.
+    connect(m_note, &QPlainTextEdit::textChanged, this,
+            [this] { PostMessage(this, Message(code::EFup)); });
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(layoutUnits(this, 10), layoutUnits(this, 10), layoutUnits(this, 10),
@@ -110,8 +114,10 @@ char* ContactInputBox::GetTabInfo(std::uint32_t code, char* buffer, bool read, s
     const QString text = QString::fromUtf8(buffer, qsizetype(strnlen(buffer, size)));
     if (control)
         control->SetText(text);
-    else if (isNote)
+    else if (isNote) {
+        const QSignalBlocker quiet(m_note);
         m_note->setPlainText(text);
+    }
     return buffer;
 }
 

@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(buffer[0], 'K');
     }
 
-    void committingALineFieldSendsEFupAndTheNoteNothing() {
+    void committingAFieldOrTypingANoteSendsEFup() {
         Fixture f;
         QVERIFY(f.window.showActive());
         TextControl* city = f.lender->field(code::LCit);
@@ -204,19 +204,28 @@ private slots:
         QCOMPARE(f.window.codes(), QList<std::uint32_t>{code::EFup});
         QCOMPARE(messageSource<TextControl>(f.window.last(code::EFup)), city);
 
-        // A change left by the focus counts too; the note and writes never do.
+        // A change left by the focus counts too; writes never do.
         TextControl* fax = f.borrower->field(code::BFax);
         fax->TextView()->setFocus();
         QTest::keyClicks(fax->TextView(), QStringLiteral("555"));
-        f.lender->note()->setFocus();
-        QTest::keyClicks(f.lender->note(), QStringLiteral("call first"));
         write(f.lender, code::LZip, "75001");
         f.lender->field(code::LZip)->TextView()->setFocus();
         f.other->setFocus();
         test::drainMessages();
         QCOMPARE(f.window.count(code::EFup), 2);
         QCOMPARE(messageSource<TextControl>(f.window.last(code::EFup)), fax);
-        QCOMPARE(f.lender->note()->toPlainText(), QStringLiteral("call first"));
+
+        // A typed note marks the document changed as well, so closing asks before it is lost;
+        // a note written by the document reader does not.
+        f.lender->note()->setFocus();
+        QTest::keyClicks(f.lender->note(), QStringLiteral("call first"));
+        test::drainMessages();
+        const int afterTyping = f.window.count(code::EFup);
+        QVERIFY(afterTyping > 2);
+        write(f.lender, code::LNot, "from the file");
+        test::drainMessages();
+        QCOMPARE(f.window.count(code::EFup), afterTyping);
+        QCOMPARE(f.lender->note()->toPlainText(), QStringLiteral("from the file"));
     }
 };
 
