@@ -5,6 +5,7 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSizeF>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -13,7 +14,9 @@
 
 namespace printtest {
 
-inline QString pdftotext() { return QStandardPaths::findExecutable(QStringLiteral("pdftotext")); }
+inline QString pdftotext() {
+    return QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+}
 
 #define SKIP_WITHOUT_PDFTOTEXT()                                                                   \
     do {                                                                                           \
@@ -69,6 +72,19 @@ inline std::vector<PdfWord> pdfWords(const QString& pdf) {
         words.push_back(w);
     }
     return words;
+}
+
+// The size of every page in points.
+inline std::vector<QSizeF> pdfPageSizes(const QString& pdf) {
+    const QString html = runPdftotext({QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression page(
+        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    std::vector<QSizeF> sizes;
+    for (auto it = page.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return sizes;
 }
 
 // The first word of `page` that reads `text`; null when there is none.

@@ -1,0 +1,166 @@
+// amortiva-cli --pdf run as its own process without any Qt platform chosen: the report it writes
+// (pages, numbering, title, a document's page setup), the text outputs it leaves as they were,
+// and the page ranges it refuses.
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include "PdfReader.h"
+#include "print/PageSettings.h"
+#include "window/CommandCodes.h"
+#include "window/DocumentState.h"
+#include "window/LoanDocumentFile.h"
+
+using namespace amortiva;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run cli(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the command line picks its own
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(AMORTIVA_CLI_PATH), args);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// A loan of 100 000 at 7.5 % with monthly payments from 01/15/2024: payments + one year row per
+// calendar year.
+QStringList loanOptions(int payments) {
+    return {"--amount",     "100000",     "--rate",
+            "7.5",          "--payments", QString::number(payments),
+            "--loan-start", "12/15/2023", "--payment-start",
+            "01/15/2024"};
+}
+
+} // namespace
+
+class CliPdfTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void init() {
+        SKIP_WITHOUT_PDFTOTEXT();
+        QVERIFY(dir_.isValid());
+    }
+
+    void reportHoldsTheAskedPages_data() {
+        QTest::addColumn<int>("payments");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<QList<int>>("numbers"); // the page numbers printed
+        QTest::newRow("34 payments, 37 rows") << 34 << QStringList{} << QList<int>{1, 2};
+        QTest::newRow("one page") << 34 << QStringList{"--pages", "2"} << QList<int>{2};
+        QTest::newRow("pages 2 to 3 of 200 rows")
+            << 184 << QStringList{"--pages", "2-3"} << QList<int>{2, 3};
+    }
+    void reportHoldsTheAskedPages() {
+        QFETCH(int, payments);
+        QFETCH(QStringList, range);
+        QFETCH(QList<int>, numbers);
+        const QString file = dir_.filePath(QStringLiteral("Mortgage report.pdf"));
+        const Run r = cli(loanOptions(payments) + QStringList{"--pdf", file} + range);
+        QVERIFY2(r.status == 0, r.err.constData());
+
+        const QStringList pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), numbers.size());
+        for (int p = 0; p < pages.size(); ++p) {
+            QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(numbers[p])));
+            QVERIFY(pages[p].contains(QLatin1String("Mortgage report")));
+            QCOMPARE(pages[p].contains(QLatin1String("Loan Balance:")), numbers[p] == 1);
+        }
+        // The locale's paper in landscape.
+        for (const QSizeF& size : printtest::pdfPageSizes(file))
+            QVERIFY(size.width() > size.height());
+    }
+
+    void textOutputStaysAsItWas_data() {
+        QTest::addColumn<QStringList>("format");
+        QTest::newRow("summary") << QStringList{};
+        QTest::newRow("csv") << QStringList{"--format", "csv"};
+    }
+    void textOutputStaysAsItWas() {
+        QFETCH(QStringList, format);
+        const Run plain = cli(loanOptions(34) + format);
+        const Run printing = cli(loanOptions(34) + format +
+                                 QStringList{"--pdf", dir_.filePath(QStringLiteral("r.pdf"))});
+        QCOMPARE(plain.status, 0);
+        QCOMPARE(printing.status, 0);
+        QCOMPARE(printing.out, plain.out);
+    }
+
+    void documentBringsItsPageSetupAndName() {
+        DocumentState state(CDate(12, 1, 2023));
+        state.enterDate(code::LSen, CDate(12, 15, 2023).JulianDay(), true);
+        state.enterDate(code::PSen, CDate(1, 15, 2024).JulianDay(), true);
+        state.enterNumber(code::NPen, 34);
+        state.enterNumber(code::ARen, 7.5);
+        state.enterNumber(code::LBen, 100000);
+        DocumentLayout layout;
+        layout.printConfig =
+            pageSettingsMessage(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                            QMarginsF(20, 20, 20, 20), QPageLayout::Point),
+                                QString());
+        const QString document = dir_.filePath(QStringLiteral("House.amortiva"));
+        QString error;
+        QVERIFY2(writeDocumentFile(document, documentMessage(state, layout), &error),
+                 qPrintable(error));
+
+        const QString file = dir_.filePath(QStringLiteral("house.pdf"));
+        const Run r = cli({document, "--pdf", file});
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(pages[0].contains(QLatin1String("House.amortiva")));
+        for (const QSizeF& size : printtest::pdfPageSizes(file)) {
+            QVERIFY(qAbs(size.width() - 612) < 1);
+            QVERIFY(qAbs(size.height() - 792) < 1);
+        }
+    }
+
+    void unusableRangesAreRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QString pdf = QStringLiteral("--pdf");
+        QTest::newRow("backwards")
+            << QStringList{pdf, "refused.pdf", "--pages", "3-2"} << "--pages";
+        QTest::newRow("page 0") << QStringList{pdf, "refused.pdf", "--pages", "0-2"} << "--pages";
+        QTest::newRow("not a number")
+            << QStringList{pdf, "refused.pdf", "--pages", "two"} << "--pages";
+        QTest::newRow("beyond the report")
+            << QStringList{pdf, "refused.pdf", "--pages", "3-4"} << "the report has 2 pages";
+        QTest::newRow("without --pdf") << QStringList{"--pages", "1-2"} << "needs --pdf";
+    }
+    void unusableRangesAreRefused() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QDir::setCurrent(dir_.path());
+        const Run r = cli(loanOptions(34) + args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("refused.pdf"))));
+    }
+
+    void unwritablePdfFails() {
+        const Run r = cli(loanOptions(34) + QStringList{"--pdf", dir_.filePath("missing/r.pdf")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("the report was not printed"), r.err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(CliPdfTest)
+#include "test_CliPdf.moc"
