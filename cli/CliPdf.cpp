@@ -54,8 +54,8 @@ int writeReportPdf(const loan& l, const std::vector<AmorTableItem>& rows,
                                   QGuiApplication::font());
     }
     if (!outcome.printed) {
-        err << "amortiva-cli: the report was not printed: " << outcome.error.toLocal8Bit().constData()
-            << '\n';
+        err << "amortiva-cli: the report was not printed: "
+            << outcome.error.toLocal8Bit().constData() << '\n';
         return kExitFailure;
     }
     return kExitOk;

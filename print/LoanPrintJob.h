@@ -23,8 +23,8 @@ std::string asctimeText(const std::tm& when);
 
 // A block of text at a fixed place: one of the report's text views.
 struct TextView {
-    QRectF frame;        // in points, relative to the content area
-    QString text;        // lines separated by '\n'
+    QRectF frame; // in points, relative to the content area
+    QString text; // lines separated by '\n'
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
@@ -97,7 +97,7 @@ private:
     BorderView border_;
     double scale_ = 1; // device pixels per point
     bool newPage_ = true;
-    bool started_ = false;   // a page has been drawn on
+    bool started_ = false; // a page has been drawn on
     bool failed_ = false;
     std::int32_t pages_ = 0;
     std::int32_t firstPage_ = 1;

@@ -68,30 +68,46 @@ QString cellText(const AmorTableItem& row, int cell) {
 
 const char* LoanReport::SetFreq(std::int32_t perYear) {
     switch (perYear) {
-    case 0: return "Contimuous";
-    case 1: return "Annual";
-    case 2: return "Semiannual";
-    case 3: return "Every 4 months";
-    case 4: return "Quarterly";
-    case 6: return "Bimonthly";
-    case 12: return "Monthly";
-    case 13: return "Every 4 Weeks";
-    case 24: return "Every half month";
-    case 26: return "Biweekly";
-    case 52: return "Weekly";
+    case 0:
+        return "Contimuous";
+    case 1:
+        return "Annual";
+    case 2:
+        return "Semiannual";
+    case 3:
+        return "Every 4 months";
+    case 4:
+        return "Quarterly";
+    case 6:
+        return "Bimonthly";
+    case 12:
+        return "Monthly";
+    case 13:
+        return "Every 4 Weeks";
+    case 24:
+        return "Every half month";
+    case 26:
+        return "Biweekly";
+    case 52:
+        return "Weekly";
     case 360:
     case 364:
     case 365:
-    case 366: return "Daily";
-    default: return "";
+    case 366:
+        return "Daily";
+    default:
+        return "";
     }
 }
 
 const char* LoanReport::methodName(std::int32_t computeMethod) {
     switch (computeMethod) {
-    case ::loan::kActuarial: return "Actuarial";
-    case ::loan::kUSRule: return "U.S. Rule";
-    default: return "Rule of 78";
+    case ::loan::kActuarial:
+        return "Actuarial";
+    case ::loan::kUSRule:
+        return "U.S. Rule";
+    default:
+        return "Rule of 78";
     }
 }
 
@@ -116,8 +132,8 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
         "Loan Balance:\nNumber of Payments:\nAmortization Method:\nLoan Start Date:");
     views_[2].text = QStringLiteral(
         "Payment Start Date:\nLoan End Date:\nPayment Frequency:\nCompound Frequency:");
-    views_[4].text = QStringLiteral(
-        "Nominal Annual Rate:\nEffective Anual Rate:\nPeriodic Rate:\nDaily Rate:");
+    views_[4].text =
+        QStringLiteral("Nominal Annual Rate:\nEffective Anual Rate:\nPeriodic Rate:\nDaily Rate:");
 
     const QString paymentName = QString::fromLatin1(SetFreq(loan_.NPPerYear));
     const QString compoundName = QString::fromLatin1(SetFreq(loan_.CompoundPerYear));
@@ -128,14 +144,14 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
     // Without rows there are no dates to show; the frequencies are the loan's all the same.
     QString firstDate, lastDate;
     if (rowCount_ > 0) {
-        firstDate = cellText(rows_[std::min<std::size_t>(1, rows_.size() - 1)], AmorTableItem::kDate);
+        firstDate =
+            cellText(rows_[std::min<std::size_t>(1, rows_.size() - 1)], AmorTableItem::kDate);
         lastDate = cellText(rows_.back(), AmorTableItem::kDate);
     }
     views_[3].text = firstDate + u'\n' + lastDate + u'\n' + paymentName + u'\n' + compoundName;
-    views_[5].text = leftFixed(loan_.NomAnRate * 100, 6) + u'\n' +
-                     leftFixed(loan_.EffAnRate * 100, 6) + u'\n' +
-                     leftFixed(loan_.PerRate * 100, 6) + u'\n' +
-                     leftFixed(loan_.DailyRate * 100, 6) + u'\n';
+    views_[5].text =
+        leftFixed(loan_.NomAnRate * 100, 6) + u'\n' + leftFixed(loan_.EffAnRate * 100, 6) + u'\n' +
+        leftFixed(loan_.PerRate * 100, 6) + u'\n' + leftFixed(loan_.DailyRate * 100, 6) + u'\n';
 
     for (int c = 0; c < kColumns; ++c) {
         const Column& col = kColumnTable[c];
@@ -211,7 +227,8 @@ void LoanReport::DrawScheduleLine(LoanPrintJob& job, std::int32_t i,
         bodiesMoved_ = true;
         for (int c = 0; c < kColumns; ++c) {
             QRectF& frame = views_[kFirstBody + c].frame;
-            frame = QRectF(frame.left(), kLaterBodyTop, frame.width(), frame.height() + kBodyGrowth);
+            frame =
+                QRectF(frame.left(), kLaterBodyTop, frame.width(), frame.height() + kBodyGrowth);
         }
     }
 }

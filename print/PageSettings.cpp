@@ -18,8 +18,8 @@ constexpr double kDefaultMargin = 10;
 
 bool usablePaper(const QSizeF& size) {
     return std::isfinite(size.width()) && std::isfinite(size.height()) &&
-           size.width() >= kMinPaper && size.height() >= kMinPaper &&
-           size.width() <= kMaxPaper && size.height() <= kMaxPaper;
+           size.width() >= kMinPaper && size.height() >= kMinPaper && size.width() <= kMaxPaper &&
+           size.height() <= kMaxPaper;
 }
 
 bool usableMargins(const QMarginsF& m, const QSizeF& orientedPaper) {

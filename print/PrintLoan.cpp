@@ -29,10 +29,12 @@ public:
     void abandon() override { printer_.abort(); }
     QString errorString() const override {
         switch (printer_.printerState()) {
-        case QPrinter::Aborted: return QStringLiteral("The print job was cancelled.");
+        case QPrinter::Aborted:
+            return QStringLiteral("The print job was cancelled.");
         case QPrinter::Error:
             return QStringLiteral("The printer %1 reported an error.").arg(printer_.printerName());
-        default: return QString();
+        default:
+            return QString();
         }
     }
 
@@ -122,9 +124,8 @@ void AmortivaWindow::PrintLoan() {
     configurePrinter(printer, PrintConfig());
     const QString title = windowTitle();
     printer.setDocName(title);
-    const int pages =
-        amortiva::LoanReport::pageCount(std::int32_t(std::min<std::size_t>(ScheduleRows().size(),
-                                                                           INT32_MAX)));
+    const int pages = amortiva::LoanReport::pageCount(
+        std::int32_t(std::min<std::size_t>(ScheduleRows().size(), INT32_MAX)));
     printer.setFromTo(1, pages);
 
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);

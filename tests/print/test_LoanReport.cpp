@@ -21,8 +21,8 @@
 
 using namespace amortiva;
 using printtest::findWord;
-using printtest::PdfWord;
 using printtest::pdfPages;
+using printtest::PdfWord;
 using printtest::pdfWords;
 
 namespace {
@@ -30,7 +30,9 @@ namespace {
 // A4 landscape with 10-point margins: the printable area is 822 x 575 points at (10, 10).
 constexpr double kMargin = 10, kWidth = 842 - 2 * kMargin, kHeight = 595 - 2 * kMargin;
 
-QPageLayout testLayout() { return defaultReportLayout(QPageSize(QPageSize::A4)); }
+QPageLayout testLayout() {
+    return defaultReportLayout(QPageSize(QPageSize::A4));
+}
 
 // Rows whose printed cells tell their index: "Pmt.#" is the index, every other cell "index:cell".
 std::vector<AmorTableItem> numberedRows(int count) {
@@ -130,8 +132,8 @@ private slots:
         // Per printed page: its number, first row, last row.
         QTest::addColumn<QList<QList<int>>>("pages");
         QTest::newRow("36 rows on one page") << 36 << 1 << 0 << QList<QList<int>>{{1, 0, 35}};
-        QTest::newRow("37 rows on two") << 37 << 1 << 0
-                                        << QList<QList<int>>{{1, 0, 35}, {2, 36, 36}};
+        QTest::newRow("37 rows on two")
+            << 37 << 1 << 0 << QList<QList<int>>{{1, 0, 35}, {2, 36, 36}};
         QTest::newRow("three pages numbered from 1")
             << 100 << 1 << 0 << QList<QList<int>>{{1, 0, 35}, {2, 36, 70}, {3, 71, 99}};
         QTest::newRow("pages 2 to 3 of 200 rows")
@@ -157,10 +159,10 @@ private slots:
             QCOMPARE(rowsOn(text[p]), span(pages[p][1], pages[p][2]));
             QVERIFY2(text[p].contains(QStringLiteral("Page: %1").arg(number)), qPrintable(text[p]));
             QCOMPARE(text[p].contains(QLatin1String("Loan Balance:")), number == 1);
-            QVERIFY(text[p].contains(QRegularExpression(
-                QStringLiteral("Pmt#\\s+Date\\s+Beg. Balance\\s+Payment\\s+Accrued Int.\\s+Interest "
-                               "Paid\\s+Principal Paid\\s+Interest Due\\s+Principal Due\\s+Ending "
-                               "Bal."))));
+            QVERIFY(text[p].contains(QRegularExpression(QStringLiteral(
+                "Pmt#\\s+Date\\s+Beg. Balance\\s+Payment\\s+Accrued Int.\\s+Interest "
+                "Paid\\s+Principal Paid\\s+Interest Due\\s+Principal Due\\s+Ending "
+                "Bal."))));
         }
     }
 
@@ -178,13 +180,16 @@ private slots:
               "Payment Start Date:", "Loan End Date:", "Payment Frequency:", "Compound Frequency:",
               "Nominal Annual Rate:", "Effective Anual Rate:", "Periodic Rate:", "Daily Rate:"})
             QVERIFY2(text[0].contains(QLatin1String(label)), label);
-        QVERIFY(text[0].contains(QRegularExpression(QStringLiteral("Loan Balance:\\s+100000.000"))));
-        QVERIFY(text[0].contains(QRegularExpression(QStringLiteral("Number of Payments:\\s+27\\b"))));
-        QVERIFY(text[0].contains(
-            QRegularExpression(QStringLiteral("Loan Start Date:\\s+12/15/2023"))));
+        QVERIFY(
+            text[0].contains(QRegularExpression(QStringLiteral("Loan Balance:\\s+100000.000"))));
+        QVERIFY(
+            text[0].contains(QRegularExpression(QStringLiteral("Number of Payments:\\s+27\\b"))));
+        QVERIFY(
+            text[0].contains(QRegularExpression(QStringLiteral("Loan Start Date:\\s+12/15/2023"))));
         QVERIFY(text[0].contains(
             QRegularExpression(QStringLiteral("Payment Start Date:\\s+01/15/2024"))));
-        QVERIFY(text[0].contains(QRegularExpression(QStringLiteral("Loan End Date:\\s+03/15/2026"))));
+        QVERIFY(
+            text[0].contains(QRegularExpression(QStringLiteral("Loan End Date:\\s+03/15/2026"))));
 
         // Payment rows carry their number; year rows print the same way with none.
         static const QRegularExpression paymentLine(
@@ -239,7 +244,8 @@ private slots:
         // Right-aligned views end at their right edge: the labels at 120, "Pmt#" at 40.
         const PdfWord* balance = findWord(words, 1, QStringLiteral("Balance:"));
         QVERIFY(balance);
-        QVERIFY2(qAbs(balance->xMax - (left + 120)) < 1.5, qPrintable(QString::number(balance->xMax)));
+        QVERIFY2(qAbs(balance->xMax - (left + 120)) < 1.5,
+                 qPrintable(QString::number(balance->xMax)));
         const PdfWord* head1 = findWord(words, 1, QStringLiteral("Pmt#"));
         const PdfWord* head2 = findWord(words, 2, QStringLiteral("Pmt#"));
         QVERIFY(head1 && head2);
@@ -248,7 +254,8 @@ private slots:
 
         // Headings at 72 under the summary on the first page, at the top of later ones; the
         // bodies 19 and 17 points below them.
-        QVERIFY2(head2->yMin >= top && head2->yMin < top + 4, qPrintable(QString::number(head2->yMin)));
+        QVERIFY2(head2->yMin >= top && head2->yMin < top + 4,
+                 qPrintable(QString::number(head2->yMin)));
         QVERIFY(qAbs(head1->yMin - head2->yMin - 72) < 0.01);
         const PdfWord* row0 = findWord(words, 1, QStringLiteral("0:2"));
         const PdfWord* row36 = findWord(words, 2, QStringLiteral("36:2"));

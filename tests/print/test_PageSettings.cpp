@@ -50,10 +50,9 @@ private slots:
         QTest::newRow("Legal portrait on a printer")
             << layout(QPageSize(QPageSize::Legal), QPageLayout::Portrait, QMarginsF(18, 36, 9, 72))
             << QStringLiteral("Office");
-        QTest::newRow("custom paper")
-            << layout(QPageSize(QSizeF(500, 700), QPageSize::Point), QPageLayout::Landscape,
-                      QMarginsF(5, 6, 7, 8))
-            << QString();
+        QTest::newRow("custom paper") << layout(QPageSize(QSizeF(500, 700), QPageSize::Point),
+                                                QPageLayout::Landscape, QMarginsF(5, 6, 7, 8))
+                                      << QString();
     }
     void layoutSurvivesItsMessage() {
         QFETCH(QPageLayout, layout);
@@ -75,11 +74,11 @@ private slots:
         const QRectF fine(QPointF(12, 12), QPointF(12, 12));
         QTest::newRow("paper not a number")
             << QRectF(0, 0, nan, 800) << 0 << fine
-            << layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12));
-        QTest::newRow("paper a stamp")
-            << QRectF(0, 0, 10, 10) << 1 << fine
-            << layout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
+            << layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                       QMarginsF(12, 12, 12, 12));
+        QTest::newRow("paper a stamp") << QRectF(0, 0, 10, 10) << 1 << fine
+                                       << layout(QPageSize(QPageSize::Letter),
+                                                 QPageLayout::Landscape, QMarginsF(12, 12, 12, 12));
         QTest::newRow("paper a billboard")
             << QRectF(0, 0, 1e6, 1e6) << 1 << fine
             << layout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,

@@ -3,6 +3,9 @@
 // PDF file and read back.
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtPrintSupport/QPageSetupDialog>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -10,9 +13,6 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
-#include <QtPrintSupport/QPageSetupDialog>
-#include <QtPrintSupport/QPrintDialog>
-#include <QtPrintSupport/QPrinter>
 
 #include <functional>
 
@@ -47,8 +47,7 @@ void whenShown(QObject* owner, std::function<void(D*)> answer, bool* answered = 
     poll->start();
 }
 
-template <class W>
-W* child(QWidget* dialog, const char* name) {
+template <class W> W* child(QWidget* dialog, const char* name) {
     W* w = dialog->findChild<W*>(QString::fromLatin1(name));
     if (!w)
         qWarning("no %s in the dialog", name);
@@ -74,7 +73,9 @@ void choose(AmortivaWindow* w, std::uint32_t c) {
         QCoreApplication::processEvents();
 }
 
-long jd(int y, int m, int d) { return CDate(m, d, y).JulianDay(); }
+long jd(int y, int m, int d) {
+    return CDate(m, d, y).JulianDay();
+}
 
 } // namespace
 
@@ -160,7 +161,8 @@ private slots:
         if (hadSettings)
             w->PrintConfig() = portraitLetter();
         bool asked = false;
-        whenShown<QPageSetupDialog>(answers_, 
+        whenShown<QPageSetupDialog>(
+            answers_,
             [](QPageSetupDialog* d) {
                 child<QRadioButton>(d, "reversePortrait")->click();
                 d->reject();
@@ -186,7 +188,8 @@ private slots:
         QCOMPARE(pages.size(), 2);
         // Rows 36 to 105: payments 34 to 97, each year's row above its payments.
         static const QRegularExpression numbered(
-            QStringLiteral("^\\s*(\\d+)\\s+\\d\\d/\\d\\d/\\d{4}\\s"), QRegularExpression::MultilineOption);
+            QStringLiteral("^\\s*(\\d+)\\s+\\d\\d/\\d\\d/\\d{4}\\s"),
+            QRegularExpression::MultilineOption);
         QList<int> payments;
         for (const QString& page : pages)
             for (auto it = numbered.globalMatch(page); it.hasNext();)
@@ -209,9 +212,11 @@ private slots:
         AmortivaWindow* w = mortgage();
         const QString file = pdf("all.pdf");
         bool setUp = false;
-        whenShown<QPageSetupDialog>(answers_, 
+        whenShown<QPageSetupDialog>(
+            answers_,
             [this, file](QPageSetupDialog* d) {
-                whenShown<QPrintDialog>(answers_, [file](QPrintDialog* p) { printToFile(p, file); });
+                whenShown<QPrintDialog>(answers_,
+                                        [file](QPrintDialog* p) { printToFile(p, file); });
                 d->accept();
             },
             &setUp);
@@ -237,7 +242,8 @@ private slots:
             w->PrintConfig() = portraitLetter();
         const QString file = pdf("cancelled.pdf");
         bool printAsked = false, done = false;
-        whenShown<QPrintDialog>(answers_, 
+        whenShown<QPrintDialog>(
+            answers_,
             [file, &done](QPrintDialog* d) {
                 child<QLineEdit>(d, "filename")->setText(file);
                 d->reject();
@@ -280,10 +286,12 @@ private slots:
         choose(w, code::MFpr);
         QMessageBox* alert = nullptr;
         QTRY_VERIFY((alert = w->findChild<QMessageBox*>(QStringLiteral("PrintErrorAlert"))));
-        QVERIFY2(alert->text().contains(QStringLiteral("\"%1\" was not printed").arg(w->windowTitle())),
-                 qPrintable(alert->text()));
+        QVERIFY2(
+            alert->text().contains(QStringLiteral("\"%1\" was not printed").arg(w->windowTitle())),
+            qPrintable(alert->text()));
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("failed*")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("failed*")}, QDir::Files),
+                 QStringList());
     }
 };
 
