@@ -144,6 +144,14 @@ void AmortivaWindow::PrintLoan() {
     amortiva::ReportData data{state().loan, ScheduleRows(), title};
     amortiva::PageRange range;
     if (printer.printRange() == QPrinter::PageRange) {
+        // The report numbers its pages up from the first one asked for, so it prints one span.
+        if (printer.pageRanges().toRangeList().size() > 1) {
+            showAlert(QStringLiteral("PrintErrorAlert"),
+                      QStringLiteral("\"%1\" was not printed. Choose one range of pages, such as "
+                                     "2-5.")
+                          .arg(title));
+            return;
+        }
         range.first = printer.fromPage();
         range.last = printer.toPage();
     }

@@ -265,6 +265,26 @@ private slots:
             QVERIFY(*w->PrintConfig() == portraitLetter());
     }
 
+    void separatePageRangesAreRefused() {
+        AmortivaWindow* w = mortgage();
+        w->PrintConfig() = portraitLetter();
+        const QString file = pdf("ranges.pdf");
+        whenShown<QPrintDialog>(answers_, [file](QPrintDialog* d) {
+            auto* printers = child<QComboBox>(d, "printers");
+            printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+            child<QLineEdit>(d, "filename")->setText(file);
+            child<QRadioButton>(d, "pagesRadioButton")->setChecked(true);
+            child<QLineEdit>(d, "pagesLineEdit")->setText(QStringLiteral("1,3"));
+            d->accept();
+        });
+        choose(w, code::MFpr);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = w->findChild<QMessageBox*>(QStringLiteral("PrintErrorAlert"))));
+        QVERIFY2(alert->text().contains(QLatin1String("one range of pages")),
+                 qPrintable(alert->text()));
+        QVERIFY(!QFile::exists(file));
+    }
+
     void printerFailingMidRunIsReported() {
         // A printer that gives up part of the way into the second page.
         struct FailingPrinter : PdfFileDestination {
