@@ -116,12 +116,12 @@ QRectF LoanPrintJob::PrintableRect() {
 }
 
 bool LoanPrintJob::BeginJob() {
-    QPagedPaintDevice* device = destination_.device();
-    if (!device || !painter_.begin(device)) {
+    device_ = destination_.device();
+    if (!device_ || !painter_.begin(device_)) {
         failed_ = true;
         return false;
     }
-    scale_ = device->logicalDpiX() / 72.0;
+    scale_ = device_->logicalDpiX() / 72.0;
     return true;
 }
 
@@ -130,11 +130,8 @@ bool LoanPrintJob::CanContinue() const {
 }
 
 void LoanPrintJob::startPage() {
-    if (started_) {
-        auto* device = static_cast<QPagedPaintDevice*>(painter_.device());
-        if (!device || !device->newPage())
-            failed_ = true;
-    }
+    if (started_ && !device_->newPage())
+        failed_ = true;
     started_ = true;
     newPage_ = false;
     border_.PageNum(firstPage_ + pages_);

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <string>
 
+class QPagedPaintDevice;
+
 namespace amortiva {
 
 class PrintDestination;
@@ -93,6 +95,7 @@ private:
     PrintDestination& destination_;
     QString name_;
     QFont font_;
+    QPagedPaintDevice* device_ = nullptr; // the destination's, while painting
     QPainter painter_;
     BorderView border_;
     double scale_ = 1; // device pixels per point
