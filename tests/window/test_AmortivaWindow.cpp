@@ -329,6 +329,46 @@ private slots:
         QVERIFY(!w->table()->IsExpanded(24));
     }
 
+    void editMenuFollowsTheFocus() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        QMenu* edit = w->menu("EditMenu");
+        w->table()->setFocus();
+        w->table()->DeselectAll();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->table()));
+        w->MenusBeginning();
+        for (std::uint32_t c : {code::CCUT, code::COPY, code::PSTE, code::UNDO})
+            QVERIFY(!w->action(c)->isEnabled());
+        w->table()->Select(1, 1);
+        w->MenusBeginning();
+        QVERIFY(w->action(code::COPY)->isEnabled());
+        QVERIFY(!w->action(code::CCUT)->isEnabled());
+        // A read-only text view with a selection: Copy but not Cut.
+        QPlainTextEdit* info = w->loanBox()->infoView();
+        info->setFocus();
+        info->selectAll();
+        emit edit->aboutToShow();
+        QVERIFY(w->action(code::COPY)->isEnabled());
+        QVERIFY(!w->action(code::CCUT)->isEnabled());
+        QVERIFY(!w->action(code::UNDO)->isEnabled());
+        QVERIFY(w->action(code::SALL)->isEnabled());
+    }
+
+    void switchesMarkButDoNotRecalculate() {
+        AmortivaWindow* w = mortgage();
+        Message opened(code::OLco); // as if freshly opened
+        w->MessageReceived(opened);
+        QCoreApplication::processEvents();
+        QVERIFY(!w->LoanModified());
+        choose(w, code::MCta);
+        QVERIFY(!w->LoanModified());
+        QVERIFY(w->ScheduleRows().empty());
+        choose(w, code::MCau);
+        QTRY_VERIFY(w->LoanModified());
+        QVERIFY(w->ScheduleRows().empty());
+        QVERIFY(w->action(code::MCau)->isChecked());
+    }
+
     void untitledNumbersAreNeverReused() {
         AmortivaWindow* a = newWindow();
         const int first = a->windowTitle().mid(9).toInt();
