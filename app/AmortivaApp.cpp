@@ -81,16 +81,22 @@ QList<QWidget*> AmortivaApp::applicationWindows() {
     return windows;
 }
 
-AmortivaWindow* AmortivaApp::LastWindow() const { return m_lastWindow.data(); }
+AmortivaWindow* AmortivaApp::LastWindow() const {
+    return m_lastWindow.data();
+}
 
-AmortivaApp* AmortivaApp::instance() { return qobject_cast<AmortivaApp*>(QCoreApplication::instance()); }
+AmortivaApp* AmortivaApp::instance() {
+    return qobject_cast<AmortivaApp*>(QCoreApplication::instance());
+}
 
 int AmortivaApp::run() {
     QTimer::singleShot(0, this, [this] { ReadyToRun(); });
     return exec();
 }
 
-bool AmortivaApp::event(QEvent* e) { return handleEvent(e) || QApplication::event(e); }
+bool AmortivaApp::event(QEvent* e) {
+    return handleEvent(e) || QApplication::event(e);
+}
 
 void AmortivaApp::MessageReceived(Message& message) {
     switch (message.what) {
@@ -219,7 +225,9 @@ void AmortivaApp::UnregisterWindow() {
     ProcessDone();
 }
 
-void AmortivaApp::ProcessHold() { m_processHoldCount.fetch_add(1); }
+void AmortivaApp::ProcessHold() {
+    m_processHoldCount.fetch_add(1);
+}
 
 void AmortivaApp::ProcessDone() {
     if (m_processHoldCount.fetch_sub(1) == 1) {
@@ -263,7 +271,8 @@ void AmortivaApp::TileWindows() {
         const int column = landscape ? cell / rows : cell % columns;
         const int row = landscape ? cell % rows : cell / columns;
         ++cell;
-        const QPoint origin(area.left() + column * cellWidth + 4, area.top() + row * cellHeight + 4);
+        const QPoint origin(area.left() + column * cellWidth + 4,
+                            area.top() + row * cellHeight + 4);
         doc->move(origin);
         doc->resize(cellWidth - 11, cellHeight - 11);
     }

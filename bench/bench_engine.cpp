@@ -87,8 +87,9 @@ benchmark::Counter perRow(double rows) {
 void BM_Full(benchmark::State& state, const Shape& s, int method, loan::kSolveType unknown) {
     const double payment = solvedPayment(s);
     const amortiva::AmortizeResult once = fullPath(s, method, unknown, payment);
-    const auto payments = std::count_if(once.rows.begin(), once.rows.end(),
-                                        [](const AmorTableItem& row) { return !row.isSuperItem(); });
+    const auto payments =
+        std::count_if(once.rows.begin(), once.rows.end(),
+                      [](const AmorTableItem& row) { return !row.isSuperItem(); });
     if (payments == 0) {
         state.SkipWithError("the loan did not solve");
         return;
@@ -259,7 +260,8 @@ void BM_Baseline(benchmark::State& state, const Shape& s) {
     const bool monthly = s.perYear == 12;
     std::vector<BaselineRow> rows(std::size_t(n) + std::size_t(n) / 12 + 2);
 
-    const std::size_t used = baselineSchedule(l.PV, l.PerRate, l.PerPayment, n, start, monthly, rows);
+    const std::size_t used =
+        baselineSchedule(l.PV, l.PerRate, l.PerPayment, n, start, monthly, rows);
     const std::string mismatch =
         baselineMismatch(rows, used, fullPath(s, loan::kActuarial, loan::kSolvePayment, 0).rows);
     if (!mismatch.empty()) {

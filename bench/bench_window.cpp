@@ -89,7 +89,8 @@ void BM_RowsWithoutQt(benchmark::State& state, Case c) {
 }
 
 BENCHMARK_CAPTURE(BM_RowsWithoutQt, monthly_360, kMonthly)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WindowEnterToFilledTable, monthly_360, kMonthly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowEnterToFilledTable, monthly_360, kMonthly)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RowsWithoutQt, daily_36500, kDaily)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WindowEnterToFilledTable, daily_36500, kDaily)->Unit(benchmark::kMillisecond);
 

@@ -11,8 +11,8 @@ const int CDate::YearDaysOfMonth[14] = {0,   0,   31,  59,  90,  120, 151,
                                         181, 212, 243, 273, 304, 334, 365};
 const char* const CDate::dow[8] = {"",          "Sunday",   "Monday", "Tuesday",
                                    "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const CDate::moy[13] = {"",     "January", "February",  "March",   "April",
-                                    "May",  "June",    "July",      "August",  "September",
+const char* const CDate::moy[13] = {"",        "January",  "February", "March",  "April",
+                                    "May",     "June",     "July",     "August", "September",
                                     "October", "November", "December"};
 
 namespace {
@@ -74,7 +74,9 @@ CDate& CDate::operator=(long jd) {
 
     long d = jd - kJulianAdjustment;
     long y = long(double(d) / 365.2425);
-    auto daysBefore = [](long years) { return 365 * years + years / 4 - years / 100 + years / 400; };
+    auto daysBefore = [](long years) {
+        return 365 * years + years / 4 - years / 100 + years / 400;
+    };
     long year = y + 1;
     long yday = d - daysBefore(y);
     if (yday <= 0) {
@@ -166,10 +168,18 @@ long CDate::DayCount(const CDate& other, long convention) const {
     }
 }
 
-CDate& CDate::operator+=(int days) { return *this = long(JulianDay()) + days; }
-CDate& CDate::operator-=(int days) { return *this = long(JulianDay()) - days; }
-CDate& CDate::operator++() { return *this += 1; }
-CDate& CDate::operator--() { return *this -= 1; }
+CDate& CDate::operator+=(int days) {
+    return *this = long(JulianDay()) + days;
+}
+CDate& CDate::operator-=(int days) {
+    return *this = long(JulianDay()) - days;
+}
+CDate& CDate::operator++() {
+    return *this += 1;
+}
+CDate& CDate::operator--() {
+    return *this -= 1;
+}
 
 CDate CDate::operator++(int) {
     CDate old = *this;
@@ -220,23 +230,35 @@ namespace {
 // Length of one payment period: months (positive) or days (negative), by frequency.
 long periodMonths(long frequency) {
     switch (frequency) {
-    case 1: return 12;
-    case 2: return 6;
-    case 3: return 4;
-    case 4: return 3;
-    case 6: return 2;
-    case 12: return 1;
-    default: return 0;
+    case 1:
+        return 12;
+    case 2:
+        return 6;
+    case 3:
+        return 4;
+    case 4:
+        return 3;
+    case 6:
+        return 2;
+    case 12:
+        return 1;
+    default:
+        return 0;
     }
 }
 
 long periodDays(long frequency) {
     switch (frequency) {
-    case 13: return 28;
-    case 24: return 15;
-    case 26: return 14;
-    case 52: return 7;
-    default: return 1;
+    case 13:
+        return 28;
+    case 24:
+        return 15;
+    case 26:
+        return 14;
+    case 52:
+        return 7;
+    default:
+        return 1;
     }
 }
 

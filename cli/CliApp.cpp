@@ -85,7 +85,7 @@ struct Options {
     std::optional<std::string> save;     // where to write the loan as a document
     std::optional<std::string> pdf;      // where to print the report
     std::optional<std::pair<long long, long long>> pages; // first and last page to print
-    std::string firstTermOption;         // the first loan term or setting given, if any
+    std::string firstTermOption; // the first loan term or setting given, if any
     bool help = false;
 };
 
@@ -145,8 +145,7 @@ bool parseDate(std::string_view text, std::int32_t& jd) {
     return true;
 }
 
-template <class T>
-std::string joinNames(std::span<const T> items) {
+template <class T> std::string joinNames(std::span<const T> items) {
     std::string names;
     for (const T& item : items)
         names += (names.empty() ? "" : "|") + std::string(item.name);
@@ -673,8 +672,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             request.firstPage = std::int32_t(o.pages->first);
             request.lastPage = std::int32_t(o.pages->second);
         }
-        return writeReportPdf(doc.loan, result.rows, printConfig ? &*printConfig : nullptr,
-                              request, err);
+        return writeReportPdf(doc.loan, result.rows, printConfig ? &*printConfig : nullptr, request,
+                              err);
     }
 #endif
     return kExitOk;

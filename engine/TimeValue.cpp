@@ -125,16 +125,26 @@ double irr(double targetPresentValue, double* rate, double* step, int p, int m, 
     }
 }
 
-double nai2eai(double annualRate) { return std::pow(kE, annualRate) - 1.0; }
+double nai2eai(double annualRate) {
+    return std::pow(kE, annualRate) - 1.0;
+}
 
 double nai2eai(double annualRate, int compoundPerYear) {
     return std::pow(1.0 + annualRate / compoundPerYear, compoundPerYear) - 1.0;
 }
 
-double uspv(double i, int n) { return (1.0 - 1.0 / std::pow(1.0 + i, n)) / i; }
-double sppv(double i, int n) { return 1.0 / std::pow(1.0 + i, n); }
-double usfv(double i, int n) { return (std::pow(1.0 + i, n) - 1.0) / i; }
-double spfv(double i, int n) { return std::pow(1.0 + i, n); }
+double uspv(double i, int n) {
+    return (1.0 - 1.0 / std::pow(1.0 + i, n)) / i;
+}
+double sppv(double i, int n) {
+    return 1.0 / std::pow(1.0 + i, n);
+}
+double usfv(double i, int n) {
+    return (std::pow(1.0 + i, n) - 1.0) / i;
+}
+double spfv(double i, int n) {
+    return std::pow(1.0 + i, n);
+}
 
 double fv(double amount, double rate, int periodsPerYear, int years) {
     return amount * std::pow(1.0 + rate, long(periodsPerYear) * long(years));

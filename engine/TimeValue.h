@@ -23,8 +23,7 @@ inline constexpr long kRateSearchMaxSteps = 1'000'000;
 long paymentCount(double paymentsPerYear, double years);
 
 // Periodic rate (fraction) for an annual rate (fraction), p payments and m compoundings a year.
-double PeriodicInterest(double annualRate, int paymentsPerYear, int compoundPerYear,
-                        double years);
+double PeriodicInterest(double annualRate, int paymentsPerYear, int compoundPerYear, double years);
 
 // Balance left after n payments. annualRatePercent in percent.
 double fv(double annualRatePercent, int timing, double payment, int paymentsPerYear,

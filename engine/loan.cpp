@@ -10,7 +10,9 @@ using namespace amortiva;
 
 namespace {
 
-int sign(double v) { return (v > 0) - (v < 0); }
+int sign(double v) {
+    return (v > 0) - (v < 0);
+}
 
 // Finds a root of f near x0: widens a bracket around x0 (starting at +-width, doubling) until f
 // changes sign, then bisects until the bracket is two adjacent doubles. Returns the end with
@@ -78,17 +80,50 @@ loan::loan(long loanStartDate, long paymentStartDate, int dayCountBasis, int com
 
 loan::loan() : loan(CDate().JulianDay(), CDate().AddMonth(1).JulianDay()) {}
 
-bool loan::setPV(double v, bool now) { PV = v; return now ? recalc() : false; }
-bool loan::setNomAnRate(double v, bool now) { NomAnRate = v; return now ? recalc() : false; }
-bool loan::setPerPayment(double v, bool now) { PerPayment = v; return now ? recalc() : false; }
-bool loan::setFV(double v, bool now) { FV = v; return now ? recalc() : false; }
-bool loan::setYears(double v, bool now) { Years = v; return now ? recalc() : false; }
-bool loan::setSFlag(kSolveType v, bool now) { SFlag = v; return now ? recalc() : false; }
-bool loan::setNPPerYear(int v, bool now) { NPPerYear = v; return now ? recalc() : false; }
-bool loan::setCompoundPerYear(int v, bool now) { CompoundPerYear = v; return now ? recalc() : false; }
-bool loan::setDayCountBasis(int v, bool now) { DayCountBasis = v; return now ? recalc() : false; }
-bool loan::setComputeMethod(int v, bool now) { ComputeMethod = v; return now ? recalc() : false; }
-bool loan::setAccumInt(double v, bool now) { AccumInt = v; return now ? recalc() : false; }
+bool loan::setPV(double v, bool now) {
+    PV = v;
+    return now ? recalc() : false;
+}
+bool loan::setNomAnRate(double v, bool now) {
+    NomAnRate = v;
+    return now ? recalc() : false;
+}
+bool loan::setPerPayment(double v, bool now) {
+    PerPayment = v;
+    return now ? recalc() : false;
+}
+bool loan::setFV(double v, bool now) {
+    FV = v;
+    return now ? recalc() : false;
+}
+bool loan::setYears(double v, bool now) {
+    Years = v;
+    return now ? recalc() : false;
+}
+bool loan::setSFlag(kSolveType v, bool now) {
+    SFlag = v;
+    return now ? recalc() : false;
+}
+bool loan::setNPPerYear(int v, bool now) {
+    NPPerYear = v;
+    return now ? recalc() : false;
+}
+bool loan::setCompoundPerYear(int v, bool now) {
+    CompoundPerYear = v;
+    return now ? recalc() : false;
+}
+bool loan::setDayCountBasis(int v, bool now) {
+    DayCountBasis = v;
+    return now ? recalc() : false;
+}
+bool loan::setComputeMethod(int v, bool now) {
+    ComputeMethod = v;
+    return now ? recalc() : false;
+}
+bool loan::setAccumInt(double v, bool now) {
+    AccumInt = v;
+    return now ? recalc() : false;
+}
 
 bool loan::setPrePaidIntDays(long v, bool now) {
     PrePaidIntDays = std::int32_t(v);
@@ -314,8 +349,8 @@ void loan::buildRows(loanTable& t, const OddPeriod& odd) {
     // Rule of 78: sum of the digits and the odd-period weight.
     const double sod = nd * (nd + 1) / 2;
     const int periodLength = NPPerYear > 0 ? DayCountBasis / NPPerYear : 0;
-    const double weight = (double(odd.wholePeriods) - 1) * nd +
-                          (double(odd.oddDays) / double(periodLength)) * nd;
+    const double weight =
+        (double(odd.wholePeriods) - 1) * nd + (double(odd.oddDays) / double(periodLength)) * nd;
     const double total = sod + weight;
 
     double runInterest = 0, runPrincipal = 0, runPayment = 0;

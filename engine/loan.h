@@ -67,8 +67,8 @@ public:
 
     // Settles the payment timing and the odd first period from the dates, re-solves for them and
     // returns the schedule. A rate or loan amount unknown is solved so that it agrees with the
-    // odd-period interest it accrues; when no such rate exists Solved is false. A payment count outside
-    // 0..kMaxPayments gives an empty table.
+    // odd-period interest it accrues; when no such rate exists Solved is false. A payment count
+    // outside 0..kMaxPayments gives an empty table.
     loanTable amortize();
 
     // The unknown named by SFlag without the timing bit (kSolvePV .. kSolveFV, or another value).
@@ -109,8 +109,7 @@ private:
     void solveTerm();
     // Interest the odd first period accrues at annual rate `rate` (fraction) on a loan of `pv0`
     // (`principal` is the amount the U.S. Rule charges simple interest on).
-    double oddPeriodInterest(double rate, const OddPeriod& odd, double pv0,
-                             double principal) const;
+    double oddPeriodInterest(double rate, const OddPeriod& odd, double pv0, double principal) const;
     // Re-solves a rate unknown so that PV + its own odd-period interest equals pv at that rate.
     void solveRateWithOddPeriod(const OddPeriod& odd, double pv0);
     // Solves a loan amount unknown so that it includes the odd-period interest it accrues.

@@ -16,9 +16,9 @@ public:
 
     // Sizes every array for `count` rows (contents zero).
     void allocate() {
-        for (auto* column : {&BegBalance, &InterestPaid, &CumInterestPaid, &PrincipalPaid,
-                             &CumPrincipalPaid, &PaymentAmount, &CumPayment, &InterestDue,
-                             &AccruedInterest, &PrincipalDue})
+        for (auto* column :
+             {&BegBalance, &InterestPaid, &CumInterestPaid, &PrincipalPaid, &CumPrincipalPaid,
+              &PaymentAmount, &CumPayment, &InterestDue, &AccruedInterest, &PrincipalDue})
             column->assign(count, 0.0);
     }
 

@@ -1,11 +1,11 @@
 // The Lender and Borrower tabs: their field tables, arrangement and text transfer.
 #include "input/ContactInputBox.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 

@@ -15,9 +15,20 @@ public:
 
     // Cells, by index.
     enum Cell {
-        kYear = 0, kPaymentNumber, kDate, kBeginningBalance, kPayment, kCumulPayment,
-        kAccruedInterest, kInterestPaid, kCumulInterestPaid, kPrincipalPaid,
-        kCumulPrincipalPaid, kInterestDue, kPrincipalDue, kEndingBalance
+        kYear = 0,
+        kPaymentNumber,
+        kDate,
+        kBeginningBalance,
+        kPayment,
+        kCumulPayment,
+        kAccruedInterest,
+        kInterestPaid,
+        kCumulInterestPaid,
+        kPrincipalPaid,
+        kCumulPrincipalPaid,
+        kInterestDue,
+        kPrincipalDue,
+        kEndingBalance
     };
 
     // Blanks one cell of the caller's array with 15 spaces (the "Pmt.#" cell of a year row,

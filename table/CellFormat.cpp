@@ -29,12 +29,12 @@ std::size_t formatFixed(char* out, std::size_t size, double value, int width, in
         std::strcpy(text, value < 0 ? "-inf" : "inf");
         length = std::strlen(text);
     } else {
-        auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                    decimals);
+        auto result =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
         length = std::size_t(result.ptr - text);
         if (length + 1 > size) {
-            result = std::to_chars(text, text + sizeof text, value,
-                                   std::chars_format::scientific, 8);
+            result =
+                std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
             length = std::size_t(result.ptr - text);
         }
     }
@@ -44,6 +44,8 @@ std::size_t formatFixed(char* out, std::size_t size, double value, int width, in
     return padLeft(out, text, length, w);
 }
 
-std::size_t formatAmount(char* out, double value) { return formatFixed(out, 20, value, 15, 3); }
+std::size_t formatAmount(char* out, double value) {
+    return formatFixed(out, 20, value, 15, 3);
+}
 
 } // namespace amortiva

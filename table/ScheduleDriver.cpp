@@ -21,7 +21,9 @@ bool MemoryLatch::find(const std::string& key, bool& expanded) const {
     return false;
 }
 
-void MemoryLatch::add(const std::string& key, bool expanded) { entries_.emplace_back(key, expanded); }
+void MemoryLatch::add(const std::string& key, bool expanded) {
+    entries_.emplace_back(key, expanded);
+}
 
 std::string latchKey(long index) {
     char key[32];
@@ -101,7 +103,9 @@ const char* solveStatusMessage(SolveStatus status) {
 
 namespace {
 
-void setAmount(AmorTableItem::CellBuffer& cell, double value) { formatAmount(cell, value); }
+void setAmount(AmorTableItem::CellBuffer& cell, double value) {
+    formatAmount(cell, value);
+}
 
 // Copies `length` bytes of `text` into `cell`, cut as snprintf would cut them, and ends it.
 void setCell(AmorTableItem::CellBuffer& cell, const char* text, std::size_t length) {

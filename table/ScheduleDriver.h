@@ -59,11 +59,11 @@ std::string summaryText(const SummaryFigures& figures, const CDate& today);
 
 // The solved unknown as the update message to the Loan tab carries it.
 struct SolvedValue {
-    std::uint32_t code = 0;    // 'UPba', 'UPar', 'UPtp', 'UPpm' or 'UPfv'
-    const char* field = "";    // "UpdatePV", "UpdateAPR", ...
-    bool isCount = false;      // true for 'UPtp' (an int32 count)
-    double value = 0;          // the amount, or the rate in percent
-    std::int32_t count = 0;    // the number of payments for 'UPtp'
+    std::uint32_t code = 0; // 'UPba', 'UPar', 'UPtp', 'UPpm' or 'UPfv'
+    const char* field = ""; // "UpdatePV", "UpdateAPR", ...
+    bool isCount = false;   // true for 'UPtp' (an int32 count)
+    double value = 0;       // the amount, or the rate in percent
+    std::int32_t count = 0; // the number of payments for 'UPtp'
 };
 
 // The update for the loan's current unknown; nothing for an SFlag that names none.

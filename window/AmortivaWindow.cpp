@@ -23,15 +23,15 @@
 #include "input/InputTabView.h"
 #include "input/InterestInputBox.h"
 #include "input/LoanInputBox.h"
-#include "input/PaymentInputBox.h"
 #include "input/NumberInputControl.h"
+#include "input/PaymentInputBox.h"
 #include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/CommandCodes.h"
 #include "window/LoanStatusBox.h"
 
-using amortiva::Message;
 using amortiva::DocumentState;
+using amortiva::Message;
 namespace code = amortiva::code;
 namespace calcbit = amortiva::calcbit;
 
@@ -42,9 +42,12 @@ enum class Target { Window, App, Table };
 // The target of a menu item, and how a chosen item reaches it.
 QObject* targetObject(Target target, AmortivaWindow* window, QObject* table) {
     switch (target) {
-    case Target::Window: return window;
-    case Target::App: return QCoreApplication::instance();
-    case Target::Table: return table;
+    case Target::Window:
+        return window;
+    case Target::App:
+        return QCoreApplication::instance();
+    case Target::Table:
+        return table;
     }
     return window;
 }
@@ -89,7 +92,9 @@ AmortivaWindow::~AmortivaWindow() {
     DeleteAmortizationItems(0);
 }
 
-bool AmortivaWindow::event(QEvent* e) { return handleEvent(e) || QMainWindow::event(e); }
+bool AmortivaWindow::event(QEvent* e) {
+    return handleEvent(e) || QMainWindow::event(e);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Menus
@@ -157,8 +162,8 @@ void AmortivaWindow::SetupMenus() {
     addItem(edit, QStringLiteral("Preferences"), code::MEpr);
 
     QMenu* compute = addMenu(tr("Compute"), "ComputeMenu");
-    autoCalcItem_ = addItem(compute, QStringLiteral("Auto Calculate…"), code::MCau, 'U',
-                            Target::Window, true);
+    autoCalcItem_ =
+        addItem(compute, QStringLiteral("Auto Calculate…"), code::MCau, 'U', Target::Window, true);
     tableCalcItem_ = addItem(compute, QStringLiteral("Amortization Schedule…"), code::MCta, 'T',
                              Target::Window, true);
     compute->addSeparator();
@@ -321,8 +326,16 @@ void AmortivaWindow::InitTableView() {
 void AmortivaWindow::MessageReceived(Message& message) {
     const std::uint32_t what = message.what;
     switch (what) {
-    case code::LBen: case code::ARen: case code::PPen: case code::NPen: case code::POen:
-    case code::EBen: case code::LSen: case code::PSen: case code::PIen: case code::EFup:
+    case code::LBen:
+    case code::ARen:
+    case code::PPen:
+    case code::NPen:
+    case code::POen:
+    case code::EBen:
+    case code::LSen:
+    case code::PSen:
+    case code::PIen:
+    case code::EFup:
     case code::MCau:
         // What the document reader set off itself is no change to the document.
         if (!opening_)
@@ -333,8 +346,13 @@ void AmortivaWindow::MessageReceived(Message& message) {
     }
 
     switch (what) {
-    case code::LBen: case code::ARen: case code::PPen: case code::NPen: case code::EBen:
-    case code::POen: case code::PIen:
+    case code::LBen:
+    case code::ARen:
+    case code::PPen:
+    case code::NPen:
+    case code::EBen:
+    case code::POen:
+    case code::PIen:
         numberEntry(message);
         break;
     case code::LSen:
@@ -354,20 +372,48 @@ void AmortivaWindow::MessageReceived(Message& message) {
         doc_.TableCalculate = !doc_.TableCalculate;
         tableCalcItem_->setChecked(doc_.TableCalculate);
         break;
-    case code::SMac: case code::SMsi: case code::SM78:
-    case code::COan: case code::COse: case code::COfm: case code::COqu: case code::CObm:
-    case code::COmo: case code::COfo: case code::COha: case code::CObw: case code::COwe:
-    case code::COda: case code::COco:
-    case code::PAan: case code::PAse: case code::PAfm: case code::PAqu: case code::PAbm:
-    case code::PAmo: case code::PAfo: case code::PAha: case code::PAbw: case code::PAwe:
+    case code::SMac:
+    case code::SMsi:
+    case code::SM78:
+    case code::COan:
+    case code::COse:
+    case code::COfm:
+    case code::COqu:
+    case code::CObm:
+    case code::COmo:
+    case code::COfo:
+    case code::COha:
+    case code::CObw:
+    case code::COwe:
+    case code::COda:
+    case code::COco:
+    case code::PAan:
+    case code::PAse:
+    case code::PAfm:
+    case code::PAqu:
+    case code::PAbm:
+    case code::PAmo:
+    case code::PAfo:
+    case code::PAha:
+    case code::PAbw:
+    case code::PAwe:
     case code::PAda:
-    case code::D360: case code::D364: case code::D365: case code::D366:
+    case code::D360:
+    case code::D364:
+    case code::D365:
+    case code::D366:
         applyChoice(what);
         break;
-    case code::SUpa: case code::SUar: case code::SUpp: case code::SUla: case code::SUeb:
+    case code::SUpa:
+    case code::SUar:
+    case code::SUpp:
+    case code::SUla:
+    case code::SUeb:
         applyUnknown(what);
         break;
-    case code::CCUT: case code::COPY: case code::PSTE:
+    case code::CCUT:
+    case code::COPY:
+    case code::PSTE:
         clipboard(what);
         break;
     case code::SALL:
@@ -415,12 +461,24 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::MFpr:
         PrintLoan();
         break;
-    case code::STea: Arrange(1); break;
-    case code::STca: Arrange(2); break;
-    case code::STia: Arrange(3); break;
-    case code::STes: Arrange(4); break;
-    case code::STcs: Arrange(5); break;
-    case code::STis: Arrange(6); break;
+    case code::STea:
+        Arrange(1);
+        break;
+    case code::STca:
+        Arrange(2);
+        break;
+    case code::STia:
+        Arrange(3);
+        break;
+    case code::STes:
+        Arrange(4);
+        break;
+    case code::STcs:
+        Arrange(5);
+        break;
+    case code::STis:
+        Arrange(6);
+        break;
     case code::LOmo:
     case code::EFup:
         SetLoanModified(true);
@@ -436,11 +494,19 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::Zoom:
         isMaximized() ? showNormal() : showMaximized();
         break;
-    case code::PSio: case code::PSef: case code::PSas: case code::PSfp: case code::PSre:
-    case code::PSps: case code::PSsp:
+    case code::PSio:
+    case code::PSef:
+    case code::PSas:
+    case code::PSfp:
+    case code::PSre:
+    case code::PSps:
+    case code::PSsp:
         amortiva::PostMessage(paymentBox_, message);
         break;
-    case code::AMep: case code::AMdc: case code::AMlc: case code::AMre:
+    case code::AMep:
+    case code::AMdc:
+    case code::AMlc:
+    case code::AMre:
         amortiva::PostMessage(analysisBox_, message);
         break;
     default:
@@ -510,10 +576,22 @@ void AmortivaWindow::applyChoice(std::uint32_t c) {
     QMenu* m = nullptr;
     std::uint32_t boxCode = 0;
     switch (group) {
-    case amortiva::ChoiceGroup::Method: m = computeMethodMenu_; boxCode = code::SBme; break;
-    case amortiva::ChoiceGroup::Compounding: m = compoundMenu_; boxCode = code::SBco; break;
-    case amortiva::ChoiceGroup::PaymentFrequency: m = paymentMenu_; boxCode = code::SBpa; break;
-    case amortiva::ChoiceGroup::Basis: m = basisMenu_; boxCode = code::SBba; break;
+    case amortiva::ChoiceGroup::Method:
+        m = computeMethodMenu_;
+        boxCode = code::SBme;
+        break;
+    case amortiva::ChoiceGroup::Compounding:
+        m = compoundMenu_;
+        boxCode = code::SBco;
+        break;
+    case amortiva::ChoiceGroup::PaymentFrequency:
+        m = paymentMenu_;
+        boxCode = code::SBpa;
+        break;
+    case amortiva::ChoiceGroup::Basis:
+        m = basisMenu_;
+        boxCode = code::SBba;
+        break;
     }
     Message box(boxCode);
     box.AddString("boxsetting", QString::fromLatin1(item->boxSetting));
@@ -602,7 +680,9 @@ void AmortivaWindow::DeleteAmortizationItems(long from) {
         scheduleRows_.erase(scheduleRows_.begin() + from, scheduleRows_.end());
 }
 
-void AmortivaWindow::Arrange(std::int32_t mode) { table_->Arrange(mode, scheduleItemCount_); }
+void AmortivaWindow::Arrange(std::int32_t mode) {
+    table_->Arrange(mode, scheduleItemCount_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Closing, placement, help
@@ -622,14 +702,15 @@ bool AmortivaWindow::QuitRequested() {
         return true;
     // Ask without blocking: the document stays usable while the question is up, and each refused
     // close asks again.
-    const QString text = QStringLiteral("Save changes to \"%1\" before closing?").arg(windowTitle());
-    auto* prompt = new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::NoButton,
-                                   this);
+    const QString text =
+        QStringLiteral("Save changes to \"%1\" before closing?").arg(windowTitle());
+    auto* prompt =
+        new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::NoButton, this);
     prompt->setObjectName(QStringLiteral("SavePrompt"));
     prompt->setAttribute(Qt::WA_DeleteOnClose);
     prompt->setWindowModality(Qt::NonModal);
-    QAbstractButton* dontSave = prompt->addButton(QStringLiteral("Don't save"),
-                                                  QMessageBox::DestructiveRole);
+    QAbstractButton* dontSave =
+        prompt->addButton(QStringLiteral("Don't save"), QMessageBox::DestructiveRole);
     QAbstractButton* cancel = prompt->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QAbstractButton* save = prompt->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
     prompt->setDefaultButton(qobject_cast<QPushButton*>(save));
@@ -646,7 +727,8 @@ bool AmortivaWindow::QuitRequested() {
                         app->CancelQuitProcess();
                 } else if (clicked == save) {
                     quitAfterSave_ = true;
-                    amortiva::PostMessage(this, Message(fileRef_.isEmpty() ? code::MFsa : code::MFsv));
+                    amortiva::PostMessage(this,
+                                          Message(fileRef_.isEmpty() ? code::MFsa : code::MFsv));
                 }
             });
     prompt->show();

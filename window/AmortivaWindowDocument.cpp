@@ -3,8 +3,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 
 #include "app/AmortivaApp.h"
@@ -57,8 +57,8 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
     for (const auto* keys : {&amortiva::kBorrowerKeys, &amortiva::kLenderKeys})
         for (const char* key : *keys) {
             char buffer[amortiva::ContactInputBox::kTabInfoSize];
-            contactBox(tabView_, key)->GetTabInfo(amortiva::fourCC(std::string_view(key)),
-                                                  buffer, true);
+            contactBox(tabView_, key)
+                ->GetTabInfo(amortiva::fourCC(std::string_view(key)), buffer, true);
             layout.texts.emplace_back(key, buffer);
         }
     table_->GetLatchArray(layout.latch);
@@ -130,9 +130,9 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     std::string why;
     if (!amortiva::readDocumentFile(path, document, &error) ||
         !amortiva::parseDocument(document, stored, &why)) {
-        auto* alert = new QMessageBox(QMessageBox::Information, QString(),
-                                      QStringLiteral("This loan file is damaged!"),
-                                      QMessageBox::Ok, this);
+        auto* alert =
+            new QMessageBox(QMessageBox::Information, QString(),
+                            QStringLiteral("This loan file is damaged!"), QMessageBox::Ok, this);
         alert->button(QMessageBox::Ok)->setText(QStringLiteral("Ok"));
         alert->setObjectName(QStringLiteral("DamagedFileAlert"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -183,10 +183,11 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     }
     for (const auto& [key, text] : stored.layout.texts) {
         std::string copy = text;
-        copy.resize(std::min<std::size_t>(copy.size(), amortiva::ContactInputBox::kTabInfoSize - 1));
+        copy.resize(
+            std::min<std::size_t>(copy.size(), amortiva::ContactInputBox::kTabInfoSize - 1));
         contactBox(tabView_, key.c_str())
-            ->GetTabInfo(amortiva::fourCC(std::string_view(key)),
-                         copy.data(), false, copy.size() + 1);
+            ->GetTabInfo(amortiva::fourCC(std::string_view(key)), copy.data(), false,
+                         copy.size() + 1);
     }
     table_->SetLatch(stored.layout.latch);
 

@@ -9,13 +9,27 @@
 
 namespace amortiva {
 
-bool valpv(double v) { return v > 0; }
-bool valapr(double v) { return v > 0; }
-bool valpp(double v) { return v > 0; }
-bool valnp(double v) { return v > 0; }
-bool valnap(double v) { return v >= 0; }
-bool valeb(double v) { return v >= 0; }
-bool valpi(double v) { return v >= 0; }
+bool valpv(double v) {
+    return v > 0;
+}
+bool valapr(double v) {
+    return v > 0;
+}
+bool valpp(double v) {
+    return v > 0;
+}
+bool valnp(double v) {
+    return v > 0;
+}
+bool valnap(double v) {
+    return v >= 0;
+}
+bool valeb(double v) {
+    return v >= 0;
+}
+bool valpi(double v) {
+    return v >= 0;
+}
 
 namespace {
 
@@ -26,10 +40,10 @@ struct EntryInfo {
 };
 
 constexpr EntryInfo kEntries[] = {
-    {code::LBen, calcbit::kLoanAmount, valpv},     {code::ARen, calcbit::kRate, valapr},
-    {code::PPen, calcbit::kPayment, valpp},        {code::NPen, calcbit::kPayments, valnp},
-    {code::POen, calcbit::kPoints, valnap},        {code::EBen, calcbit::kEndingBalance, valeb},
-    {code::LSen, calcbit::kLoanStart, nullptr},    {code::PSen, calcbit::kPaymentStart, nullptr},
+    {code::LBen, calcbit::kLoanAmount, valpv},  {code::ARen, calcbit::kRate, valapr},
+    {code::PPen, calcbit::kPayment, valpp},     {code::NPen, calcbit::kPayments, valnp},
+    {code::POen, calcbit::kPoints, valnap},     {code::EBen, calcbit::kEndingBalance, valeb},
+    {code::LSen, calcbit::kLoanStart, nullptr}, {code::PSen, calcbit::kPaymentStart, nullptr},
     {code::PIen, calcbit::kPrepaidDays, valpi},
 };
 
@@ -101,10 +115,14 @@ std::uint32_t entryBit(std::uint32_t entryCode) {
 
 std::span<const Choice> choices(ChoiceGroup group) {
     switch (group) {
-    case ChoiceGroup::Method: return kMethods;
-    case ChoiceGroup::Compounding: return kCompounding;
-    case ChoiceGroup::PaymentFrequency: return kPaymentFrequency;
-    case ChoiceGroup::Basis: return kBasis;
+    case ChoiceGroup::Method:
+        return kMethods;
+    case ChoiceGroup::Compounding:
+        return kCompounding;
+    case ChoiceGroup::PaymentFrequency:
+        return kPaymentFrequency;
+    case ChoiceGroup::Basis:
+        return kBasis;
     }
     return {};
 }
@@ -128,7 +146,9 @@ const Choice* findChoiceByName(ChoiceGroup group, std::string_view name) {
     return nullptr;
 }
 
-std::span<const UnknownChoice> unknownChoices() { return kUnknowns; }
+std::span<const UnknownChoice> unknownChoices() {
+    return kUnknowns;
+}
 
 const UnknownChoice* findUnknown(std::uint32_t c) {
     for (const auto& u : kUnknowns)
@@ -176,12 +196,23 @@ DocumentState::Entry DocumentState::enterNumber(std::uint32_t c, double value) {
 
     const bool full = canCalculate();
     switch (c) {
-    case code::LBen: loan.setPV(value, full); break;
-    case code::ARen: loan.setNomAnRate(value / 100, full); break;
-    case code::PPen: loan.setPerPayment(value, full); break;
-    case code::NPen: loan.setYears(double(std::int32_t(value)) / loan.NPPerYear, full); break;
-    case code::EBen: loan.setFV(value, full); break;
-    default: break;
+    case code::LBen:
+        loan.setPV(value, full);
+        break;
+    case code::ARen:
+        loan.setNomAnRate(value / 100, full);
+        break;
+    case code::PPen:
+        loan.setPerPayment(value, full);
+        break;
+    case code::NPen:
+        loan.setYears(double(std::int32_t(value)) / loan.NPPerYear, full);
+        break;
+    case code::EBen:
+        loan.setFV(value, full);
+        break;
+    default:
+        break;
     }
     return Entry::Accepted;
 }
@@ -220,7 +251,8 @@ void DocumentState::checkDates() {
 }
 
 void DocumentState::checkPID() {
-    const std::uint64_t span = std::uint64_t(std::llabs(std::int64_t(PaymentStartdate) - LoanStartDate));
+    const std::uint64_t span =
+        std::uint64_t(std::llabs(std::int64_t(PaymentStartdate) - LoanStartDate));
     if (std::uint64_t(std::uint32_t(PrePaidIntDays)) > span)
         LoanCalculateFlag &= ~calcbit::kPrepaidDays;
     else

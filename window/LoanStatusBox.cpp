@@ -35,7 +35,8 @@ LoanStatusBox::LoanStatusBox(QWidget* parent) : QFrame(parent), Handler(this) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(s.menuName));
         for (const amortiva::Choice& c : amortiva::choices(s.group)) {
-            QAction* item = amortiva::AddMessageItem(menu, QString::fromLatin1(c.label), Message(c.code));
+            QAction* item =
+                amortiva::AddMessageItem(menu, QString::fromLatin1(c.label), Message(c.code));
             item->setCheckable(true);
         }
         auto* control = new amortiva::PopTextControl(
@@ -51,10 +52,18 @@ LoanStatusBox::LoanStatusBox(QWidget* parent) : QFrame(parent), Handler(this) {
 void LoanStatusBox::MessageReceived(Message& message) {
     int k = -1;
     switch (message.what) {
-    case code::SBme: k = 0; break;
-    case code::SBco: k = 1; break;
-    case code::SBpa: k = 2; break;
-    case code::SBba: k = 3; break;
+    case code::SBme:
+        k = 0;
+        break;
+    case code::SBco:
+        k = 1;
+        break;
+    case code::SBpa:
+        k = 2;
+        break;
+    case code::SBba:
+        k = 3;
+        break;
     default:
         Handler::MessageReceived(message);
         return;

@@ -8,7 +8,9 @@
 
 namespace {
 
-CDate ymd(int y, int m, int d) { return CDate(m, d, y); }
+CDate ymd(int y, int m, int d) {
+    return CDate(m, d, y);
+}
 
 struct JulianCase {
     int y, m, d;
@@ -27,15 +29,12 @@ TEST_P(JulianDayTest, ConvertsBothWays) {
 }
 
 // Reference day numbers: the astronomical Julian day count at noon.
-INSTANTIATE_TEST_SUITE_P(KnownDays, JulianDayTest,
-                         ::testing::Values(JulianCase{2000, 1, 1, 2451545},
-                                           JulianCase{2004, 6, 30, 2453187},
-                                           JulianCase{2004, 2, 29, 2453065},
-                                           JulianCase{1582, 10, 15, 2299161},
-                                           JulianCase{1582, 10, 16, 2299162},
-                                           JulianCase{1, 1, 1, 1721426},
-                                           JulianCase{1600, 2, 29, 2305507},
-                                           JulianCase{9999, 12, 31, 5373484}));
+INSTANTIATE_TEST_SUITE_P(
+    KnownDays, JulianDayTest,
+    ::testing::Values(JulianCase{2000, 1, 1, 2451545}, JulianCase{2004, 6, 30, 2453187},
+                      JulianCase{2004, 2, 29, 2453065}, JulianCase{1582, 10, 15, 2299161},
+                      JulianCase{1582, 10, 16, 2299162}, JulianCase{1, 1, 1, 1721426},
+                      JulianCase{1600, 2, 29, 2305507}, JulianCase{9999, 12, 31, 5373484}));
 
 TEST(CDate, EveryDayFromYearOneRoundTrips) {
     // Both inverse ranges, across the 1582 boundary, up to year 3000.
@@ -62,15 +61,12 @@ TEST_P(ValidityTest, FollowsTheGregorianRule) {
     EXPECT_EQ(ymd(c.y, c.m, c.d).isValid(), c.valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dates, ValidityTest,
-                         ::testing::Values(ValidCase{2004, 2, 29, true},
-                                           ValidCase{2100, 2, 29, false},
-                                           ValidCase{2000, 2, 29, true},
-                                           ValidCase{2004, 4, 31, false},
-                                           ValidCase{2004, 13, 1, false},
-                                           ValidCase{2004, 0, 1, false},
-                                           ValidCase{2004, 1, 0, false},
-                                           ValidCase{2004, 12, 31, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Dates, ValidityTest,
+    ::testing::Values(ValidCase{2004, 2, 29, true}, ValidCase{2100, 2, 29, false},
+                      ValidCase{2000, 2, 29, true}, ValidCase{2004, 4, 31, false},
+                      ValidCase{2004, 13, 1, false}, ValidCase{2004, 0, 1, false},
+                      ValidCase{2004, 1, 0, false}, ValidCase{2004, 12, 31, true}));
 
 struct ParseCase {
     const char* text;
@@ -132,28 +128,26 @@ TEST_P(PeriodStepTest, AddsAndCutsToMonthEnd) {
     const StepCase& c = GetParam();
     CDate d = c.start;
     d.AddTimePeriod(c.frequency, c.count);
-    EXPECT_EQ(d.JulianDay(), c.expected.JulianDay())
-        << d.Year << '-' << d.Month << '-' << d.Day;
+    EXPECT_EQ(d.JulianDay(), c.expected.JulianDay()) << d.Year << '-' << d.Month << '-' << d.Day;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Periods, PeriodStepTest,
-    ::testing::Values(StepCase{ymd(2004, 1, 31), 12, 1, ymd(2004, 2, 29)},
-                      StepCase{ymd(2005, 1, 31), 12, 1, ymd(2005, 2, 28)},
-                      StepCase{ymd(2004, 11, 30), 4, 1, ymd(2005, 2, 28)},
-                      StepCase{ymd(2003, 11, 30), 4, 1, ymd(2004, 2, 29)},
-                      StepCase{ymd(2004, 1, 31), 12, 13, ymd(2005, 2, 28)},
-                      StepCase{ymd(2004, 1, 15), 12, 250, ymd(2024, 11, 15)},
-                      StepCase{ymd(2004, 1, 1), 1, 3, ymd(2007, 1, 1)},
-                      StepCase{ymd(2004, 1, 1), 2, 3, ymd(2005, 7, 1)},
-                      StepCase{ymd(2004, 1, 1), 3, 2, ymd(2004, 9, 1)},
-                      StepCase{ymd(2004, 1, 1), 6, 6, ymd(2005, 1, 1)},
-                      StepCase{ymd(2004, 1, 1), 13, 2, ymd(2004, 2, 26)},
-                      StepCase{ymd(2004, 1, 1), 24, 2, ymd(2004, 1, 31)},
-                      StepCase{ymd(2004, 1, 1), 26, 1, ymd(2004, 1, 15)},
-                      StepCase{ymd(2004, 1, 1), 52, 1, ymd(2004, 1, 8)},
-                      StepCase{ymd(2004, 12, 31), 365, 1, ymd(2005, 1, 1)},
-                      StepCase{ymd(2004, 12, 31), 360, 60, ymd(2005, 3, 1)}));
+INSTANTIATE_TEST_SUITE_P(Periods, PeriodStepTest,
+                         ::testing::Values(StepCase{ymd(2004, 1, 31), 12, 1, ymd(2004, 2, 29)},
+                                           StepCase{ymd(2005, 1, 31), 12, 1, ymd(2005, 2, 28)},
+                                           StepCase{ymd(2004, 11, 30), 4, 1, ymd(2005, 2, 28)},
+                                           StepCase{ymd(2003, 11, 30), 4, 1, ymd(2004, 2, 29)},
+                                           StepCase{ymd(2004, 1, 31), 12, 13, ymd(2005, 2, 28)},
+                                           StepCase{ymd(2004, 1, 15), 12, 250, ymd(2024, 11, 15)},
+                                           StepCase{ymd(2004, 1, 1), 1, 3, ymd(2007, 1, 1)},
+                                           StepCase{ymd(2004, 1, 1), 2, 3, ymd(2005, 7, 1)},
+                                           StepCase{ymd(2004, 1, 1), 3, 2, ymd(2004, 9, 1)},
+                                           StepCase{ymd(2004, 1, 1), 6, 6, ymd(2005, 1, 1)},
+                                           StepCase{ymd(2004, 1, 1), 13, 2, ymd(2004, 2, 26)},
+                                           StepCase{ymd(2004, 1, 1), 24, 2, ymd(2004, 1, 31)},
+                                           StepCase{ymd(2004, 1, 1), 26, 1, ymd(2004, 1, 15)},
+                                           StepCase{ymd(2004, 1, 1), 52, 1, ymd(2004, 1, 8)},
+                                           StepCase{ymd(2004, 12, 31), 365, 1, ymd(2005, 1, 1)},
+                                           StepCase{ymd(2004, 12, 31), 360, 60, ymd(2005, 3, 1)}));
 
 TEST(CDate, MonthEndCutStaysCut) {
     CDate d = ymd(2005, 1, 31);

@@ -70,11 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, RefusedEntryTest,
                          ::testing::Values(RefusalCase{code::LBen, 0}, RefusalCase{code::ARen, -1},
                                            RefusalCase{code::NPen, 0},
                                            RefusalCase{code::NPen, 100001},
-                                           RefusalCase{code::NPen, 2.5},
-                                           RefusalCase{code::PPen, 0},
+                                           RefusalCase{code::NPen, 2.5}, RefusalCase{code::PPen, 0},
                                            RefusalCase{code::EBen, -0.01},
-                                           RefusalCase{code::POen, -1},
-                                           RefusalCase{code::PIen, -3},
+                                           RefusalCase{code::POen, -1}, RefusalCase{code::PIen, -3},
                                            RefusalCase{code::LBen, std::nan("")}));
 
 TEST(DocumentState, TooManyPaymentsIsItsOwnRefusal) {
@@ -170,23 +168,29 @@ TEST(DocumentState, PrepaidDaysMustFitBetweenTheDates) {
 
 TEST(CommandCodes, AreUnique) {
     const std::uint32_t all[] = {
-        code::LBen, code::ARen, code::PPen, code::NPen, code::POen, code::EBen, code::LSen,
-        code::PSen, code::PIen, code::LCbt, code::UPba, code::UPar, code::UPtp, code::UPpm,
-        code::UPfv, code::MFnw, code::MFop, code::MFcl, code::MFsv, code::MFsa, code::MFec,
-        code::MFet, code::MFps, code::MFpr, code::MFab, code::UNDO, code::CCUT, code::COPY,
-        code::PSTE, code::SALL, code::MEpr, code::MCau, code::MCta, code::MCca, code::SMac,
-        code::SMsi, code::SM78, code::SUpa, code::SUar, code::SUpp, code::SUla, code::SUeb,
-        code::COan, code::COse, code::COfm, code::COqu, code::CObm, code::COmo, code::COfo,
-        code::COha, code::CObw, code::COwe, code::COda, code::COco, code::PAan, code::PAse,
-        code::PAfm, code::PAqu, code::PAbm, code::PAmo, code::PAfo, code::PAha, code::PAbw,
-        code::PAwe, code::PAda, code::D360, code::D364, code::D365, code::D366, code::MWca,
-        code::MWti, code::STea, code::STes, code::STca, code::STcs, code::STia, code::STis,
-        code::MHto, code::LOmo, code::EFup, code::OLco, code::SBme, code::SBco, code::SBpa,
-        code::SBba, code::ASpn, code::ASda, code::ASbb, code::ASpp, code::AScp, code::ASai,
-        code::ASip, code::ASci, code::ASpr, code::AScu, code::ASid, code::ASpd, code::ASeb,
-        code::PSio, code::PSef, code::PSas, code::PSfp, code::PSre, code::PSps, code::PSsp,
-        code::AMep, code::AMdc, code::AMlc, code::AMre, code::SAVE, code::Cancel,
-        code::QuitRequested, code::AboutRequested, code::RefsReceived, code::Zoom};
+        code::LBen,   code::ARen,          code::PPen,           code::NPen,         code::POen,
+        code::EBen,   code::LSen,          code::PSen,           code::PIen,         code::LCbt,
+        code::UPba,   code::UPar,          code::UPtp,           code::UPpm,         code::UPfv,
+        code::MFnw,   code::MFop,          code::MFcl,           code::MFsv,         code::MFsa,
+        code::MFec,   code::MFet,          code::MFps,           code::MFpr,         code::MFab,
+        code::UNDO,   code::CCUT,          code::COPY,           code::PSTE,         code::SALL,
+        code::MEpr,   code::MCau,          code::MCta,           code::MCca,         code::SMac,
+        code::SMsi,   code::SM78,          code::SUpa,           code::SUar,         code::SUpp,
+        code::SUla,   code::SUeb,          code::COan,           code::COse,         code::COfm,
+        code::COqu,   code::CObm,          code::COmo,           code::COfo,         code::COha,
+        code::CObw,   code::COwe,          code::COda,           code::COco,         code::PAan,
+        code::PAse,   code::PAfm,          code::PAqu,           code::PAbm,         code::PAmo,
+        code::PAfo,   code::PAha,          code::PAbw,           code::PAwe,         code::PAda,
+        code::D360,   code::D364,          code::D365,           code::D366,         code::MWca,
+        code::MWti,   code::STea,          code::STes,           code::STca,         code::STcs,
+        code::STia,   code::STis,          code::MHto,           code::LOmo,         code::EFup,
+        code::OLco,   code::SBme,          code::SBco,           code::SBpa,         code::SBba,
+        code::ASpn,   code::ASda,          code::ASbb,           code::ASpp,         code::AScp,
+        code::ASai,   code::ASip,          code::ASci,           code::ASpr,         code::AScu,
+        code::ASid,   code::ASpd,          code::ASeb,           code::PSio,         code::PSef,
+        code::PSas,   code::PSfp,          code::PSre,           code::PSps,         code::PSsp,
+        code::AMep,   code::AMdc,          code::AMlc,           code::AMre,         code::SAVE,
+        code::Cancel, code::QuitRequested, code::AboutRequested, code::RefsReceived, code::Zoom};
     std::set<std::uint32_t> seen(std::begin(all), std::end(all));
     EXPECT_EQ(seen.size(), std::size(all));
     EXPECT_EQ(code::MFsv, 0x4D467376u);

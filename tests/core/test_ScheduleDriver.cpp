@@ -16,7 +16,9 @@ using namespace amortiva;
 
 namespace {
 
-long jd(int y, int m, int d) { return CDate(m, d, y).JulianDay(); }
+long jd(int y, int m, int d) {
+    return CDate(m, d, y).JulianDay();
+}
 
 loan monthlyLoan(long ls, long ps, long payments, double pv = 10000, double ratePercent = 6) {
     loan l(ls, ps);
@@ -33,7 +35,9 @@ std::string trimmed(const char* cell) {
     return s;
 }
 
-double number(const char* cell) { return std::stod(cell); }
+double number(const char* cell) {
+    return std::stod(cell);
+}
 
 TEST(ScheduleRows, MarchStartGivesThreeYearsOverTwentyFourPayments) {
     loan l = monthlyLoan(jd(2024, 2, 10), jd(2024, 3, 10), 24);
@@ -137,17 +141,18 @@ TEST_P(AmountTextTest, FitsItsCell) {
     EXPECT_LE(n, 19u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Amounts, AmountTextTest,
-    ::testing::Values(AmountCase{0, "          0.000"}, AmountCase{699.2145, "        699.215"},
-                      AmountCase{-12.5, "        -12.500"}, AmountCase{0.0005, "          0.001"},
-                      AmountCase{0.0015, "          0.002"},
-                      AmountCase{999999999999999.0, "999999999999999.000"},
-                      AmountCase{1e15, " 1.00000000e+15"},
-                      AmountCase{-99999999999999.0, "-99999999999999.000"},
-                      AmountCase{-1e14, "-1.00000000e+14"},
-                      AmountCase{-1.5e308, "-1.50000000e+308"},
-                      AmountCase{1.0 / 0.0, "            inf"}));
+INSTANTIATE_TEST_SUITE_P(Amounts, AmountTextTest,
+                         ::testing::Values(AmountCase{0, "          0.000"},
+                                           AmountCase{699.2145, "        699.215"},
+                                           AmountCase{-12.5, "        -12.500"},
+                                           AmountCase{0.0005, "          0.001"},
+                                           AmountCase{0.0015, "          0.002"},
+                                           AmountCase{999999999999999.0, "999999999999999.000"},
+                                           AmountCase{1e15, " 1.00000000e+15"},
+                                           AmountCase{-99999999999999.0, "-99999999999999.000"},
+                                           AmountCase{-1e14, "-1.00000000e+14"},
+                                           AmountCase{-1.5e308, "-1.50000000e+308"},
+                                           AmountCase{1.0 / 0.0, "            inf"}));
 
 TEST(AmountText, MatchesPrintfForOrdinaryAmounts) {
     for (double v : {0.1, 2.675, 1.0005, 123456.789, 9.9995, -0.0004, 1e14 - 0.5}) {

@@ -12,7 +12,9 @@ using namespace amortiva;
 
 namespace {
 
-long jd(int y, int m, int d) { return CDate(m, d, y).JulianDay(); }
+long jd(int y, int m, int d) {
+    return CDate(m, d, y).JulianDay();
+}
 
 struct Terms {
     long loanStart, paymentStart;
@@ -237,8 +239,8 @@ TEST_P(OddPeriodRateTest, RateAgreesWithItsOwnOddInterest) {
     const double r = l.NomAnRate;
     const double i = PeriodicInterest(r, c.perYear, c.compound, l.Years);
     unsigned long w, o;
-    CDate::PeriodDays(CDate::fromJulianDay(c.loanStart), CDate::fromJulianDay(c.paymentStart), w,
-                      o, c.perYear);
+    CDate::PeriodDays(CDate::fromJulianDay(c.loanStart), CDate::fromJulianDay(c.paymentStart), w, o,
+                      c.perYear);
     const bool advance = (l.SFlag & loan::kAdvance) != 0;
     double odd = double(o) * r / 365 * 5000;
     if (!advance) {
@@ -308,8 +310,8 @@ TEST(Amortize, LoanAmountIncludesItsOwnOddInterest) {
         l.amortize();
         const double amount = l.PV;
         EXPECT_GT(l.AccumInt, 0) << method;
-        EXPECT_NEAR(amount + l.AccumInt,
-                    pv(l.NomAnRate * 100, l.SFlag, 900, 12, 12, 30, 0), 1e-7) << method;
+        EXPECT_NEAR(amount + l.AccumInt, pv(l.NomAnRate * 100, l.SFlag, 900, 12, 12, 30, 0), 1e-7)
+            << method;
         unsigned long w, o;
         CDate::PeriodDays(CDate::fromJulianDay(jd(2024, 1, 10)),
                           CDate::fromJulianDay(jd(2024, 3, 25)), w, o, 12);

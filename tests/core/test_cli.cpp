@@ -30,8 +30,8 @@ CliRun run(std::vector<std::string> args) {
     return r;
 }
 
-const std::vector<std::string> kMortgage = {"--amount", "100000", "--rate", "7.5", "--payments",
-                                            "360", "--loan-start", "01/01/2024"};
+const std::vector<std::string> kMortgage = {"--amount",   "100000", "--rate",       "7.5",
+                                            "--payments", "360",    "--loan-start", "01/01/2024"};
 
 std::vector<std::string> with(std::vector<std::string> base,
                               std::initializer_list<std::string> more) {
@@ -74,23 +74,23 @@ TEST_P(CliSolveTest, SolvesEachUnknown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Unknowns, CliSolveTest,
-    ::testing::Values(
-        SolveCase{{"--solve", "rate", "--amount", "100000", "--payment", "699.21450",
-                   "--payments", "360", "--loan-start", "20240101"},
-                  "          7.500"},
-        SolveCase{{"--solve", "payments", "--amount", "100000", "--payment", "699.2145",
-                   "--rate", "7.5", "--loan-start", "20240101"},
-                  "            360"},
-        SolveCase{{"--solve", "amount", "--payment", "699.2145", "--rate", "7.5", "--payments",
-                   "360", "--loan-start", "20240101"},
-                  // The payment given is rounded, so the amount falls a little short.
-                  "      99999.999"},
-        SolveCase{{"--solve", "ending-balance", "--amount", "100000", "--payment", "800",
-                   "--rate", "7.5", "--payments", "60", "--loan-start", "20240101"},
-                  "      87307.757"},
-        SolveCase{{"--amount", "100000", "--rate", "7.5", "--payments", "360", "--loan-start",
-                   "01/01/2024", "--payment-start", "01/01/2024"},
-                  "        694.872"}));
+    ::testing::Values(SolveCase{{"--solve", "rate", "--amount", "100000", "--payment", "699.21450",
+                                 "--payments", "360", "--loan-start", "20240101"},
+                                "          7.500"},
+                      SolveCase{{"--solve", "payments", "--amount", "100000", "--payment",
+                                 "699.2145", "--rate", "7.5", "--loan-start", "20240101"},
+                                "            360"},
+                      SolveCase{{"--solve", "amount", "--payment", "699.2145", "--rate", "7.5",
+                                 "--payments", "360", "--loan-start", "20240101"},
+                                // The payment given is rounded, so the amount falls a little short.
+                                "      99999.999"},
+                      SolveCase{{"--solve", "ending-balance", "--amount", "100000", "--payment",
+                                 "800", "--rate", "7.5", "--payments", "60", "--loan-start",
+                                 "20240101"},
+                                "      87307.757"},
+                      SolveCase{{"--amount", "100000", "--rate", "7.5", "--payments", "360",
+                                 "--loan-start", "01/01/2024", "--payment-start", "01/01/2024"},
+                                "        694.872"}));
 
 struct RefusalCase {
     std::vector<std::string> args;
@@ -129,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "--ending-balance: must be 0 or above"},
         RefusalCase{with(kMortgage, {"--prepaid-days", "-5"}),
                     "--prepaid-days: must be 0 or above"},
-        RefusalCase{{"--amount", "100", "--rate", "7"}, "--payments is needed when solving for "
-                                                        "payment"},
+        RefusalCase{{"--amount", "100", "--rate", "7"},
+                    "--payments is needed when solving for "
+                    "payment"},
         RefusalCase{with(kMortgage, {"--payment", "10"}), "--payment: the payment is the unknown"},
         RefusalCase{with(kMortgage, {"--solve", "ending-balance", "--payment", "900",
                                      "--ending-balance", "0", "--payments", "1"}),
@@ -164,8 +165,8 @@ TEST(Cli, NoTermSolvesExitsWithThree) {
 
 TEST(Cli, CsvAndTsvWriteEveryRowAsExportDoes) {
     for (const char* format : {"csv", "tsv"}) {
-        CliRun r = run(with(kMortgage, {"--payments", "24", "--loan-start", "03/15/2024",
-                                     "--format", format}));
+        CliRun r = run(with(
+            kMortgage, {"--payments", "24", "--loan-start", "03/15/2024", "--format", format}));
         ASSERT_EQ(r.status, kExitOk) << r.err;
         auto l = lines(r.out);
         ASSERT_EQ(l.size(), 27u); // 24 payments and three year rows
@@ -182,8 +183,8 @@ TEST(Cli, CsvAndTsvWriteEveryRowAsExportDoes) {
 
 TEST(Cli, JsonCarriesLoanSolvedSummaryAndRows) {
     // Twelve payments from January to December 2024: one year row.
-    CliRun r = run(with(kMortgage, {"--payments", "12", "--format", "json", "--loan-start",
-                                    "12/01/2023"}));
+    CliRun r = run(
+        with(kMortgage, {"--payments", "12", "--format", "json", "--loan-start", "12/01/2023"}));
     ASSERT_EQ(r.status, kExitOk) << r.err;
     const std::string& j = r.out;
     EXPECT_EQ(j.rfind("{\"loan\":{\"LoanStartDate\":2460280,", 0), 0u) << j.substr(0, 80);
@@ -191,8 +192,7 @@ TEST(Cli, JsonCarriesLoanSolvedSummaryAndRows) {
     EXPECT_NE(j.find("\"SFlag\":58,"), std::string::npos);
     EXPECT_NE(j.find("\"solved\":{\"code\":\"UPpm\",\"field\":\"UpdatePPayment\",\"value\":"),
               std::string::npos);
-    EXPECT_NE(j.find("\"text\":\"Points paid:       0.000          \\nPrepaid"),
-              std::string::npos);
+    EXPECT_NE(j.find("\"text\":\"Points paid:       0.000          \\nPrepaid"), std::string::npos);
     EXPECT_NE(j.find("{\"level\":0,\"cells\":[\"      2024\",\"               \","),
               std::string::npos);
     EXPECT_EQ(std::count(j.begin(), j.end(), '{'), 3 + 1 + 13);
@@ -239,17 +239,17 @@ TEST(Cli, DefaultsFollowTheNewDocument) {
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_NE(r.out.find("\"LoanStartDate\":" + std::to_string(kToday.JulianDay())),
               std::string::npos);
-    EXPECT_NE(r.out.find("\"PaymentStartDate\":" +
-                         std::to_string(CDate(kToday).AddMonth(1).JulianDay())),
-              std::string::npos);
+    EXPECT_NE(
+        r.out.find("\"PaymentStartDate\":" + std::to_string(CDate(kToday).AddMonth(1).JulianDay())),
+        std::string::npos);
     EXPECT_NE(r.out.find("\"NPPerYear\":12,\"CompoundPerYear\":12,\"DayCountBasis\":365"),
               std::string::npos);
 }
 
 TEST(Cli, SettingsReachTheLoan) {
     CliRun r = run({"--amount", "1200", "--rate", "12", "--payments", "12", "--format", "json",
-                 "--method", "rule-of-78", "--compounding", "continuous", "--frequency",
-                 "daily", "--basis", "360"});
+                    "--method", "rule-of-78", "--compounding", "continuous", "--frequency", "daily",
+                    "--basis", "360"});
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_NE(r.out.find("\"NPPerYear\":360,\"CompoundPerYear\":0,\"DayCountBasis\":360"),
               std::string::npos);
@@ -259,10 +259,10 @@ TEST(Cli, SettingsReachTheLoan) {
 TEST(Cli, HelpListsTheOptions) {
     CliRun r = run({"--help"});
     EXPECT_EQ(r.status, kExitOk);
-    for (const char* option : {"--amount", "--rate", "--payment ", "--payments", "--ending-balance",
-                               "--points", "--loan-start", "--payment-start", "--prepaid-days",
-                               "--solve", "--method", "--compounding", "--frequency", "--basis",
-                               "--format", "-o FILE"})
+    for (const char* option :
+         {"--amount", "--rate", "--payment ", "--payments", "--ending-balance", "--points",
+          "--loan-start", "--payment-start", "--prepaid-days", "--solve", "--method",
+          "--compounding", "--frequency", "--basis", "--format", "-o FILE"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -275,9 +275,9 @@ TEST(CliDocument, SavedDocumentComputesTheSameLoan) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string doc = std::string(dir) + "/loan.amortiva";
     for (const char* format : {"summary", "csv", "json"}) {
-        CliRun fromOptions = run(with(kMortgage, {"--method", "us-rule", "--frequency",
-                                                  "biweekly", "--prepaid-days", "3",
-                                                  "--format", format, "--save", doc}));
+        CliRun fromOptions =
+            run(with(kMortgage, {"--method", "us-rule", "--frequency", "biweekly", "--prepaid-days",
+                                 "3", "--format", format, "--save", doc}));
         ASSERT_EQ(fromOptions.status, kExitOk) << fromOptions.err;
         CliRun fromDocument = run({doc, "--format", format});
         ASSERT_EQ(fromDocument.status, kExitOk) << fromDocument.err;

@@ -56,8 +56,8 @@ TEST(Loan, SettersSolveOnlyWhenAsked) {
 
 TEST(Loan, AdvanceTimingDividesThePaymentByOnePlusTheRate) {
     loan arrears = makeLoan(loan::kSolvePayment, 50000, 6, 120, 12);
-    loan advance = makeLoan(loan::kSolveType(loan::kSolvePayment | loan::kAdvance), 50000, 6, 120,
-                            12);
+    loan advance =
+        makeLoan(loan::kSolveType(loan::kSolvePayment | loan::kAdvance), 50000, 6, 120, 12);
     arrears.recalc();
     advance.recalc();
     EXPECT_NEAR(advance.PerPayment, arrears.PerPayment / (1 + arrears.PerRate), 1e-10);
@@ -175,8 +175,8 @@ TEST_P(TermSolveTest, RoundsTheExactTermToWholePayments) {
 
 INSTANTIATE_TEST_SUITE_P(Terms, TermSolveTest,
                          ::testing::Values(TermCase{327.44, 327}, TermCase{327.6, 328},
-                                           TermCase{360, 360}, TermCase{12.2, 12},
-                                           TermCase{1.3, 1}, TermCase{3000.4, 3000}));
+                                           TermCase{360, 360}, TermCase{12.2, 12}, TermCase{1.3, 1},
+                                           TermCase{3000.4, 3000}));
 
 TEST(Loan, TermSolveInAdvanceCountsTheEarlyPayments) {
     loan known = makeLoan(loan::kSolveType(loan::kSolvePayment | loan::kAdvance), 40000, 8, 48, 12);

@@ -4,12 +4,12 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
-#include <unistd.h>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <unistd.h>
 
 #include "app/AmortivaApp.h"
 #include "input/DateInputControl.h"
@@ -54,7 +54,9 @@ void choose(AmortivaWindow* w, std::uint32_t c) {
     QCoreApplication::processEvents();
 }
 
-long jd(int y, int m, int d) { return CDate(m, d, y).JulianDay(); }
+long jd(int y, int m, int d) {
+    return CDate(m, d, y).JulianDay();
+}
 
 } // namespace
 
@@ -231,7 +233,8 @@ private slots:
         enter(w->loanBox()->numberOfPayments(), "12");
         choose(w, code::MCca);
         QTRY_VERIFY(w->findChild<QMessageBox*>("SolveAlert"));
-        QVERIFY(w->findChild<QMessageBox*>("SolveAlert")->text().contains("No annual interest rate"));
+        QVERIFY(
+            w->findChild<QMessageBox*>("SolveAlert")->text().contains("No annual interest rate"));
         QCOMPARE(w->loanBox()->annualRate()->Text(), QString("Unknown"));
         QVERIFY(w->ScheduleRows().empty());
     }
@@ -254,11 +257,14 @@ private slots:
         QTest::addColumn<QString>("compoundText");
         QTest::addColumn<QString>("paymentText");
         QTest::newRow("odd basis") << 361 << 12 << 12 << "Day Count Basis = 365"
-                                   << "Compound Freq. = Monthly" << "Payment Freq. = Monthly";
+                                   << "Compound Freq. = Monthly"
+                                   << "Payment Freq. = Monthly";
         QTest::newRow("daily") << 360 << 365 << 4 << "Day Count Basis = 360"
-                               << "Compound Freq. = Daily" << "Payment Freq. = Quaterly";
+                               << "Compound Freq. = Daily"
+                               << "Payment Freq. = Quaterly";
         QTest::newRow("continuous") << 366 << 0 << 0 << "Day Count Basis = 366"
-                                    << "Compound Freq. = Contimuous" << "Payment Freq. = Daily";
+                                    << "Compound Freq. = Contimuous"
+                                    << "Payment Freq. = Daily";
     }
     void statusBoxReplaysTheSettings() {
         QFETCH(int, basis);
@@ -431,7 +437,8 @@ private slots:
         QVERIFY(guard);
         auto* prompt = w->findChild<QMessageBox*>("SavePrompt");
         QVERIFY(prompt);
-        QCOMPARE(prompt->text(), QString("Save changes to \"%1\" before closing?").arg(w->windowTitle()));
+        QCOMPARE(prompt->text(),
+                 QString("Save changes to \"%1\" before closing?").arg(w->windowTitle()));
         for (QAbstractButton* b : prompt->buttons())
             if (b->text() == "Don't save")
                 b->click();
@@ -452,8 +459,8 @@ private slots:
         // Only the user can reach the socket.
         const QFileInfo socket(name);
         QVERIFY(socket.exists());
-        QVERIFY(!(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                          QFile::WriteOther)));
+        QVERIFY(!(socket.permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
         const int before = int(AmortivaApp::applicationWindows().size());
         QVERIFY(AmortivaApp::handOver(name, {file}, false));
         QTRY_VERIFY(AmortivaApp::applicationWindows().size() > before);

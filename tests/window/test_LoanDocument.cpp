@@ -18,8 +18,8 @@
 #include "app/AmortivaApp.h"
 #include "cli/CliApp.h"
 #include "input/ContactInputBox.h"
-#include "input/InputCodes.h"
 #include "input/DateInputControl.h"
+#include "input/InputCodes.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
@@ -66,7 +66,9 @@ Message saveRequest(const QString& dir, const QString& name) {
     return m;
 }
 
-QMessageBox* prompt(AmortivaWindow* w) { return w->findChild<QMessageBox*>("SavePrompt"); }
+QMessageBox* prompt(AmortivaWindow* w) {
+    return w->findChild<QMessageBox*>("SavePrompt");
+}
 
 void answer(QMessageBox* box, const QString& button) {
     QVERIFY(box);
@@ -81,8 +83,8 @@ void answer(QMessageBox* box, const QString& button) {
 
 QFileDialog* savePanel() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->objectName() == "SavePanel" &&
-                                                    d->isVisible())
+        if (auto* d = qobject_cast<QFileDialog*>(w);
+            d && d->objectName() == "SavePanel" && d->isVisible())
             return d;
     return nullptr;
 }
@@ -215,7 +217,8 @@ private slots:
         AmortivaWindow* w = mortgage();
         DocumentLayout layout;
         layout.frame = QRectF(9000, 9000, 715, 450);
-        QVERIFY(writeDocumentFile(path("far.amortiva"), documentMessage(w->state(), layout), nullptr));
+        QVERIFY(
+            writeDocumentFile(path("far.amortiva"), documentMessage(w->state(), layout), nullptr));
         AmortivaApp::cascadePosition() = AmortivaApp::kCascadeStart;
         AmortivaWindow* r = open(path("far.amortiva"));
         QCOMPARE(r->pos(), AmortivaApp::kCascadeStart);
@@ -224,7 +227,8 @@ private slots:
     void oldSchemaKeepsTheDefaultColumns() {
         AmortivaWindow* w = mortgage();
         DocumentLayout layout;
-        layout.columnOrder = std::array<std::int32_t, 16>{0, 1, 2, 15, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        layout.columnOrder =
+            std::array<std::int32_t, 16>{0, 1, 2, 15, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
         layout.columnMask = 0x7;
         Message m = documentMessage(w->state(), layout);
         m.ReplaceFloat("LoanFileSchema", 0.6f);
@@ -405,8 +409,9 @@ private slots:
     void documentWrittenByTheCommandLineOpens() {
         std::ostringstream out, err;
         const std::vector<std::string> args = {
-            "--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start", "01/15/2024",
-            "--method", "rule-of-78", "--save", path("cli.amortiva").toStdString()};
+            "--amount",   "20000",      "--rate",       "6",
+            "--payments", "48",         "--loan-start", "01/15/2024",
+            "--method",   "rule-of-78", "--save",       path("cli.amortiva").toStdString()};
         QCOMPARE(runCli(args, out, err, CDate(1, 1, 2024)), 0);
         AmortivaWindow* r = open(path("cli.amortiva"));
         QVERIFY(!r->findChild<QMessageBox*>("DamagedFileAlert"));
