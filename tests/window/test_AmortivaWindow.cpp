@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <unistd.h>
 
+#include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "input/DateInputControl.h"
 #include "input/LoanInputBox.h"
@@ -22,37 +23,9 @@
 #include "window/LoanStatusBox.h"
 
 using namespace amortiva;
+using namespace windowtest;
 
 namespace {
-
-// Types `text` into a Loan tab field and presses Enter, as a person would.
-void enter(amortiva::TextControl* field, const QString& text) {
-    QLineEdit* edit = field->lineEdit();
-    edit->setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(field->window()) || true);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-void typeDate(amortiva::DateInputControl* field, long julianDay) {
-    field->SetValue(julianDay);
-    field->lineEdit()->setFocus();
-    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-void choose(AmortivaWindow* w, std::uint32_t c) {
-    QAction* a = w->action(c);
-    QVERIFY(a);
-    a->trigger();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 long jd(int y, int m, int d) {
     return CDate(m, d, y).JulianDay();

@@ -15,6 +15,7 @@
 
 #include <sstream>
 
+#include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "cli/CliApp.h"
 #include "input/ContactInputBox.h"
@@ -29,35 +30,9 @@
 #include "window/LoanDocumentFile.h"
 
 using namespace amortiva;
+using namespace windowtest;
 
 namespace {
-
-void settle() {
-    for (int k = 0; k < 4; ++k)
-        QCoreApplication::processEvents();
-}
-
-void enter(TextControl* field, const QString& text) {
-    QLineEdit* edit = field->lineEdit();
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    settle();
-}
-
-void typeDate(DateInputControl* field, long julianDay) {
-    field->SetValue(julianDay);
-    field->lineEdit()->setFocus();
-    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
-    settle();
-}
-
-void send(AmortivaWindow* w, std::uint32_t c) {
-    w->action(c)->trigger();
-    settle();
-}
 
 Message saveRequest(const QString& dir, const QString& name) {
     Message m(code::SAVE);
@@ -130,11 +105,11 @@ private slots:
 
     void savedDocumentReopensAsItWas() {
         AmortivaWindow* w = mortgage();
-        send(w, code::SMsi);
-        send(w, code::COqu);
-        send(w, code::SUar);
+        choose(w, code::SMsi);
+        choose(w, code::COqu);
+        choose(w, code::SUar);
         enter(w->loanBox()->periodicPayment(), "4600");
-        send(w, code::MCca);
+        choose(w, code::MCca);
         QCOMPARE(w->ScheduleRows().size(), std::size_t(24 + 3));
         w->table()->Collapse(0, true);
         w->table()->SetColVisibility(0xFFFF & ~(1 << 4), 16);
@@ -181,7 +156,7 @@ private slots:
         r->tabView()->lenderBox()->GetTabInfo(code::LCom, lender, true);
         QCOMPARE(QString::fromUtf8(lender), QString::fromUtf8("Ünïcode Bank"));
         // The collapsed year stays collapsed once the schedule is built again.
-        send(r, code::MCca);
+        choose(r, code::MCca);
         QCOMPARE(r->ScheduleRows().size(), std::size_t(27));
         QVERIFY(!r->table()->IsExpanded(0));
         QVERIFY(r->table()->IsExpanded(11));
@@ -202,8 +177,8 @@ private slots:
         QFETCH(bool, autoCalculate);
         AmortivaWindow* w = mortgage();
         if (autoCalculate)
-            send(w, code::MCau);
-        send(w, code::MCca);
+            choose(w, code::MCau);
+        choose(w, code::MCca);
         QVERIFY(!w->ScheduleRows().empty());
         QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "auto.amortiva")));
         AmortivaWindow* r = open(path("auto.amortiva"));
@@ -277,7 +252,7 @@ private slots:
         QCOMPARE(r->state().loan.PV, 1000.0);
         QTRY_VERIFY(r->LoanModified());
         QVERIFY(!r->action(code::MFsv)->isEnabled());
-        send(r, code::MFsa);
+        choose(r, code::MFsa);
         QTRY_VERIFY(savePanel());
         QFile file(path("damaged.amortiva"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -299,7 +274,7 @@ private slots:
     void saveAsThenSaveWritesToTheNewPlace() {
         QDir(dir_.path()).mkdir("other");
         AmortivaWindow* w = mortgage();
-        send(w, code::MFsa);
+        choose(w, code::MFsa);
         QFileDialog* panel = savePanel();
         QVERIFY(panel);
         QCOMPARE(panel->defaultSuffix(), QString("amortiva"));
@@ -310,7 +285,7 @@ private slots:
         QVERIFY(QFile::exists(path("other/moved.amortiva")));
         enter(w->loanBox()->loanBalance(), "123456");
         QTRY_VERIFY(w->action(code::MFsv)->isEnabled());
-        send(w, code::MFsv);
+        choose(w, code::MFsv);
         QVERIFY(!w->LoanModified());
         Message read(0);
         QVERIFY(readDocumentFile(path("other/moved.amortiva"), read, nullptr));
@@ -420,7 +395,7 @@ private slots:
         QCOMPARE(r->state().ComputeMethod, 2);
         QVERIFY(r->action(code::SM78)->isChecked());
         QVERIFY(r->state().canCalculate());
-        send(r, code::MCca);
+        choose(r, code::MCca);
         QCOMPARE(r->loanBox()->periodicPayment()->Text().trimmed(),
                  QString::fromStdString(out.str().substr(0, out.str().find('\n'))).trimmed());
     }

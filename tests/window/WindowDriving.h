@@ -1,0 +1,48 @@
+// Driving a document window in tests as a person would: typing into Loan tab fields, entering
+// dates, choosing menu items, and letting the queued messages run.
+#pragma once
+
+#include <QtCore/QCoreApplication>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLineEdit>
+
+#include "input/DateInputControl.h"
+#include "input/TextControl.h"
+#include "window/AmortivaWindow.h"
+
+namespace windowtest {
+
+// Lets the messages queued by the last step, and the ones they queue, run.
+inline void settle() {
+    for (int k = 0; k < 4; ++k)
+        QCoreApplication::processEvents();
+}
+
+// Types `text` into a field over what it held and presses Enter.
+inline void enter(amortiva::TextControl* field, const QString& text) {
+    QLineEdit* edit = field->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+}
+
+// Puts a date into a date field and presses Enter.
+inline void typeDate(amortiva::DateInputControl* field, long julianDay) {
+    field->SetValue(julianDay);
+    field->lineEdit()->setFocus();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    settle();
+}
+
+// Chooses the menu item that sends `code`.
+inline void choose(AmortivaWindow* w, std::uint32_t code) {
+    QAction* a = w->action(code);
+    QVERIFY(a);
+    a->trigger();
+    settle();
+}
+
+} // namespace windowtest
