@@ -27,14 +27,10 @@ constexpr FormFieldSpec kRateIndexFields[] = {
     {"IndexChangePerAdjustment", "Index Change Per Adjustment:", 'f', "0.000"},
     {"IndexAdjustmentInterval", "Index Adjustment Interval:", 'f', "0.000"}};
 
-struct ModelItem {
-    const char* label;
-    std::uint32_t what;
-};
-constexpr ModelItem kModelItems[] = {{"Loan Comparison", code::AMlc},
-                                     {"Refinancing", code::AMre},
-                                     {"Debt Consolidation", code::AMdc},
-                                     {"Extra Payment", code::AMep}};
+constexpr PatternItem kModelItems[] = {{"Loan Comparison", code::AMlc},
+                                       {"Refinancing", code::AMre},
+                                       {"Debt Consolidation", code::AMdc},
+                                       {"Extra Payment", code::AMep}};
 
 } // namespace
 
@@ -43,11 +39,8 @@ AnalysisInputBox::AnalysisInputBox(const QString& name, QWidget* parent)
     setObjectName(name);
     QFrame* box = makeFancyBox(this, name + QStringLiteral("Box"));
 
-    m_modelField = new MenuField(QStringLiteral("AnalysisBoxMenu"), QStringLiteral("Model:"),
-                                 QStringLiteral("Loan Comparison"), box);
-    m_modelField->SetDivider(35);
-    for (const ModelItem& item : kModelItems)
-        AddMessageItem(m_modelField->Menu(), QString::fromLatin1(item.label), Message(item.what));
+    m_modelField = makePatternField(box, QStringLiteral("AnalysisBoxMenu"),
+                                    QStringLiteral("Model:"), 35, kModelItems);
 
     // The model column keeps its width while empty, so the rate-index fields never move.
     m_modelColumn = makeFieldColumn(box, QStringLiteral("ModelColumn"), kModelColumn);

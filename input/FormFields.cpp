@@ -5,6 +5,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "input/InputCodes.h"
+#include "input/MenuField.h"
+#include "input/MenuItems.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
 
@@ -42,6 +44,20 @@ QFrame* makeFancyBox(QWidget* parent, const QString& name) {
     box->setFrameShape(QFrame::StyledPanel);
     box->setFrameShadow(QFrame::Sunken);
     return box;
+}
+
+MenuField* makePatternField(QWidget* parent, const QString& name, const QString& label, int divider,
+                            std::span<const PatternItem> items) {
+    auto* field = new MenuField(name, label, QString::fromLatin1(items.front().label), parent);
+    field->SetDivider(divider);
+    for (const PatternItem& item : items) {
+        const QString text = QString::fromLatin1(item.label);
+        if (item.what)
+            AddMessageItem(field->Menu(), text, Message(item.what));
+        else
+            AddMessageItem(field->Menu(), text);
+    }
+    return field;
 }
 
 } // namespace amortiva

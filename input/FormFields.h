@@ -4,12 +4,16 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
+#include <span>
+
 class QFrame;
 class QVBoxLayout;
 class QWidget;
 
 namespace amortiva {
 
+class MenuField;
 class NumberInputControl;
 
 // What one field of a form shows: its name, label, kind ('i' or 'f') and initial text.
@@ -28,6 +32,17 @@ NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, in
 // A column of fields, top-aligned, `width` layout units wide even while it is empty.
 QWidget* makeFieldColumn(QWidget* parent, const QString& name, int width);
 QVBoxLayout* columnLayout(QWidget* column);
+
+// One item of a form's pattern menu: its label, and the code its message carries (0: none).
+struct PatternItem {
+    const char* label;
+    std::uint32_t what;
+};
+
+// The menu field that picks a form's pattern: `label` with a divider of `divider` layout units,
+// showing the first item until one is chosen.
+MenuField* makePatternField(QWidget* parent, const QString& name, const QString& label, int divider,
+                            std::span<const PatternItem> items);
 
 // A box with a sunken border.
 QFrame* makeFancyBox(QWidget* parent, const QString& name);

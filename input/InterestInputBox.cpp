@@ -33,11 +33,10 @@ InterestInputBox::InterestInputBox(const QString& name, QWidget* parent)
     setObjectName(name);
     QFrame* inner = makeFancyBox(this, name + QStringLiteral("Box"));
 
-    m_patternField = new MenuField(QStringLiteral("AnalysisBoxMenu"), QStringLiteral("Pattern:"),
-                                   QStringLiteral("Fixed"), inner);
-    m_patternField->SetDivider(40);
-    AddMessageItem(m_patternField->Menu(), QStringLiteral("Fixed"));
-    AddMessageItem(m_patternField->Menu(), QStringLiteral("Adjustable"));
+    // The pattern items carry no message: choosing one only rebuilds the fields.
+    constexpr PatternItem kPatterns[] = {{"Fixed", 0}, {"Adjustable", 0}};
+    m_patternField = makePatternField(inner, QStringLiteral("AnalysisBoxMenu"),
+                                      QStringLiteral("Pattern:"), 40, kPatterns);
 
     QWidget* left = makeFieldColumn(inner, QStringLiteral("LeftColumn"), 210);
     QWidget* right = makeFieldColumn(inner, QStringLiteral("RightColumn"), 160);

@@ -38,11 +38,7 @@ constexpr std::array kExistingFixed{
     FormFieldSpec{"PrincipalPayment", "Principal Payment:", 'f', "0.0"},
     FormFieldSpec{"RateForNote", "Rate for Note:", 'f', "0.0"}};
 
-struct SeriesItem {
-    const char* label;
-    std::uint32_t what;
-};
-constexpr SeriesItem kSeriesItems[] = {
+constexpr PatternItem kSeriesItems[] = {
     {"Regular", code::PSre},       {"Amount Step", code::PSas},   {"Percent Step", code::PSps},
     {"Skip Payment", code::PSsp},  {"Interest Only", code::PSio}, {"Fixed Principal", code::PSfp},
     {"Existing Fixed", code::PSef}};
@@ -54,11 +50,8 @@ PaymentInputBox::PaymentInputBox(const QString& name, QWidget* parent)
     setObjectName(name);
     QFrame* box = makeFancyBox(this, name + QStringLiteral("Box"));
 
-    m_seriesField = new MenuField(QStringLiteral("PaymentBoxMenu"), QStringLiteral("Series:"),
-                                  QStringLiteral("Regular"), box);
-    m_seriesField->SetDivider(35);
-    for (const SeriesItem& item : kSeriesItems)
-        AddMessageItem(m_seriesField->Menu(), QString::fromLatin1(item.label), Message(item.what));
+    m_seriesField = makePatternField(box, QStringLiteral("PaymentBoxMenu"),
+                                     QStringLiteral("Series:"), 35, kSeriesItems);
 
     m_periodColumn = makeFieldColumn(box, QStringLiteral("PeriodColumn"), kPeriodColumn);
     m_patternColumn = makeFieldColumn(box, QStringLiteral("PatternColumn"), kPatternColumn);
