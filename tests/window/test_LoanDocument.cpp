@@ -17,6 +17,7 @@
 
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
+#include "app/LoanFileFilter.h"
 #include "cli/CliApp.h"
 #include "input/ContactInputBox.h"
 #include "input/DateInputControl.h"
@@ -398,6 +399,29 @@ private slots:
         choose(r, code::MCca);
         QCOMPARE(r->loanBox()->periodicPayment()->Text().trimmed(),
                  QString::fromStdString(out.str().substr(0, out.str().find('\n'))).trimmed());
+    }
+
+    void openPanelShowsDocumentsAndOpensThem() {
+        AmortivaWindow* w = mortgage();
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "listed.amortiva")));
+        writeBytes("notes.txt", "just text");
+        choose(w, code::MFop);
+        QFileDialog* panel = AmortivaApp::instance()->OpenPanel();
+        QTRY_VERIFY(panel->isVisible());
+        // The filter shows folders and loan documents, whatever their name, and nothing else.
+        QSortFilterProxyModel* filter = qobject_cast<QSortFilterProxyModel*>(panel->proxyModel());
+        QVERIFY(filter);
+        QVERIFY(isLoanDocument(path("listed.amortiva")));
+        QVERIFY(!isLoanDocument(path("notes.txt")));
+        QFile::copy(path("listed.amortiva"), path("renamed.bin"));
+        QVERIFY(isLoanDocument(path("renamed.bin")));
+        panel->setDirectory(dir_.path());
+        panel->findChild<QLineEdit*>("fileNameEdit")->setText("\"listed.amortiva\"");
+        QMetaObject::invokeMethod(panel, "accept");
+        QTRY_VERIFY(AmortivaApp::instance()->LastWindow() != w);
+        QCOMPARE(AmortivaApp::instance()->LastWindow()->windowTitle(), QString("listed.amortiva"));
+        QCOMPARE(AmortivaApp::instance()->LastWindow()->FileRef(),
+                 QFileInfo(path("listed.amortiva")).canonicalFilePath());
     }
 
     void lastWindowsDontSaveQuits() {
