@@ -11,9 +11,8 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "platform/SafeFile.h"
 #include "table/ScheduleDriver.h"
 #include "window/CommandCodes.h"
 #include "window/DocumentState.h"
@@ -456,44 +455,6 @@ std::string jsonOutput(const loan& l, const AmortizeResult& r, const std::string
     return o;
 }
 
-// Writes `data` to `path` through a temporary file renamed into place, so an existing file is
-// replaced only by a complete one.
-bool writeFile(const std::string& path, const std::string& data, std::string& error) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    // mkstemp creates the file for the owner only; give it the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 // A new document, then the settings as their menu commands apply them (the basis first, so that
 // a daily frequency takes it), the unknown, and the entries as the Loan tab sends them.
 void enterOptions(const Options& o, DocumentState& doc) {
@@ -649,9 +610,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     if (o.output && *o.output != "-") {
-        std::string error;
-        if (!writeFile(*o.output, data, error)) {
-            err << "amortiva-cli: cannot write " << *o.output << ": " << error << '\n';
+        QString error;
+        if (!writeFileSafely(QString::fromStdString(*o.output), data, nullptr, &error)) {
+            err << "amortiva-cli: cannot write " << *o.output << ": " << error.toStdString()
+                << '\n';
             return kExitFailure;
         }
     } else {

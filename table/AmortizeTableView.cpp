@@ -15,12 +15,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/xattr.h>
 
+#include "platform/SafeFile.h"
 #include "table/ScheduleIcons.h"
 #include "window/CommandCodes.h"
 
@@ -91,14 +89,6 @@ constexpr ColumnToggle kColumnToggles[AmortizeTableView::kToggledColumns] = {
 // window's menu bar, and a second live shortcut here would make both ambiguous.
 QString withShortcutLabel(const QString& label, Qt::Key key) {
     return label + '\t' + QKeySequence(Qt::CTRL | key).toString(QKeySequence::NativeText);
-}
-
-// The file type travels as the freedesktop extended attribute. It is a hint beside the name and
-// content, so a file system without user attributes (or one refusing them) leaves the file as is.
-void setTextMimeType(int fd) {
-    static constexpr char kType[] = "text/plain";
-    if (fd >= 0)
-        (void)::fsetxattr(fd, "user.mime_type", kType, sizeof kType - 1, 0);
 }
 
 } // namespace
@@ -431,34 +421,17 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
         return false;
     const QString path = QDir(directory).filePath(name);
 
-    // Written beside the destination and renamed over it only when complete, so a failure
-    // leaves any earlier file as it was. Unbuffered, so that every write reports its own
-    // failure: QSaveFile::commit() renames the file even when flushing a buffer at the end
-    // falls short, which would put a truncated export in place of the earlier one. The walk
-    // writes in large chunks anyway.
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (written) {
-        written = amortiva::writeScheduleLines(
-            FullListCountItems(), [this](std::int32_t i) { return FullListItemAt(i); },
-            CurrentLineFormat(amortiva::separatorFor(format)),
-            [&file](std::string_view piece) {
-                // A short write is retried, so that the one that fails says why.
-                while (!piece.empty()) {
-                    const qint64 n = file.write(piece.data(), qint64(piece.size()));
-                    if (n <= 0)
-                        return false;
-                    piece.remove_prefix(std::size_t(n));
-                }
-                return true;
-            });
-        if (written) {
-            setTextMimeType(file.handle());
-            written = file.commit();
-        }
-    }
+    QString error;
+    const bool written = amortiva::writeFileSafely(
+        path,
+        [this, format](const amortiva::PieceWriter& write) {
+            return amortiva::writeScheduleLines(
+                FullListCountItems(), [this](std::int32_t i) { return FullListItemAt(i); },
+                CurrentLineFormat(amortiva::separatorFor(format)), write);
+        },
+        "text/plain", &error);
     if (!written) {
-        showExportError(path, file.errorString());
+        showExportError(path, error);
         return false;
     }
     return true;

@@ -2,12 +2,9 @@
 #include "window/LoanDocumentFile.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
-
-#include <cstring>
-#include <sys/xattr.h>
 
 #include "calendar/CDate.h"
+#include "platform/SafeFile.h"
 #include "window/CommandCodes.h"
 
 namespace amortiva {
@@ -267,37 +264,8 @@ bool writeDocumentFile(const QString& path, const Message& message, QString* err
             *error = QStringLiteral("the document is too large to be saved");
         return false;
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so a failing write is seen here and the earlier file is never replaced by a
-    // partial one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-        written += n;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    // The type attribute is a hint for file managers; a file system without it still has the
-    // document, which is recognised by its first bytes.
-    const QByteArray native = QFile::encodeName(path);
-    ::setxattr(native.constData(), "user.mime_type", kLoanDocumentType,
-               std::strlen(kLoanDocumentType), 0);
-    return true;
+    return writeFileSafely(path, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                           kLoanDocumentType, error);
 }
 
 bool readDocumentFile(const QString& path, Message& message, QString* error) {
