@@ -33,7 +33,6 @@
 using amortiva::DocumentState;
 using amortiva::Message;
 namespace code = amortiva::code;
-namespace calcbit = amortiva::calcbit;
 
 namespace {
 
@@ -556,16 +555,6 @@ void AmortivaWindow::dateEntry(Message& message) {
     message.FindInt32("value", &value);
     doc_.enterDate(message.what, value, valid);
     enableAndRecalculate();
-}
-
-void AmortivaWindow::CheckDates() {
-    doc_.checkDates();
-    setCalculateEnabled(doc_.canCalculate());
-}
-
-void AmortivaWindow::CheckPID() {
-    doc_.checkPID();
-    setCalculateEnabled(doc_.canCalculate());
 }
 
 void AmortivaWindow::applyChoice(std::uint32_t c) {

@@ -59,8 +59,6 @@ public:
     void SwapMenuMark(QMenu* menu, std::uint32_t code);
     void UpdateStatusBar();
     void Amortize(bool fill);
-    void CheckDates();
-    void CheckPID();
     void DeleteAmortizationItems(long from);
     void Arrange(std::int32_t mode);
     void MoveToCascadePosition(bool restart);
