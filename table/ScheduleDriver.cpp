@@ -95,8 +95,11 @@ const char* solveStatusMessage(SolveStatus status) {
         return "No annual interest rate solves this loan.";
     case SolveStatus::NoTerm:
         return "No number of payments solves this loan: the payment does not pay off the balance.";
-    case SolveStatus::TooManyPayments:
-        return "The schedule would have more than 100000 payments.";
+    case SolveStatus::TooManyPayments: {
+        static const std::string text = "The schedule would have more than " +
+                                        std::to_string(loan::kMaxPayments) + " payments.";
+        return text.c_str();
+    }
     }
     return "";
 }
