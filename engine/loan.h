@@ -29,6 +29,15 @@ public:
     };
     enum { kActuarial = 0, kUSRule = 1, kRuleOf78 = 2 };
 
+    // Why the last solve failed; None while Solved is true.
+    enum class SolveFailure {
+        None,
+        NoRate,            // no annual rate of 0 % or more reproduces the payments
+        RateDoesNotMatter, // every rate gives the same payments: the rate is not determined
+        NoTerm,            // no number of payments pays the loan down to the ending balance
+        NotComputable,     // the figures would leave the range a double holds (NaN or infinite)
+    };
+
     // Largest schedule amortize() builds: enough for daily payments over 270 years.
     static constexpr std::int32_t kMaxPayments = 100'000;
 
@@ -94,6 +103,7 @@ public:
     double AccumInt = 0;
     std::int32_t ComputeMethod = kActuarial;
     bool Solved = true;
+    SolveFailure Failure = SolveFailure::None;
 
 private:
     // The odd first period found from the dates.
