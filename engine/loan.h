@@ -32,7 +32,8 @@ public:
     // Why the last solve failed; None while Solved is true.
     enum class SolveFailure {
         None,
-        NoRate,            // no annual rate of 0 % or more reproduces the payments
+        NoRate,            // no annual rate reproduces the payments
+        NegativeRate,      // only a rate below 0 % would: the payments repay less than the amount
         RateDoesNotMatter, // every rate gives the same payments: the rate is not determined
         NoTerm,            // no number of payments pays the loan down to the ending balance
         NotComputable,     // the figures would leave the range a double holds (NaN or infinite)
