@@ -528,6 +528,10 @@ void AmortivaWindow::enableAndRecalculate() {
 }
 
 void AmortivaWindow::numberEntry(Message& message) {
+    // The document reader restores every value itself; a field that fires while it works only
+    // repeats a stored value with fewer digits.
+    if (opening_)
+        return;
     amortiva::NumberInputControl* field = loanBox_->numberField(message.what);
     auto* source = amortiva::messageSource<amortiva::NumberInputControl>(message);
     // The unknown's field holds no entry; it only shows the solved value.

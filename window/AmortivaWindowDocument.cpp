@@ -152,9 +152,12 @@ void AmortivaWindow::OpenLoan(const QString& path) {
         tabView_->setCurrentIndex(stored.layout.tabSelection);
 
     amortiva::applyDocument(stored, doc_);
-    if (stored.solveFlag) {
+    // The Loan tab marks the unknown the loan solves for. Moving the mark off the payment makes
+    // its field send its text as an entry; that entry is ignored while the document is read
+    // (numberEntry), as the loan already holds the stored payment to the last digit.
+    if (std::uint32_t(doc_.loan.unknown()) != ::loan::kSolvePayment) {
         loanBox_->SetSolveFor(59, false);
-        loanBox_->SetSolveFor(std::uint32_t(*stored.solveFlag), true);
+        loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
     }
     loanBox_->SetAutoCalculate(doc_.AutoCalculate);
     autoCalcItem_->setChecked(doc_.AutoCalculate);

@@ -189,6 +189,16 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
         return refuse("the prepaid interest days are negative");
     if (d.totalPayPeriods < 0)
         return refuse("the number of payments is negative");
+    switch (storedSolveFlag(d) & ~std::int32_t(::loan::kAdvance)) {
+    case ::loan::kSolvePV:
+    case ::loan::kSolveRate:
+    case ::loan::kSolveTerm:
+    case ::loan::kSolvePayment:
+    case ::loan::kSolveFV:
+        break;
+    default:
+        return refuse("the unknown it names is none of the five quantities");
+    }
     return true;
 }
 
@@ -208,14 +218,18 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
     s.DayCountBasis = d.dayCountBasis;
     s.ComputeMethod = d.computeMethod;
     const double years = d.perYear > 0 ? double(d.totalPayPeriods) / d.perYear : 0.0;
-    l.set(d.pv, d.rate, years, d.payment, ::loan::kSolveType(59), d.perYear, d.compoundPerYear,
-          d.fv, s.DayCountBasis, s.ComputeMethod);
-    if (d.solveFlag)
-        l.setSFlag(::loan::kSolveType(*d.solveFlag), false);
+    // The terms are stored with the unknown they were solved for, so that solving recomputes only
+    // that one: every stored entry (the payment among them) stays as it was saved.
+    l.set(d.pv, d.rate, years, d.payment, ::loan::kSolveType(storedSolveFlag(d)), d.perYear,
+          d.compoundPerYear, d.fv, s.DayCountBasis, s.ComputeMethod);
     s.LoanCalculateFlag = d.calculateFlag;
     s.AutoCalculate = d.autoCalculate;
     s.TableCalculate = d.tableCalculate;
-    l.setSFlag(::loan::kSolveType(std::int32_t(d.sfFlag)), true);
+}
+
+std::int32_t storedSolveFlag(const LoanDocument& d) {
+    // "SolveFlag" holds the whole flag; "SFflag" its low byte, which holds every valid flag.
+    return d.solveFlag ? *d.solveFlag : std::int32_t(d.sfFlag);
 }
 
 Message safePageSettings(const Message& stored) {

@@ -63,9 +63,11 @@ struct LoanDocument {
 bool parseDocument(const Message& message, LoanDocument& out, std::string* why = nullptr);
 
 // Restores the loan and the window's settings from a parsed document, as the window does before
-// it replays the settings through its menus: the stored terms solved once for the payment, then
-// the stored unknown, entry state and calculation switches.
+// it replays the settings through its menus: the stored terms, solved once for the stored
+// unknown alone, the entry state and the calculation switches.
 void applyDocument(const LoanDocument& document, DocumentState& state);
+// The solve flag a document stores: "SolveFlag", or "SFflag" when that is missing.
+std::int32_t storedSolveFlag(const LoanDocument& document);
 
 // Page settings from a document, reduced to what cannot redirect printing: numbers, flags and
 // rectangles (paper, orientation, margins); strings, file references and data are dropped.

@@ -290,6 +290,80 @@ TEST(CliDocument, SavedDocumentComputesTheSameLoan) {
     rmdir(dir);
 }
 
+// Every unknown with every method, on a loan with an odd first period, prepaid days and points:
+// the document a run saves computes the same output, figure for figure, in every format.
+struct ReopenCase {
+    const char* unknown;
+    std::vector<std::string> terms;
+};
+
+class CliReopenTest : public ::testing::TestWithParam<std::tuple<ReopenCase, std::string>> {};
+
+TEST_P(CliReopenTest, SavedDocumentReopensToTheSameFigures) {
+    const auto& [loanCase, method] = GetParam();
+    char dir[] = "/tmp/amortiva-reopen-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string doc = std::string(dir) + "/loan.amortiva";
+    std::vector<std::string> args = {"--solve",         loanCase.unknown,
+                                     "--method",        method,
+                                     "--compounding",   "daily",
+                                     "--basis",         "360",
+                                     "--loan-start",    "03/10/2021",
+                                     "--payment-start", "04/25/2021",
+                                     "--prepaid-days",  "5",
+                                     "--points",        "1.5"};
+    args.insert(args.end(), loanCase.terms.begin(), loanCase.terms.end());
+    for (const char* format : {"json", "summary", "csv"}) {
+        CliRun saved = run(with(args, {"--format", format, "--save", doc}));
+        ASSERT_EQ(saved.status, kExitOk) << saved.err;
+        CliRun reopened = run({doc, "--format", format});
+        ASSERT_EQ(reopened.status, kExitOk) << reopened.err;
+        if (std::string(loanCase.unknown) == "amount") {
+            // The loan record's own amount field is the solver's starting point, not a figure:
+            // the solved amount is the "solved" value, and the summary and rows follow from it.
+            for (std::string* json : {&saved.out, &reopened.out})
+                if (const auto at = json->find("\"PV\":"); at != std::string::npos)
+                    json->erase(at, json->find(',', at) + 1 - at);
+        }
+        EXPECT_EQ(reopened.out, saved.out) << format;
+    }
+    std::remove(doc.c_str());
+    rmdir(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnknownsAndMethods, CliReopenTest,
+    ::testing::Combine(
+        ::testing::Values(
+            ReopenCase{"payment", {"--amount", "20000", "--rate", "12", "--payments", "60"}},
+            ReopenCase{"rate", {"--amount", "20000", "--payment", "450", "--payments", "60"}},
+            ReopenCase{"payments", {"--amount", "20000", "--rate", "12", "--payment", "450"}},
+            ReopenCase{"amount", {"--rate", "12", "--payment", "450", "--payments", "60"}},
+            ReopenCase{
+                "ending-balance",
+                {"--amount", "20000", "--rate", "12", "--payment", "400", "--payments", "60"}}),
+        ::testing::Values("actuarial", "us-rule", "rule-of-78")));
+
+TEST(CliDocument, ReopenedRateDocumentKeepsItsPayment) {
+    // The payment is an entry of a rate document: it comes back as saved, and so does the rate.
+    char dir[] = "/tmp/amortiva-rate-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string doc = std::string(dir) + "/r.amortiva";
+    CliRun saved =
+        run({"--solve",      "rate",       "--amount",        "20000",      "--payment",      "450",
+             "--payments",   "60",         "--compounding",   "daily",      "--basis",        "360",
+             "--loan-start", "03/10/2021", "--payment-start", "04/25/2021", "--prepaid-days", "5",
+             "--points",     "1.5",        "--save",          doc});
+    ASSERT_EQ(saved.status, kExitOk) << saved.err;
+    EXPECT_EQ(lines(saved.out)[0], "         12.292");
+    CliRun reopened = run({doc, "--format", "json"});
+    ASSERT_EQ(reopened.status, kExitOk) << reopened.err;
+    EXPECT_NE(reopened.out.find("\"PerPayment\":450,"), std::string::npos) << reopened.out;
+    EXPECT_EQ(lines(run({doc}).out)[0], "         12.292");
+    std::remove(doc.c_str());
+    rmdir(dir);
+}
+
 TEST(CliDocument, DamagedDocumentIsRefused) {
     char path[] = "/tmp/amortiva-damaged-XXXXXX";
     const int fd = mkstemp(path);

@@ -87,6 +87,53 @@ class LoanDocumentTest : public QObject {
         return w;
     }
     QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // A loan with an odd first period, prepaid days and points, daily compounding on a 360-day
+    // basis, solved for `unknown` with `method`; every entry but the unknown typed in.
+    AmortivaWindow* oddLoan(std::uint32_t unknown, std::uint32_t method) {
+        AmortivaWindow* w = open();
+        choose(w, method);
+        choose(w, code::D360);
+        choose(w, code::COda);
+        choose(w, unknown);
+        LoanInputBox* box = w->loanBox();
+        typeDate(box->loanStartDate(), CDate(3, 10, 2021).JulianDay());
+        typeDate(box->paymentStartDate(), CDate(4, 25, 2021).JulianDay());
+        enter(box->prepaidDays(), "5");
+        enter(box->pointsPaid(), "1.5");
+        const struct {
+            NumberInputControl* field;
+            const char* text;
+        } entries[] = {{box->loanBalance(), "20000"},
+                       {box->annualRate(), "12"},
+                       {box->periodicPayment(), unknown == code::SUeb ? "400" : "450"},
+                       {box->numberOfPayments(), "60"}};
+        for (const auto& e : entries)
+            if (!e.field->lineEdit()->isReadOnly())
+                enter(e.field, e.text);
+        return w;
+    }
+
+    // What the window shows of its loan: the Loan tab's entries, the summary and every row.
+    static QStringList shown(AmortivaWindow* w) {
+        LoanInputBox* box = w->loanBox();
+        QStringList all;
+        // Typed and restored entries differ only in how many zeros they show.
+        for (TextControl* field : std::initializer_list<TextControl*>{
+                 box->loanBalance(), box->annualRate(), box->periodicPayment(),
+                 box->numberOfPayments(), box->endingBalance(), box->pointsPaid(),
+                 box->prepaidDays()})
+            all << QString::number(field->Text().trimmed().toDouble(), 'f', 3);
+        all << box->loanStartDate()->Text() << box->paymentStartDate()->Text();
+        all << QString::fromStdString(box->InfoText());
+        for (const AmorTableItem& row : w->ScheduleRows()) {
+            QStringList cells;
+            for (int c = 0; c < AmorTableItem::kCells; ++c)
+                cells << QString::fromLatin1(row.cell(c));
+            all << cells.join(u'|');
+        }
+        return all;
+    }
     void writeBytes(const QString& name, const QByteArray& bytes) {
         QFile f(path(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -169,6 +216,77 @@ private slots:
             QCOMPARE(QByteArray(type), QByteArray(kLoanDocumentType));
     }
 
+    void reopenedDocumentShowsTheSameFigures_data() {
+        QTest::addColumn<quint32>("unknown");
+        QTest::addColumn<quint32>("method");
+        const std::pair<const char*, std::uint32_t> unknowns[] = {{"payment", code::SUpa},
+                                                                  {"rate", code::SUar},
+                                                                  {"term", code::SUpp},
+                                                                  {"amount", code::SUla},
+                                                                  {"ending balance", code::SUeb}};
+        const std::pair<const char*, std::uint32_t> methods[] = {
+            {"actuarial", code::SMac}, {"U.S. rule", code::SMsi}, {"rule of 78", code::SM78}};
+        for (const auto& [u, uc] : unknowns)
+            for (const auto& [m, mc] : methods)
+                QTest::addRow("%s, %s", u, m) << quint32(uc) << quint32(mc);
+    }
+    void reopenedDocumentShowsTheSameFigures() {
+        QFETCH(quint32, unknown);
+        QFETCH(quint32, method);
+        AmortivaWindow* w = oddLoan(unknown, method);
+        QVERIFY(w->state().canCalculate());
+        choose(w, code::MCca);
+        QVERIFY(!w->findChild<QMessageBox*>("SolveAlert"));
+        QVERIFY(w->ScheduleRows().size() > 60);
+        const QStringList before = shown(w);
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "odd.amortiva")));
+
+        AmortivaWindow* r = open(path("odd.amortiva"));
+        QVERIFY(!r->LoanModified());
+        QVERIFY(r->action(method)->isChecked());
+        choose(r, code::MCca);
+        QCOMPARE(shown(r), before);
+        QTRY_VERIFY(!r->LoanModified());
+
+        // The command line reads the same document to the same rows.
+        std::ostringstream out, err;
+        QCOMPARE(runCli({path("odd.amortiva").toStdString(), "--format", "tsv"}, out, err,
+                        CDate(1, 1, 2024)),
+                 0);
+        std::string rows;
+        std::int32_t order[AmorTableItem::kColumns];
+        for (int c = 0; c < AmorTableItem::kColumns; ++c)
+            order[c] = c;
+        for (const AmorTableItem& row : r->ScheduleRows())
+            row.cString(rows, order, '\t', 0xFFFF);
+        QCOMPARE(QString::fromStdString(out.str()), QString::fromStdString(rows));
+    }
+
+    void documentSavedByTheCommandLineShowsItsFigures() {
+        // A rate document: the payment is an entry, and comes back as it was saved.
+        std::ostringstream out, err;
+        const std::vector<std::string> args = {"--solve",         "rate",
+                                               "--amount",        "20000",
+                                               "--payment",       "450",
+                                               "--payments",      "60",
+                                               "--compounding",   "daily",
+                                               "--basis",         "360",
+                                               "--loan-start",    "03/10/2021",
+                                               "--payment-start", "04/25/2021",
+                                               "--prepaid-days",  "5",
+                                               "--points",        "1.5",
+                                               "--save",          path("r.amortiva").toStdString()};
+        QCOMPARE(runCli(args, out, err, CDate(1, 1, 2024)), 0);
+        AmortivaWindow* r = open(path("r.amortiva"));
+        QCOMPARE(r->loanBox()->periodicPayment()->Text().trimmed(), QString("450.000"));
+        QCOMPARE(r->loanBox()->annualRate()->Text(), QString("Unknown"));
+        choose(r, code::MCca);
+        QCOMPARE(r->loanBox()->annualRate()->Text().trimmed(), QString("12.292"));
+        QCOMPARE(r->state().loan.PerPayment, 450.0);
+        QCOMPARE(QString::fromStdString(r->loanBox()->InfoText()),
+                 QString::fromStdString(out.str().substr(out.str().find('\n') + 1)).chopped(1));
+    }
+
     void autoCalculateDecidesWhetherTheTableIsRebuilt_data() {
         QTest::addColumn<bool>("autoCalculate");
         QTest::newRow("on") << true;
@@ -224,6 +342,8 @@ private slots:
         wrongType.AddString("PV", "lots");
         Message badDate(code::MFsv);
         badDate.AddInt32("LoanStartDate", -5);
+        Message noUnknown(code::MFsv);
+        noUnknown.AddInt32("SolveFlag", 12);
         Message good(code::MFsv);
         good.AddDouble("PV", 5000);
         const QByteArray valid = good.Flatten();
@@ -232,6 +352,7 @@ private slots:
         QTest::newRow("truncated") << valid.left(valid.size() - 3);
         QTest::newRow("wrong type") << wrongType.Flatten();
         QTest::newRow("no date") << badDate.Flatten();
+        QTest::newRow("no unknown") << noUnknown.Flatten();
         QTest::newRow("huge") << QByteArray(kMaxFlattenedSize + 10, 'A');
     }
     void damagedFilesLeaveANewDocument() {
