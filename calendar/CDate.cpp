@@ -283,6 +283,20 @@ void CDate::PeriodDays(CDate from, CDate to, unsigned long& periods, unsigned lo
     const long start = from.JulianDay();
     if (long(to.JulianDay()) < start)
         return;
+    // A span that is exactly k periods stepped forward from `from` (the end-of-month cut
+    // included) is k whole periods: from 31 March one month reaches 30 April, although one
+    // month back from 30 April is 30 March.
+    if (const long months = periodMonths(long(frequency))) {
+        const long span = (long(to.Year) - from.Year) * 12 + (long(to.Month) - from.Month);
+        if (const long k = span / months; k > 0) {
+            CDate stepped = from;
+            stepped.AddTimePeriod(long(frequency), k);
+            if (stepped.JulianDay() == to.JulianDay()) {
+                periods = static_cast<unsigned long>(k);
+                return;
+            }
+        }
+    }
     long lastBoundary = to.JulianDay();
     for (;;) {
         to.SubTimePeriod(long(frequency), 1);

@@ -86,7 +86,9 @@ public:
 
     // Splits the span from `from` to `to` into whole periods counted backwards from `to`, and
     // the odd days before the earliest period boundary that is not before `from`. A span that
-    // runs backwards (to before from) gives 0 periods and 0 days.
+    // is exactly k periods stepped forward from `from` (AddTimePeriod, end-of-month cut
+    // included) is k periods and 0 days. A span that runs backwards (to before from) gives 0
+    // periods and 0 days.
     static void PeriodDays(CDate from, CDate to, unsigned long& periods, unsigned long& days,
                            unsigned long frequency);
 

@@ -182,8 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{ymd(2004, 1, 1), ymd(2004, 2, 15), 12, 1, 14},
                       SpanCase{ymd(2004, 1, 10), ymd(2004, 2, 1), 12, 0, 22},
                       SpanCase{ymd(2004, 1, 1), ymd(2004, 1, 1), 12, 0, 0},
-                      // From 28 February back one month is 28 January, before the 31st.
-                      SpanCase{ymd(2005, 1, 31), ymd(2005, 2, 28), 12, 0, 28},
+                      // One month from 31 January is 28 February: one whole period, although
+                      // one month back from 28 February is 28 January.
+                      SpanCase{ymd(2005, 1, 31), ymd(2005, 2, 28), 12, 1, 0},
+                      SpanCase{ymd(2024, 3, 31), ymd(2024, 4, 30), 12, 1, 0},
+                      SpanCase{ymd(2024, 1, 31), ymd(2024, 4, 30), 12, 3, 0},
+                      SpanCase{ymd(2024, 2, 29), ymd(2025, 2, 28), 1, 1, 0},
+                      SpanCase{ymd(2024, 3, 31), ymd(2024, 6, 30), 4, 1, 0},
+                      SpanCase{ymd(2024, 8, 31), ymd(2025, 2, 28), 2, 1, 0},
+                      SpanCase{ymd(2023, 11, 30), ymd(2024, 2, 29), 4, 1, 0},
+                      // Not a whole number of periods from the start: counted back from the end.
+                      SpanCase{ymd(2024, 3, 31), ymd(2024, 5, 15), 12, 1, 15},
+                      SpanCase{ymd(2024, 1, 31), ymd(2024, 3, 30), 12, 1, 29},
+                      SpanCase{ymd(2024, 2, 29), ymd(2025, 3, 1), 1, 1, 1},
                       SpanCase{ymd(2004, 1, 1), ymd(2004, 1, 12), 52, 1, 4},
                       SpanCase{ymd(2004, 1, 1), ymd(2004, 3, 16), 12, 2, 15},
                       // A span that runs backwards has no periods and no days.

@@ -99,17 +99,51 @@ TEST_P(TwoPeriodsTest, ExtraPeriodCompoundsOrNot) {
 INSTANTIATE_TEST_SUITE_P(Methods, TwoPeriodsTest,
                          ::testing::Values(loan::kActuarial, loan::kUSRule, loan::kRuleOf78));
 
-class EndOfMonthTest : public ::testing::TestWithParam<int> {};
+struct MonthEndCase {
+    long loanStart, paymentStart;
+    int perYear;
+};
 
-TEST_P(EndOfMonthTest, ThirtyFirstToTwentyEighthIsAllOddDays) {
-    loan l = make({jd(2005, 1, 31), jd(2005, 2, 28), GetParam()});
-    l.amortize();
+class EndOfMonthTest : public ::testing::TestWithParam<std::tuple<int, MonthEndCase>> {};
+
+// A first payment exactly one period after the start, cut to a shorter month's end, is a
+// regular first period: no odd interest, and the first row's interest is one period's.
+TEST_P(EndOfMonthTest, OnePeriodCutToTheMonthEndIsRegular) {
+    const auto& [method, c] = GetParam();
+    Terms terms{c.loanStart, c.paymentStart, method, c.perYear, c.perYear};
+    terms.payments = 8;
+    loan l = make(terms);
+    loanTable t = l.amortize();
     EXPECT_EQ(l.SFlag & loan::kAdvance, 0);
-    EXPECT_NEAR(l.AccumInt, 28 * l.DailyRate * 100000, 1e-9);
+    EXPECT_EQ(l.AccumInt, 0);
+    if (method != loan::kRuleOf78) {
+        EXPECT_NEAR(t.InterestPaid[0], 100000 * l.PerRate, 1e-9);
+    }
+    if (method != loan::kUSRule) {
+        EXPECT_NEAR(l.PerPayment,
+                    payment(0.09, 0, c.perYear, c.perYear, 8.0 / c.perYear, 0, 100000), 1e-9);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, EndOfMonthTest,
-                         ::testing::Values(loan::kActuarial, loan::kUSRule, loan::kRuleOf78));
+INSTANTIATE_TEST_SUITE_P(
+    Methods, EndOfMonthTest,
+    ::testing::Combine(::testing::Values(loan::kActuarial, loan::kUSRule, loan::kRuleOf78),
+                       ::testing::Values(MonthEndCase{jd(2005, 1, 31), jd(2005, 2, 28), 12},
+                                         MonthEndCase{jd(2024, 3, 31), jd(2024, 4, 30), 12},
+                                         MonthEndCase{jd(2024, 2, 29), jd(2025, 2, 28), 1},
+                                         MonthEndCase{jd(2024, 3, 31), jd(2024, 6, 30), 4},
+                                         MonthEndCase{jd(2024, 8, 31), jd(2025, 2, 28), 2})));
+
+TEST(Amortize, MonthEndStartMatchesTheSpreadsheet) {
+    // 100,000 at 7.5 % over 360 months, made 03/31/2024, first payment 04/30/2024: PMT and
+    // IPMT give 699.215 and 625.000.
+    Terms terms{jd(2024, 3, 31), jd(2024, 4, 30)};
+    terms.ratePercent = 7.5;
+    loan l = make(terms);
+    loanTable t = l.amortize();
+    EXPECT_NEAR(l.PerPayment, 699.2145, 0.0005);
+    EXPECT_NEAR(t.InterestPaid[0], 625.000, 1e-9);
+}
 
 TEST(Amortize, RuleOf78SpreadsTheFinanceChargeBySumOfDigits) {
     Terms terms{jd(2024, 1, 15), jd(2024, 2, 15), loan::kRuleOf78};
