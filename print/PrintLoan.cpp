@@ -122,7 +122,7 @@ void AmortivaWindow::PrintLoan() {
 
     QPrinter printer(QPrinter::HighResolution);
     configurePrinter(printer, PrintConfig());
-    const QString title = windowTitle();
+    const QString title = DocumentTitle();
     printer.setDocName(title);
     const int pages = amortiva::LoanReport::pageCount(
         std::int32_t(std::min<std::size_t>(ScheduleRows().size(), INT32_MAX)));

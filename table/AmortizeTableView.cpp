@@ -394,8 +394,10 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
         connect(savePanel_.get(), &QDialog::finished, this,
                 [this](int result) { savePanelFinished(result); });
     }
-    QString title = window()->windowTitle();
-    title.remove(QStringLiteral("[*]")); // the modified-document placeholder is not a name
+    // The document's name, without the title's modified-state mark.
+    QString title = window()->property("documentTitle").toString();
+    if (title.isEmpty())
+        title = window()->windowTitle().remove(QStringLiteral("[*]"));
     savePanel_->selectFile(QStringLiteral("%1 schedule").arg(title));
     savePanel_->open();
 }

@@ -61,9 +61,9 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
 
     // Registration gives the title.
     if (AmortivaApp* app = AmortivaApp::instance())
-        setWindowTitle(app->RegisterWindow(path.isEmpty()));
+        setDocumentTitle(app->RegisterWindow(path.isEmpty()));
     else
-        setWindowTitle(path.isEmpty() ? QStringLiteral("Untitled") : QString());
+        setDocumentTitle(path.isEmpty() ? QStringLiteral("Untitled") : QString());
 
     SetupMenus();
     InitTabView();
@@ -135,7 +135,6 @@ void AmortivaWindow::SetupMenus() {
     file->addSeparator();
     addItem(file, QStringLiteral("Close"), code::MFcl, 'W');
     saveItem_ = addItem(file, QStringLiteral("Save"), code::MFsv, 'S');
-    saveItem_->setEnabled(false);
     addItem(file, QStringLiteral("Save As…"), code::MFsa);
     file->addSeparator();
     QMenu* exportMenu = subMenu(file, QStringLiteral("Export Schedule"), "ExportScheduleMenu");
@@ -208,6 +207,7 @@ void AmortivaWindow::SetupMenus() {
 
     for (QMenu* m : {file, edit, compute, window, help})
         connect(m, &QMenu::aboutToShow, this, [this] { MenusBeginning(); });
+    updateSaveItem();
 }
 
 QAction* AmortivaWindow::action(std::uint32_t c) const {
@@ -272,7 +272,11 @@ void AmortivaWindow::SwapMenuMark(QMenu* m, std::uint32_t c) {
     if (after)
         after->setChecked(true);
     if (before != after) {
-        if (HasSaveDestination())
+        // A setting the user chose is a change to the document like any entry; bringing the
+        // menus in line with the settings is none.
+        if (!replayingSettings_ && !opening_)
+            SetLoanModified(true);
+        else if (HasSaveDestination())
             saveItem_->setEnabled(true);
         if (doc_.AutoCalculate && doc_.canCalculate())
             Amortize(doc_.TableCalculate);
@@ -483,9 +487,10 @@ void AmortivaWindow::MessageReceived(Message& message) {
         SetLoanModified(true);
         break;
     case code::OLco:
-        saveItem_->setEnabled(false);
         loanModified_ = false;
+        setWindowModified(false);
         opening_ = false;
+        updateSaveItem();
         break;
     case code::Cancel:
         quitAfterSave_ = false;
@@ -622,10 +627,13 @@ void AmortivaWindow::UpdateStatusBar() {
     doc_.LoanCalculateFlag = 0;
     doc_.AutoCalculate = doc_.TableCalculate = false;
 
+    const bool wasReplaying = replayingSettings_;
+    replayingSettings_ = true;
     for (std::uint32_t c : doc_.settingCodes()) {
         Message m(c);
         MessageReceived(m);
     }
+    replayingSettings_ = wasReplaying;
 
     doc_.LoanCalculateFlag = savedFlag;
     doc_.AutoCalculate = savedAuto;
@@ -686,19 +694,40 @@ bool AmortivaWindow::HasSaveDestination() const {
 
 void AmortivaWindow::SetLoanModified(bool modified) {
     loanModified_ = modified;
-    if (HasSaveDestination())
-        saveItem_->setEnabled(true);
+    setWindowModified(modified);
+    if (HasSaveDestination() || !modified)
+        updateSaveItem();
+}
+
+void AmortivaWindow::updateSaveItem() {
+    saveItem_->setEnabled(!HasSaveDestination() || loanModified_);
+}
+
+void AmortivaWindow::setDocumentTitle(const QString& name) {
+    documentTitle_ = name;
+    setProperty("documentTitle", name);
+    // "[*]" is where the title shows the modified state; one in the name itself is doubled.
+    QString title = name;
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title + QLatin1String("[*]"));
 }
 
 bool AmortivaWindow::QuitRequested() {
     if (!loanModified_)
         return true;
-    // Ask without blocking: the document stays usable while the question is up, and each refused
-    // close asks again.
+    // One question per window: asking to close again while it is up brings it forward.
+    if (savePrompt_) {
+        savePrompt_->show();
+        savePrompt_->raise();
+        savePrompt_->activateWindow();
+        return false;
+    }
+    // Ask without blocking: the document stays usable while the question is up.
     const QString text =
-        QStringLiteral("Save changes to \"%1\" before closing?").arg(windowTitle());
+        QStringLiteral("Save changes to \"%1\" before closing?").arg(documentTitle_);
     auto* prompt =
         new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::NoButton, this);
+    savePrompt_ = prompt;
     prompt->setObjectName(QStringLiteral("SavePrompt"));
     prompt->setAttribute(Qt::WA_DeleteOnClose);
     prompt->setWindowModality(Qt::NonModal);
@@ -719,9 +748,10 @@ bool AmortivaWindow::QuitRequested() {
                     if (app)
                         app->CancelQuitProcess();
                 } else if (clicked == save) {
+                    // A document that has a file, from opening or from Save As, saves to it.
                     quitAfterSave_ = true;
                     amortiva::PostMessage(this,
-                                          Message(fileRef_.isEmpty() ? code::MFsa : code::MFsv));
+                                          Message(HasSaveDestination() ? code::MFsv : code::MFsa));
                 }
             });
     prompt->show();
@@ -757,7 +787,7 @@ void AmortivaWindow::MoveToCascadePosition(bool restart) {
 }
 
 void AmortivaWindow::showAlert(const QString& name, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, documentTitle_, text, QMessageBox::Ok, this);
     box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

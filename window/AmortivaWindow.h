@@ -68,6 +68,8 @@ public:
     void SetupPage();
     void PrintLoan();
     bool HasSaveDestination() const;
+    // The document's name as its title shows it, without the modified-state mark.
+    const QString& DocumentTitle() const { return documentTitle_; }
 
     // Writes the document to the file a save request names ('SAVE' with "directory" and "name"),
     // or to the file it came from for any other request. False, after an alert that names the file
@@ -111,6 +113,11 @@ private:
     void applyUnknown(std::uint32_t code);
     void clipboard(std::uint32_t code);
     void showAlert(const QString& objectName, const QString& text);
+    // Titles the window with the document's name and the modified-state mark.
+    void setDocumentTitle(const QString& name);
+    // "Save" is offered while there are changes to save, and always for a document without a
+    // file, where it asks where to save.
+    void updateSaveItem();
     void showSavePanel();
     void quitAfterSaveStep();
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);
@@ -127,6 +134,9 @@ private:
     bool closing_ = false;
     bool opening_ = false; // from reading a document until its 'OLco' is handled
     QFileDialog* savePanel_ = nullptr;
+    QPointer<QMessageBox> savePrompt_; // the one save prompt of the window, while it shows
+    QString documentTitle_;
+    bool replayingSettings_ = false; // UpdateStatusBar brings the menus in line; no change
 
     QWidget* backView_ = nullptr;
     amortiva::InputTabView* tabView_ = nullptr;

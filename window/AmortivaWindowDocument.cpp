@@ -71,9 +71,8 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
         return false;
     }
     fileName_ = QFileInfo(path).fileName();
-    setWindowTitle(fileName_);
-    saveItem_->setEnabled(false);
-    loanModified_ = false;
+    setDocumentTitle(fileName_);
+    SetLoanModified(false);
     return true;
 }
 
@@ -110,9 +109,17 @@ void AmortivaWindow::showSavePanel() {
             amortiva::PostMessage(this, save);
         });
     }
-    QString name = windowTitle();
+    QString name = documentTitle_;
     if (!name.endsWith(QLatin1String(".amortiva")))
         name += QLatin1String(".amortiva");
+    // The panel opens in the folder of the document's file, when it has one.
+    QString folder;
+    if (saveMessage_.what == code::SAVE)
+        saveMessage_.FindRef("directory", &folder);
+    else if (!fileRef_.isEmpty())
+        folder = QFileInfo(fileRef_).absolutePath();
+    if (!folder.isEmpty())
+        savePanel_->setDirectory(folder);
     savePanel_->selectFile(name);
     savePanel_->show();
     savePanel_->raise();
@@ -130,10 +137,16 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     std::string why;
     if (!amortiva::readDocumentFile(path, document, &error) ||
         !amortiva::parseDocument(document, stored, &why)) {
+        if (error.isEmpty())
+            error = QString::fromStdString(why);
         auto* alert =
-            new QMessageBox(QMessageBox::Information, QString(),
+            new QMessageBox(QMessageBox::Information, fileName_,
                             QStringLiteral("This loan file is damaged!"), QMessageBox::Ok, this);
         alert->button(QMessageBox::Ok)->setText(QStringLiteral("Ok"));
+        // With several files opened at once, the alert tells which one and what is wrong.
+        alert->setInformativeText(
+            QStringLiteral("\"%1\" cannot be read: %2.")
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), error));
         alert->setObjectName(QStringLiteral("DamagedFileAlert"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();
@@ -141,7 +154,7 @@ void AmortivaWindow::OpenLoan(const QString& path) {
         // save to, so a later Save cannot overwrite what the user opened.
         MoveToCascadePosition(false);
         UpdateStatusBar();
-        setWindowTitle(fileName_);
+        setDocumentTitle(fileName_);
         amortiva::PostMessage(this, Message(code::OLco));
         return;
     }
@@ -199,7 +212,7 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     if (doc_.canCalculate() && doc_.AutoCalculate)
         Amortize(doc_.TableCalculate);
 
-    setWindowTitle(fileName_);
+    setDocumentTitle(fileName_);
     fileRef_ = path;
     amortiva::PostMessage(this, Message(code::OLco));
 }

@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(payments.size(), 97 - 34 + 1);
         for (int p = 0; p < 2; ++p) {
             QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(p + 2)));
-            QVERIFY(pages[p].contains(w->windowTitle()));
+            QVERIFY(pages[p].contains(w->DocumentTitle()));
             QVERIFY(!pages[p].contains(QLatin1String("Loan Balance:")));
         }
         QVERIFY(w->PrintConfig().has_value());
@@ -306,9 +306,9 @@ private slots:
         choose(w, code::MFpr);
         QMessageBox* alert = nullptr;
         QTRY_VERIFY((alert = w->findChild<QMessageBox*>(QStringLiteral("PrintErrorAlert"))));
-        QVERIFY2(
-            alert->text().contains(QStringLiteral("\"%1\" was not printed").arg(w->windowTitle())),
-            qPrintable(alert->text()));
+        QVERIFY2(alert->text().contains(
+                     QStringLiteral("\"%1\" was not printed").arg(w->DocumentTitle())),
+                 qPrintable(alert->text()));
         QVERIFY(!QFile::exists(file));
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("failed*")}, QDir::Files),
                  QStringList());

@@ -67,8 +67,11 @@ private slots:
 
     void newWindowStartsAsANewDocument() {
         AmortivaWindow* w = newWindow();
-        QVERIFY(w->windowTitle().startsWith("Untitled "));
-        QVERIFY(!w->action(code::MFsv)->isEnabled());
+        QVERIFY(w->DocumentTitle().startsWith("Untitled "));
+        QCOMPARE(w->windowTitle(), w->DocumentTitle() + "[*]");
+        QVERIFY(!w->isWindowModified());
+        // A document without a file offers "Save", which asks where to save.
+        QVERIFY(w->action(code::MFsv)->isEnabled());
         QVERIFY(!w->action(code::MCca)->isEnabled());
         QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
         QVERIFY(w->action(code::MCta)->isChecked());
@@ -350,14 +353,14 @@ private slots:
 
     void untitledNumbersAreNeverReused() {
         AmortivaWindow* a = newWindow();
-        const int first = a->windowTitle().mid(9).toInt();
+        const int first = a->DocumentTitle().mid(9).toInt();
         AmortivaWindow* b = newWindow();
-        QCOMPARE(b->windowTitle(), QString("Untitled %1").arg(first + 1));
+        QCOMPARE(b->DocumentTitle(), QString("Untitled %1").arg(first + 1));
         a->Quit();
         b->Quit();
         QCoreApplication::processEvents();
         AmortivaWindow* c = newWindow();
-        QCOMPARE(c->windowTitle(), QString("Untitled %1").arg(first + 2));
+        QCOMPARE(c->DocumentTitle(), QString("Untitled %1").arg(first + 2));
     }
 
     void cascadeRestartsAtTheStart() {
@@ -411,7 +414,7 @@ private slots:
         auto* prompt = w->findChild<QMessageBox*>("SavePrompt");
         QVERIFY(prompt);
         QCOMPARE(prompt->text(),
-                 QString("Save changes to \"%1\" before closing?").arg(w->windowTitle()));
+                 QString("Save changes to \"%1\" before closing?").arg(w->DocumentTitle()));
         for (QAbstractButton* b : prompt->buttons())
             if (b->text() == "Don't save")
                 b->click();
@@ -439,11 +442,11 @@ private slots:
         QTRY_VERIFY(AmortivaApp::applicationWindows().size() > before);
         AmortivaWindow* opened = app->LastWindow();
         QVERIFY(opened);
-        QCOMPARE(opened->windowTitle(), QString("handed.amortiva"));
+        QCOMPARE(opened->DocumentTitle(), QString("handed.amortiva"));
         // A launch without files asks for a new untitled window.
         QVERIFY(AmortivaApp::handOver(name, {}, true));
         QTRY_VERIFY(app->LastWindow() != opened);
-        QVERIFY(app->LastWindow()->windowTitle().startsWith("Untitled "));
+        QVERIFY(app->LastWindow()->DocumentTitle().startsWith("Untitled "));
         // No instance behind a name: nothing is handed over.
         QVERIFY(!AmortivaApp::handOver(dir.filePath("nobody"), {file}, false));
     }

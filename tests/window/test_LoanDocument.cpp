@@ -174,14 +174,14 @@ private slots:
         w->MessageReceived(*std::make_unique<Message>(saveRequest(dir_.path(), "loan.amortiva")));
         settle();
         QVERIFY(!w->LoanModified());
-        QCOMPARE(w->windowTitle(), QString("loan.amortiva"));
+        QCOMPARE(w->DocumentTitle(), QString("loan.amortiva"));
         QVERIFY(QFile::exists(path("loan.amortiva")));
         Message read(0);
         QVERIFY(readDocumentFile(path("loan.amortiva"), read, nullptr));
         QCOMPARE(read.what, code::MFsv);
 
         AmortivaWindow* r = open(path("loan.amortiva"));
-        QCOMPARE(r->windowTitle(), QString("loan.amortiva"));
+        QCOMPARE(r->DocumentTitle(), QString("loan.amortiva"));
         QCOMPARE(r->FileRef(), path("loan.amortiva"));
         QVERIFY(!r->LoanModified());
         QVERIFY(!r->action(code::MFsv)->isEnabled());
@@ -347,13 +347,19 @@ private slots:
         Message good(code::MFsv);
         good.AddDouble("PV", 5000);
         const QByteArray valid = good.Flatten();
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("garbage") << QByteArray("This is a text file, not a loan.\n");
-        QTest::newRow("truncated") << valid.left(valid.size() - 3);
-        QTest::newRow("wrong type") << wrongType.Flatten();
-        QTest::newRow("no date") << badDate.Flatten();
-        QTest::newRow("no unknown") << noUnknown.Flatten();
-        QTest::newRow("huge") << QByteArray(kMaxFlattenedSize + 10, 'A');
+        QTest::addColumn<QString>("reason");
+        const QString notADocument = "the file is not a loan document";
+        QTest::newRow("empty") << QByteArray() << notADocument;
+        QTest::newRow("garbage") << QByteArray("This is a text file, not a loan.\n")
+                                 << notADocument;
+        QTest::newRow("truncated") << valid.left(valid.size() - 3) << notADocument;
+        QTest::newRow("wrong type")
+            << wrongType.Flatten() << QString("field \"PV\" has the wrong type");
+        QTest::newRow("no date") << badDate.Flatten()
+                                 << QString("the loan start date is no calendar date");
+        QTest::newRow("no unknown") << noUnknown.Flatten() << QString("the unknown");
+        QTest::newRow("huge") << QByteArray(kMaxFlattenedSize + 10, 'A')
+                              << QString("larger than any loan document");
     }
     void damagedFilesLeaveANewDocument() {
         QFETCH(QByteArray, bytes);
@@ -362,9 +368,15 @@ private slots:
         auto* alert = r->findChild<QMessageBox*>("DamagedFileAlert");
         QVERIFY(alert);
         QCOMPARE(alert->text(), QString("This loan file is damaged!"));
+        // Which file, and why.
+        QVERIFY2(alert->informativeText().startsWith(
+                     QString("\"%1\" cannot be read: ").arg(path("damaged.amortiva"))),
+                 qPrintable(alert->informativeText()));
+        QFETCH(QString, reason);
+        QVERIFY2(alert->informativeText().contains(reason), qPrintable(alert->informativeText()));
         QCOMPARE(alert->buttons().size(), 1);
         QCOMPARE(alert->buttons().first()->text(), QString("Ok"));
-        QCOMPARE(r->windowTitle(), QString("damaged.amortiva"));
+        QCOMPARE(r->DocumentTitle(), QString("damaged.amortiva"));
         QVERIFY(r->FileRef().isEmpty());
         QCOMPARE(r->state().loan.PV, 0.0);
         QCOMPARE(r->state().LoanCalculateFlag, 0x1F4u);
@@ -373,7 +385,8 @@ private slots:
         enter(r->loanBox()->loanBalance(), "1000");
         QCOMPARE(r->state().loan.PV, 1000.0);
         QTRY_VERIFY(r->LoanModified());
-        QVERIFY(!r->action(code::MFsv)->isEnabled());
+        // Without a file of its own, "Save" asks where to save.
+        QVERIFY(r->action(code::MFsv)->isEnabled());
         choose(r, code::MFsa);
         QTRY_VERIFY(savePanel());
         QFile file(path("damaged.amortiva"));
@@ -403,7 +416,7 @@ private slots:
         panel->setDirectory(path("other"));
         panel->findChild<QLineEdit*>("fileNameEdit")->setText("moved");
         QMetaObject::invokeMethod(panel, "accept");
-        QTRY_COMPARE(w->windowTitle(), QString("moved.amortiva"));
+        QTRY_COMPARE(w->DocumentTitle(), QString("moved.amortiva"));
         QVERIFY(QFile::exists(path("other/moved.amortiva")));
         enter(w->loanBox()->loanBalance(), "123456");
         QTRY_VERIFY(w->action(code::MFsv)->isEnabled());
@@ -420,7 +433,7 @@ private slots:
         AmortivaWindow* w = mortgage();
         QPointer<AmortivaWindow> guard(w);
         QTRY_VERIFY(w->LoanModified());
-        const QString title = w->windowTitle();
+        const QString title = w->DocumentTitle();
         // The name is taken by a folder: no file can be written there.
         QDir(dir_.path()).mkdir("taken.amortiva");
         w->QuitOnceSaved();
@@ -428,7 +441,7 @@ private slots:
         settle();
         QVERIFY(guard);
         QVERIFY(w->LoanModified());
-        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->DocumentTitle(), title);
         auto* alert = w->findChild<QMessageBox*>("SaveErrorAlert");
         QVERIFY(alert);
         QVERIFY(alert->text().contains("taken.amortiva"));
@@ -476,12 +489,114 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
-    void twoClosesGiveTwoPrompts() {
+    void secondCloseBringsTheOnePromptForward() {
         AmortivaWindow* w = mortgage();
         w->close();
+        settle();
+        QMessageBox* first = prompt(w);
+        QVERIFY(first);
+        w->activateWindow();
         w->close();
         settle();
-        QCOMPARE(w->findChildren<QMessageBox*>("SavePrompt").size(), 2);
+        QCOMPARE(w->findChildren<QMessageBox*>("SavePrompt").size(), 1);
+        QCOMPARE(prompt(w), first);
+        QVERIFY(first->isVisible());
+        // Once answered, the next close asks again.
+        answer(first, "Cancel");
+        w->close();
+        settle();
+        QCOMPARE(w->findChildren<QMessageBox*>("SavePrompt").size(), 1);
+    }
+
+    void titleShowsTheModifiedState() {
+        AmortivaWindow* w = mortgage();
+        QTRY_VERIFY(w->LoanModified());
+        QVERIFY(w->isWindowModified());
+        QCOMPARE(w->windowTitle(), w->DocumentTitle() + "[*]");
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "a[*]b.amortiva")));
+        QVERIFY(!w->isWindowModified());
+        // A mark in the name itself stays part of the name.
+        QCOMPARE(w->DocumentTitle(), QString("a[*]b.amortiva"));
+        QCOMPARE(w->windowTitle(), QString("a[*][*]b.amortiva[*]"));
+        choose(w, code::SM78);
+        QVERIFY(w->LoanModified());
+        QVERIFY(w->isWindowModified());
+        AmortivaWindow* r = open(path("a[*]b.amortiva"));
+        QTRY_VERIFY(!r->LoanModified());
+        QVERIFY(!r->isWindowModified());
+        QCOMPARE(r->DocumentTitle(), QString("a[*]b.amortiva"));
+    }
+
+    void chosenSettingsCountAsChanges_data() {
+        QTest::addColumn<quint32>("choice");
+        QTest::newRow("method") << quint32(code::SM78);
+        QTest::newRow("compounding") << quint32(code::COda);
+        QTest::newRow("payment frequency") << quint32(code::PAbw);
+        QTest::newRow("basis") << quint32(code::D360);
+        QTest::newRow("unknown") << quint32(code::SUar);
+    }
+    void chosenSettingsCountAsChanges() {
+        QFETCH(quint32, choice);
+        AmortivaWindow* w = mortgage();
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "setting.amortiva")));
+        AmortivaWindow* r = open(path("setting.amortiva"));
+        QTRY_VERIFY(!r->LoanModified());
+        choose(r, choice);
+        QTRY_VERIFY(r->LoanModified());
+        QPointer<AmortivaWindow> guard(r);
+        r->close();
+        settle();
+        QVERIFY(prompt(r));
+        answer(prompt(r), "Save");
+        QTRY_VERIFY(!guard);
+        AmortivaWindow* again = open(path("setting.amortiva"));
+        if (const UnknownChoice* u = findUnknown(choice))
+            QCOMPARE(again->state().loan.unknown(), u->solveFlag);
+        else
+            QVERIFY(again->action(choice)->isChecked());
+    }
+
+    void ctrlSOnAnUntitledDocumentAsksWhereToSave() {
+        AmortivaWindow* w = mortgage();
+        w->activateWindow();
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        settle();
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = savePanel()));
+        panel->setDirectory(dir_.path());
+        panel->findChild<QLineEdit*>("fileNameEdit")->setText("keyed");
+        QMetaObject::invokeMethod(panel, "accept");
+        QTRY_COMPARE(w->DocumentTitle(), QString("keyed.amortiva"));
+        QVERIFY(QFile::exists(path("keyed.amortiva")));
+        QVERIFY(!w->LoanModified());
+        QVERIFY(!w->action(code::MFsv)->isEnabled());
+    }
+
+    void promptSaveAfterSaveAsWritesTheDocumentsOwnFile() {
+        QDir(dir_.path()).mkdir("own");
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MFsa);
+        QFileDialog* panel = savePanel();
+        QVERIFY(panel);
+        panel->setDirectory(path("own"));
+        panel->findChild<QLineEdit*>("fileNameEdit")->setText("mine");
+        QMetaObject::invokeMethod(panel, "accept");
+        QTRY_COMPARE(w->DocumentTitle(), QString("mine.amortiva"));
+        enter(w->loanBox()->annualRate(), "9.25");
+        QTRY_VERIFY(w->LoanModified());
+        QPointer<AmortivaWindow> guard(w);
+        w->close();
+        settle();
+        answer(prompt(w), "Save");
+        // No panel: the document is saved where it lives, and the window closes.
+        QTRY_VERIFY(!guard);
+        QVERIFY(!savePanel());
+        QCOMPARE(QDir(dir_.path()).entryList({"mine*"}, QDir::Files), QStringList());
+        Message read(0);
+        QVERIFY(readDocumentFile(path("own/mine.amortiva"), read, nullptr));
+        double rate = 0;
+        read.FindDouble("AnRate", &rate);
+        QCOMPARE(rate, 0.0925);
     }
 
     void quitStopsOnCancel() {
@@ -540,7 +655,8 @@ private slots:
         panel->findChild<QLineEdit*>("fileNameEdit")->setText("\"listed.amortiva\"");
         QMetaObject::invokeMethod(panel, "accept");
         QTRY_VERIFY(AmortivaApp::instance()->LastWindow() != w);
-        QCOMPARE(AmortivaApp::instance()->LastWindow()->windowTitle(), QString("listed.amortiva"));
+        QCOMPARE(AmortivaApp::instance()->LastWindow()->DocumentTitle(),
+                 QString("listed.amortiva"));
         QCOMPARE(AmortivaApp::instance()->LastWindow()->FileRef(),
                  QFileInfo(path("listed.amortiva")).canonicalFilePath());
     }
