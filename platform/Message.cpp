@@ -43,11 +43,24 @@ bool isUtf8(std::string_view text) {
 // ---- Fields -------------------------------------------------------------------------------
 
 const Message::Field* Message::findField(std::string_view name) const {
+    if (!m_index.empty()) {
+        const auto it = m_index.find(name);
+        return it == m_index.end() ? nullptr : &m_fields[it->second];
+    }
     for (const Field& field : m_fields) {
         if (field.name == name)
             return &field;
     }
     return nullptr;
+}
+
+void Message::reindex() {
+    m_index.clear();
+    if (m_fields.size() < kIndexFrom)
+        return;
+    m_index.reserve(m_fields.size());
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_index.emplace(m_fields[i].name, i);
 }
 
 Message::Field* Message::findField(std::string_view name) {
@@ -65,6 +78,10 @@ Status Message::add(std::string_view name, std::uint32_t type, Value value) {
         return Status::BadValue;
     m_fields.push_back(Field{std::string(name), type, {}});
     m_fields.back().values.push_back(std::move(value));
+    if (!m_index.empty())
+        m_index.emplace(m_fields.back().name, m_fields.size() - 1);
+    else if (m_fields.size() >= kIndexFrom)
+        reindex();
     return Status::Ok;
 }
 
@@ -275,6 +292,9 @@ Status Message::RemoveName(std::string_view name) {
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
         if (it->name == name) {
             m_fields.erase(it);
+            // The positions after it have moved.
+            if (!m_index.empty())
+                reindex();
             return Status::Ok;
         }
     }
@@ -614,6 +634,7 @@ bool MessageCodec::read(Message& out, int depth) {
     std::sort(names.begin(), names.end());
     if (std::adjacent_find(names.begin(), names.end()) != names.end())
         return false;
+    out.reindex();
     return leaveArray() && leaveArray();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -146,7 +147,10 @@ public:
     bool IsEmpty() const { return m_fields.empty(); }
     Status RemoveName(std::string_view name);
     // Removes every field; `what` stays.
-    void MakeEmpty() { m_fields.clear(); }
+    void MakeEmpty() {
+        m_fields.clear();
+        m_index.clear();
+    }
 
     // The bytes of a loan document: magic prefix, then the message as CBOR. Pointer fields are
     // left out. TooLarge beyond the limits above; nothing is written on failure.
@@ -191,8 +195,24 @@ private:
     Status find(std::string_view name, std::uint32_t type, int index, const Value** value) const;
     Status replace(std::string_view name, std::uint32_t type, int index, Value value);
 
+    // Rebuilds m_index after the fields were changed wholesale.
+    void reindex();
+
+    // Hashes names and string views alike, so that a lookup needs no copy of the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    // A message with many fields (a latch holds one per year row) finds them through this index
+    // of field positions by name; a small one is searched in order, which is quicker there.
+    static constexpr std::size_t kIndexFrom = 16;
+
     friend class MessageCodec;
     std::vector<Field> m_fields;
+    // Empty while there are fewer than kIndexFrom fields; otherwise every field's position.
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_index;
 };
 
 } // namespace amortiva

@@ -13,16 +13,16 @@
 namespace amortiva {
 
 bool MemoryLatch::find(const std::string& key, bool& expanded) const {
-    for (const auto& [k, v] : entries_)
-        if (k == key) {
-            expanded = v;
-            return true;
-        }
-    return false;
+    const auto it = first_.find(key);
+    if (it == first_.end())
+        return false;
+    expanded = it->second;
+    return true;
 }
 
 void MemoryLatch::add(const std::string& key, bool expanded) {
     entries_.emplace_back(key, expanded);
+    first_.emplace(key, expanded);
 }
 
 std::string latchKey(long index) {

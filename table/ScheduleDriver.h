@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,8 @@ public:
     virtual void add(const std::string& key, bool expanded) = 0;
 };
 
-// A latch kept in memory, in the order keys were added.
+// A latch kept in memory, in the order keys were added; a key is found in constant time. A key
+// added twice keeps its first value, as a message field does.
 class MemoryLatch : public Latch {
 public:
     bool find(const std::string& key, bool& expanded) const override;
@@ -34,6 +36,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, bool>> entries_;
+    std::unordered_map<std::string, bool> first_; // the first value added under each key
 };
 
 // The latch key of a year row at full-list index `index`: "%6ld".

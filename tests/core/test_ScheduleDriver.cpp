@@ -117,6 +117,20 @@ TEST(ScheduleRows, LatchKeepsCollapsedYearsAndAddsNewOnes) {
     EXPECT_EQ(latch.entries()[1].first, "     0");
 }
 
+TEST(ScheduleRows, MemoryLatchKeepsTheFirstValueOfAKeyAsAMessageDoes) {
+    MemoryLatch latch;
+    latch.add("     0", false);
+    latch.add("     7", true);
+    latch.add("     0", true);
+    bool expanded = true;
+    ASSERT_TRUE(latch.find("     0", expanded));
+    EXPECT_FALSE(expanded);
+    ASSERT_TRUE(latch.find("     7", expanded));
+    EXPECT_TRUE(expanded);
+    EXPECT_FALSE(latch.find("     1", expanded));
+    EXPECT_EQ(latch.entries().size(), 3u) << "every addition kept, in order";
+}
+
 TEST(ScheduleRows, NoRowsWithoutFill) {
     loan l = monthlyLoan(jd(2024, 2, 10), jd(2024, 3, 10), 24);
     MemoryLatch latch;

@@ -446,6 +446,47 @@ TEST(MessageFields, RemoveNameRemovesOneFieldAndKeepsTheOrderOfTheRest) {
     EXPECT_EQ(fieldNames(m), (std::vector<std::string>{"a", "c"}));
 }
 
+// A latch holds one field per year row; a message of many fields must find, replace and remove
+// them exactly as a small one does, also after copying, removing and reading back.
+TEST(MessageFields, ManyFieldsBehaveAsFewDo) {
+    for (const int count : {3, 15, 16, 17, 400}) {
+        SCOPED_TRACE(count);
+        Message m;
+        for (int k = 0; k < count; ++k)
+            ASSERT_EQ(m.AddBool(std::to_string(k), k % 2 == 0), Status::Ok);
+        ASSERT_EQ(m.AddBool("1", true), Status::Ok) << "a second value under an existing name";
+        ASSERT_EQ(m.CountNames(), count);
+        EXPECT_EQ(m.AddInt32("0", 7), Status::BadType);
+        ASSERT_EQ(m.ReplaceBool("2", false), Status::Ok);
+        ASSERT_EQ(m.RemoveName("0"), Status::Ok);
+        EXPECT_EQ(m.FindBool("0", nullptr), Status::NameNotFound);
+        ASSERT_EQ(m.AddBool("0", true), Status::Ok) << "back at the end";
+
+        Message read;
+        ASSERT_EQ(Message::Unflatten(m.Flatten(), read), Status::Ok);
+        for (const Message* copy : {&m, &read}) {
+            const Message c = *copy;
+            EXPECT_EQ(c, m);
+            bool value = false;
+            ASSERT_EQ(c.FindBool("1", 1, &value), Status::Ok);
+            EXPECT_TRUE(value);
+            ASSERT_EQ(c.FindBool("2", &value), Status::Ok);
+            EXPECT_FALSE(value);
+            for (int k = 1; k < count; ++k) {
+                ASSERT_EQ(c.FindBool(std::to_string(k), &value), Status::Ok) << k;
+                EXPECT_EQ(value, k % 2 == 0 && k != 2) << k;
+            }
+            std::string last;
+            ASSERT_EQ(c.GetInfo(count - 1, &last, nullptr, nullptr), Status::Ok);
+            EXPECT_EQ(last, "0");
+            EXPECT_EQ(c.FindBool(std::to_string(count), nullptr), Status::NameNotFound);
+        }
+        m.MakeEmpty();
+        EXPECT_EQ(m.FindBool("1", nullptr), Status::NameNotFound);
+        EXPECT_EQ(m.AddInt32("1", 1), Status::Ok);
+    }
+}
+
 TEST(MessageFields, GetInfoReportsMissingNamesAndIndices) {
     const Message m = everyType();
     std::uint32_t type = 0;
