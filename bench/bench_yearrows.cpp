@@ -37,14 +37,16 @@ amortiva::AmortizeResult amortize(const Shape& s, amortiva::Latch& latch) {
     return amortiva::amortizeLoan(l, {std::int32_t(kStart.JulianDay()), 0, 0}, true, latch);
 }
 
-void setCounters(benchmark::State& state, const std::vector<AmorTableItem>& rows) {
+// Time per row (per year row with `perYearRow`), as a counter shown in seconds.
+void setCounters(benchmark::State& state, const std::vector<AmorTableItem>& rows,
+                 bool perYearRow = false) {
     const auto years = std::count_if(rows.begin(), rows.end(),
                                      [](const AmorTableItem& r) { return r.isSuperItem(); });
+    const double items = perYearRow ? double(years) : double(rows.size());
     state.counters["year_rows"] = double(years);
-    state.counters["per_row"] =
-        benchmark::Counter(double(rows.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
-    state.SetItemsProcessed(state.iterations() * std::int64_t(rows.size()));
+    state.counters[perYearRow ? "per_year_row" : "per_row"] = benchmark::Counter(
+        items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(items));
 }
 
 bool checkShape(benchmark::State& state, const amortiva::AmortizeResult& r) {
@@ -87,8 +89,8 @@ void BM_WindowLatch(benchmark::State& state, const Shape& s) {
     setCounters(state, once.rows);
 }
 
-// The table filled with the rows, then Collapse All through the latch and the latch array a save
-// writes.
+// The table filled with the rows, then Collapse All (or Expand All) through the latch and the
+// latch array a save writes: work for each year row, timed per year row.
 void BM_TableCollapseAndSave(benchmark::State& state, const Shape& s) {
     AmortizeTableView table;
     std::vector<AmorTableItem> rows;
@@ -108,7 +110,7 @@ void BM_TableCollapseAndSave(benchmark::State& state, const Shape& s) {
         benchmark::DoNotOptimize(saved.CountNames());
         collapse = !collapse;
     }
-    setCounters(state, rows);
+    setCounters(state, rows, true);
     // The 'LOmo' notices have no window to go to.
     QCoreApplication::removePostedEvents(nullptr);
 }
