@@ -2,7 +2,6 @@
 // the same procedures the document window's command handler uses.
 #include "cli/CliApp.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -108,10 +107,10 @@ bool parseDecimal(std::string_view text, double& value) {
     }
     if (!digit)
         return false;
-    std::string copy(text);
-    errno = 0;
-    value = std::strtod(copy.c_str(), nullptr);
-    return errno != ERANGE && std::isfinite(value);
+    // from_chars reads "." whatever the process locale is, and takes no '+'.
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value);
 }
 
 bool parseWhole(std::string_view text, long long& value) {

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "input/InputCodes.h"
 #include "input/KeyFilters.h"
 #include "table/CellFormat.h"
+#include "table/NumberText.h"
 
 namespace amortiva {
 
@@ -64,13 +64,13 @@ std::int32_t toInt32(long value) {
 long uatol(const char* text, int length) {
     char buffer[128];
     copyBounded(buffer, 127, text, length);
-    return std::strtol(buffer, nullptr, 10);
+    return readWhole(buffer);
 }
 
 double uatod(const char* text, int length) {
     char buffer[50];
     copyBounded(buffer, 49, text, length);
-    return std::strtod(buffer, nullptr);
+    return readDecimal(buffer);
 }
 
 NumberInputControl::NumberInputControl(const QString& name, const QString& label,

@@ -18,8 +18,9 @@ union NumberValue {
 };
 
 // Read a number from the first `length` characters of `text` (at most 127 for uatol, 49 for
-// uatod), as strtol in base 10 and strtod do: leading white space skipped, conversion stopped at
-// the first character that does not fit, 0 for an empty or unreadable text. Never fail.
+// uatod), as strtol in base 10 and strtod do in the "C" locale, "." being the decimal point under
+// any process locale: leading white space skipped, conversion stopped at the first character
+// that does not fit, 0 for an empty or unreadable text. Never fail.
 long uatol(const char* text, int length);
 double uatod(const char* text, int length);
 
