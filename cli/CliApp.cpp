@@ -331,12 +331,15 @@ void validate(Options& o) {
                          " days between the loan start and the payment start"};
 }
 
-// Shortest text that reads back as the same double; null for values that are not finite.
+// Shortest text that reads back as the same double; null for values that are not finite. A
+// negative zero is written as 0.
 void appendNumber(std::string& out, double v) {
     if (!std::isfinite(v)) {
         out += "null";
         return;
     }
+    if (v == 0)
+        v = 0;
     char text[64];
     auto result = std::to_chars(text, text + sizeof text, v);
     out.append(text, result.ptr);
@@ -363,7 +366,9 @@ void appendString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-std::string jsonOutput(const loan& l, const AmortizeResult& r, const std::string& text) {
+std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
+                       const std::string& text) {
+    const loan& l = r.loan;
     std::string o;
     auto key = [&](const char* k) {
         appendString(o, k);
@@ -436,7 +441,8 @@ std::string jsonOutput(const loan& l, const AmortizeResult& r, const std::string
     appendString(o, text);
     o += "},\"rows\":[";
     bool first = true;
-    for (const AmorTableItem& row : r.rows) {
+    for (std::size_t k = 0; k < r.rows.size(); ++k) {
+        const AmorTableItem& row = r.rows[k];
         if (!first)
             o += ',';
         first = false;
@@ -447,6 +453,13 @@ std::string jsonOutput(const loan& l, const AmortizeResult& r, const std::string
             if (c)
                 o += ',';
             appendString(o, row.cell(c));
+        }
+        // The same figures as numbers; null where the cell is blank.
+        o += "],\"values\":[";
+        for (int c = 0; c < AmorTableItem::kCells; ++c) {
+            if (c)
+                o += ',';
+            appendNumber(o, k < values.size() ? values[k][std::size_t(c)] : std::nan(""));
         }
         o += "]}";
     }
@@ -561,9 +574,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     const bool wantRows = o.format != Format::Summary || o.pdf.has_value();
-    AmortizeResult result = doc.amortize(wantRows, latch);
+    std::vector<RowValues> values;
+    AmortizeResult result =
+        doc.amortize(wantRows, latch, o.format == Format::Json ? &values : nullptr);
     if (result.status != SolveStatus::Solved) {
-        err << "amortiva-cli: " << solveStatusMessage(result.status) << '\n';
+        err << "amortiva-cli: " << result.message << '\n';
         return kExitNoSolve;
     }
 #ifdef AMORTIVA_CLI_PDF
@@ -604,7 +619,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         break;
     }
     case Format::Json:
-        data = jsonOutput(doc.loan, result, text);
+        data = jsonOutput(result, values, text);
         break;
     }
 
@@ -633,8 +648,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             request.firstPage = std::int32_t(o.pages->first);
             request.lastPage = std::int32_t(o.pages->second);
         }
-        return writeReportPdf(doc.loan, result.rows, printConfig ? &*printConfig : nullptr, request,
-                              err);
+        return writeReportPdf(result.loan, result.rows, printConfig ? &*printConfig : nullptr,
+                              request, err);
     }
 #endif
     return kExitOk;

@@ -7,6 +7,7 @@
 
 #include "calendar/CDate.h"
 #include "print/PrintDestination.h"
+#include "table/CellFormat.h"
 
 namespace amortiva {
 
@@ -38,21 +39,10 @@ constexpr double kBlockWidth = 120, kBlockHeight = 65, kBlockStep = 125;
 constexpr double kHeadingTop = 75, kHeadingBottom = 90, kBodyTop = 91, kBodyBottom = 560;
 constexpr double kFirstPageHeadingTop = 72, kLaterBodyTop = 17, kBodyGrowth = 36;
 
-// "%-15.<decimals>f": the value left-aligned in at least 15 characters, whatever the C locale.
+// "%-15.<decimals>f": the value left-aligned in at least 15 characters, "." as the decimal point
+// whatever the locale, and no "-0.000".
 QString leftFixed(double value, int decimals) {
-    char text[400];
-    std::size_t length;
-    if (std::isnan(value)) {
-        length = std::snprintf(text, sizeof text, "%s", std::signbit(value) ? "-nan" : "nan");
-    } else if (std::isinf(value)) {
-        length = std::snprintf(text, sizeof text, "%s", value < 0 ? "-inf" : "inf");
-    } else {
-        auto result =
-            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-        length = std::size_t(result.ptr - text);
-    }
-    QString s = QString::fromLatin1(text, qsizetype(length));
-    return s.leftJustified(15, QLatin1Char(' '));
+    return QString::fromStdString(leftFixedText(value, 15, decimals));
 }
 
 QString dateText(const CDate& date) {

@@ -141,7 +141,7 @@ void AmortivaWindow::PrintLoan() {
     PrintConfig() = settingsOf(printer);
 
     // The copy the run prints from: a recalculation from here on leaves it alone.
-    amortiva::ReportData data{state().loan, ScheduleRows(), title};
+    amortiva::ReportData data{ScheduleLoan(), ScheduleRows(), title};
     amortiva::PageRange range;
     if (printer.printRange() == QPrinter::PageRange) {
         // The report numbers its pages up from the first one asked for, so it prints one span.

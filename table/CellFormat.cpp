@@ -1,4 +1,5 @@
-// Fast fixed-point cell formatting with std::to_chars; the output matches printf's "%15.3f".
+// Fast fixed-point formatting with std::to_chars; the output matches printf's "%15.3f" in the C
+// locale, except that a value rounding to zero carries no minus sign.
 #include "table/CellFormat.h"
 
 #include <charconv>
@@ -17,26 +18,40 @@ std::size_t padLeft(char* out, const char* text, std::size_t length, std::size_t
     return pad + length;
 }
 
+// Writes `value` with `decimals` decimals into `text` (400 bytes); returns the length.
+std::size_t unpadded(char* text, double value, int decimals) {
+    if (std::isnan(value)) {
+        std::strcpy(text, std::signbit(value) ? "-nan" : "nan");
+        return std::strlen(text);
+    }
+    if (std::isinf(value)) {
+        std::strcpy(text, value < 0 ? "-inf" : "inf");
+        return std::strlen(text);
+    }
+    const auto result = std::to_chars(text, text + 400, value, std::chars_format::fixed, decimals);
+    std::size_t length = std::size_t(result.ptr - text);
+    // "-0.000": a negative value too small to show keeps no sign.
+    if (text[0] == '-' && value > -1) {
+        bool zero = true;
+        for (std::size_t k = 1; k < length && zero; ++k)
+            zero = text[k] == '0' || text[k] == '.';
+        if (zero) {
+            std::memmove(text, text + 1, length - 1);
+            --length;
+        }
+    }
+    return length;
+}
+
 } // namespace
 
 std::size_t formatFixed(char* out, std::size_t size, double value, int width, int decimals) {
     char text[400];
-    std::size_t length;
-    if (std::isnan(value)) {
-        std::strcpy(text, std::signbit(value) ? "-nan" : "nan");
-        length = std::strlen(text);
-    } else if (std::isinf(value)) {
-        std::strcpy(text, value < 0 ? "-inf" : "inf");
-        length = std::strlen(text);
-    } else {
-        auto result =
-            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    std::size_t length = unpadded(text, value, decimals);
+    if (length + 1 > size && std::isfinite(value)) {
+        const auto result =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
         length = std::size_t(result.ptr - text);
-        if (length + 1 > size) {
-            result =
-                std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
-            length = std::size_t(result.ptr - text);
-        }
     }
     if (length + 1 > size)
         length = size - 1;
@@ -46,6 +61,18 @@ std::size_t formatFixed(char* out, std::size_t size, double value, int width, in
 
 std::size_t formatAmount(char* out, double value) {
     return formatFixed(out, 20, value, 15, 3);
+}
+
+std::string fixedText(double value, int decimals) {
+    char text[400];
+    return std::string(text, unpadded(text, value, decimals));
+}
+
+std::string leftFixedText(double value, int width, int decimals) {
+    std::string s = fixedText(value, decimals);
+    if (s.size() < std::size_t(width))
+        s.append(std::size_t(width) - s.size(), ' ');
+    return s;
 }
 
 } // namespace amortiva

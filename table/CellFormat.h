@@ -1,11 +1,15 @@
-// Text forms of schedule cells. Amounts are "%15.3f" (right-aligned in 15 characters, three
-// decimals), which keeps text order equal to numeric order. An amount whose fixed form would not
-// fit the 19 characters of a cell (10^15 and above, -10^14 and below) is written in scientific
-// form with eight decimals instead, e.g. "1.23456789e+15", so it stays visible and exact to
-// nine digits.
+// Text forms of schedule cells and of the other figures the program shows. Amounts are "%15.3f"
+// (right-aligned in 15 characters, three decimals), which keeps text order equal to numeric
+// order. An amount whose fixed form would not fit the 19 characters of a cell (10^15 and above,
+// -10^14 and below) is written in scientific form with eight decimals instead, e.g.
+// "1.23456789e+15", so it stays visible and exact to nine digits.
+//
+// Every text here has "." as its decimal point whatever the process locale, and a value that
+// rounds to zero at the decimals shown is written without a sign: "0.000", never "-0.000".
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace amortiva {
 
@@ -15,5 +19,11 @@ std::size_t formatAmount(char* out, double value);
 // Writes `value` right-aligned in `width` characters with `decimals` decimals, like "%*.*f",
 // into `out` of `size` bytes, falling back to the scientific form when it would not fit.
 std::size_t formatFixed(char* out, std::size_t size, double value, int width, int decimals);
+
+// `value` with `decimals` decimals and no padding ("%.*f" in the C locale, without "-0").
+std::string fixedText(double value, int decimals);
+
+// `value` with `decimals` decimals, left-aligned and padded with spaces to `width` ("%-*.*f").
+std::string leftFixedText(double value, int width, int decimals);
 
 } // namespace amortiva

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
+#include "engine/TimeValue.h"
 #include "table/CellFormat.h"
 #include "window/CommandCodes.h"
 
@@ -37,15 +40,28 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
         ending = long(f.endingDate);
     char date[16];
     ending.cStr(date, "MM/DD/CCYY");
-    char text[796];
-    std::snprintf(text, sizeof text,
-                  "%s%-15.3f\n%s%-15.3f\n%s%-15.3f\n%s%-15.3f\n%s%-15.3f\n%s%-15.6f\n%s%-15.6f\n"
-                  "%s%-15.6f\n%s%s\n%s%-8ld",
-                  "Points paid:       ", f.pointsPaid, "Prepaid interest:  ", f.prepaidInterest,
-                  "Amount financed:   ", f.amountFinanced, "Total payments:    ", f.totalPayments,
-                  "Total interest:    ", f.totalInterest, "Eff. annual rate:  ", f.effAnRate * 100,
-                  "Periodic rate:     ", f.perRate * 100, "Daily rate:        ", f.dailyRate * 100,
-                  "Ending date:       ", date, "Total days:        ", long(f.totalDays));
+    auto amount = [](bool known, double v) { return known ? leftFixedText(v, 15, 3) : ""; };
+    auto rate = [&](double v) { return f.ratesKnown ? leftFixedText(v * 100, 15, 6) : ""; };
+    std::string days;
+    if (f.scheduleKnown) {
+        days = std::to_string(f.totalDays);
+        days.resize(std::max<std::size_t>(days.size(), 8), ' ');
+    }
+    std::string text;
+    text.reserve(256);
+    text += "Points paid:       " + amount(f.amountKnown, f.pointsPaid) + '\n';
+    text += "Prepaid interest:  " + amount(f.amountKnown, f.prepaidInterest) + '\n';
+    text += "Amount financed:   " + amount(f.amountKnown, f.amountFinanced) + '\n';
+    text += "Total payments:    " + amount(f.scheduleKnown, f.totalPayments) + '\n';
+    text += "Total interest:    " + amount(f.scheduleKnown, f.totalInterest) + '\n';
+    text += "Eff. annual rate:  " + rate(f.effAnRate) + '\n';
+    text += "Periodic rate:     " + rate(f.perRate) + '\n';
+    text += "Daily rate:        " + rate(f.dailyRate) + '\n';
+    text += std::string("Ending date:       ") + (f.scheduleKnown ? date : "") + '\n';
+    text += "Total days:        " + days;
+    // The Loan tab keeps the text in 796 bytes.
+    if (text.size() > 795)
+        text.resize(795);
     return text;
 }
 
@@ -79,11 +95,9 @@ std::optional<SolvedValue> solvedValue(const loan& l) {
 }
 
 std::string solvedValueText(const SolvedValue& v) {
-    char text[400];
-    if (v.isCount)
-        std::snprintf(text, sizeof text, "%15ld", long(v.count));
-    else
-        std::snprintf(text, sizeof text, "%15.3f", v.value);
+    std::string text = v.isCount ? std::to_string(v.count) : fixedText(v.value, 3);
+    if (text.size() < 15)
+        text.insert(0, 15 - text.size(), ' ');
     return text;
 }
 
@@ -93,6 +107,17 @@ const char* solveStatusMessage(SolveStatus status) {
         return "";
     case SolveStatus::NoRate:
         return "No annual interest rate solves this loan.";
+    case SolveStatus::NegativeRate:
+        return "No annual interest rate of 0 % or more solves this loan: the payments repay less "
+               "than the loan amount.";
+    case SolveStatus::RateDoesNotMatter:
+        return "The payments do not depend on the rate.";
+    case SolveStatus::PastLastDate:
+        return "The schedule would run past 12/31/9999.";
+    case SolveStatus::OutOfRange:
+        return "The solved value lies outside the range of its entry.";
+    case SolveStatus::NotComputable:
+        return "The figures of this loan are too large to compute.";
     case SolveStatus::NoTerm:
         return "No number of payments solves this loan: the payment does not pay off the balance.";
     case SolveStatus::TooManyPayments: {
@@ -148,13 +173,20 @@ CDate periodDate(const CDate& start, std::int32_t frequency, long periods) {
 } // namespace
 
 void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32_t frequency,
-                       Latch& latch, std::vector<AmorTableItem>& rows) {
+                       Latch& latch, std::vector<AmorTableItem>& rows,
+                       std::vector<RowValues>* values) {
     rows.clear();
+    if (values)
+        values->clear();
     const long n = long(t.count);
     if (n == 0)
         return;
     // Room for every payment row and a year row for each year, at one row a year at least.
     rows.reserve(std::size_t(n) + std::size_t(n) / 12 + 2);
+    if (values)
+        values->reserve(rows.capacity());
+    RowValues rowValues;
+    const double blank = std::numeric_limits<double>::quiet_NaN();
 
     AmorTableItem::CellBuffer texts[AmorTableItem::kCells] = {};
     int currentYear = paymentStart.Year;
@@ -166,6 +198,8 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
 
     // The year row of a year is built when the year closes; its slot is held from the start.
     rows.emplace_back();
+    if (values)
+        values->emplace_back();
 
     auto closeYear = [&](long r) {
         AmorTableItem::CellBuffer yearTexts[AmorTableItem::kCells];
@@ -187,6 +221,17 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
             latch.add(key, true);
         }
         rows[insertion] = AmorTableItem(0, true, expanded, yearTexts);
+        if (values) {
+            RowValues& v = (*values)[insertion];
+            v = rowValues;
+            v[AmorTableItem::kYear] = currentYear;
+            v[AmorTableItem::kPaymentNumber] = blank;
+            v[AmorTableItem::kBeginningBalance] = yearBeginning;
+            v[AmorTableItem::kInterestPaid] = t.CumInterestPaid[r] - yearStartInterest;
+            v[AmorTableItem::kAccruedInterest] = yearAccrued;
+            v[AmorTableItem::kPrincipalPaid] = t.CumPrincipalPaid[r] - yearStartPrincipal;
+            v[AmorTableItem::kPayment] = t.CumPayment[r] - yearStartPayment;
+        }
     };
 
     CDate date = paymentStart;
@@ -209,6 +254,23 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
 
         yearAccrued += t.AccruedInterest[r];
         rows.emplace_back(1, false, false, texts);
+        if (values) {
+            rowValues = {blank,
+                         double(r + 1),
+                         double(date.JulianDay()),
+                         t.BegBalance[r],
+                         t.PaymentAmount[r],
+                         t.CumPayment[r],
+                         t.AccruedInterest[r],
+                         t.InterestPaid[r],
+                         t.CumInterestPaid[r],
+                         t.PrincipalPaid[r],
+                         t.CumPrincipalPaid[r],
+                         t.InterestDue[r],
+                         t.PrincipalDue[r],
+                         ending};
+            values->push_back(rowValues);
+        }
 
         const CDate next = periodDate(paymentStart, frequency, r + 1);
         if (next.Year != currentYear) {
@@ -222,60 +284,192 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
             yearAccrued = 0;
             insertion = rows.size();
             rows.emplace_back();
+            if (values)
+                values->emplace_back();
         }
         date = next;
     }
 
-    if (currentYear != lastYearWithRow && rows.size() > insertion + 1)
+    if (currentYear != lastYearWithRow && rows.size() > insertion + 1) {
         closeYear(n - 1);
-    else
+    } else {
         rows.pop_back(); // the slot held for a year that got no payments
+        if (values)
+            values->pop_back();
+    }
 }
 
-AmortizeResult amortizeLoan(loan& l, const ScheduleInputs& in, bool fill, Latch& latch) {
+namespace {
+
+// The engine's reason for a failed rate or term solve, as a status. Only those two solves can
+// fail in the engine; what the others give is checked by the driver.
+SolveStatus failureStatus(const ::loan& l) {
+    if (l.unknown() != ::loan::kSolveRate && l.unknown() != ::loan::kSolveTerm)
+        return SolveStatus::Solved;
+    switch (l.Failure) {
+    case ::loan::SolveFailure::NoRate:
+        return SolveStatus::NoRate;
+    case ::loan::SolveFailure::NegativeRate:
+        return SolveStatus::NegativeRate;
+    case ::loan::SolveFailure::RateDoesNotMatter:
+        return SolveStatus::RateDoesNotMatter;
+    case ::loan::SolveFailure::NoTerm:
+        return SolveStatus::NoTerm;
+    case ::loan::SolveFailure::NotComputable:
+        return SolveStatus::NotComputable;
+    case ::loan::SolveFailure::None:
+        break;
+    }
+    if (!l.Solved)
+        return l.unknown() == ::loan::kSolveTerm ? SolveStatus::NoTerm : SolveStatus::NoRate;
+    return SolveStatus::Solved;
+}
+
+std::string amountText(double v) {
+    return fixedText(v, 3);
+}
+
+// Why the solved value of `l` lies outside the range of its entry; "" when it does not.
+std::string rangeProblem(const ::loan& l) {
+    const std::string limit = fixedText(entryrange::kMaxAmount, 0);
+    auto outside = [&](const char* what, double v, bool zeroAllowed) -> std::string {
+        const bool low = zeroAllowed ? v < -0.0005 : !(v > 0);
+        if (!low && !(v > entryrange::kMaxAmount))
+            return "";
+        return std::string("The solved ") + what + ", " + amountText(v) +
+               ", is outside its range (" + (zeroAllowed ? "0" : "above 0") + " to " + limit + ").";
+    };
+    switch (l.unknown()) {
+    case ::loan::kSolvePV:
+        return outside("loan amount", l.PV, false);
+    case ::loan::kSolvePayment:
+        return outside("payment", l.PerPayment, false);
+    case ::loan::kSolveFV:
+        return outside("ending balance", l.FV, true);
+    case ::loan::kSolveRate:
+        if (l.NomAnRate * 100 > entryrange::kMaxRatePercent)
+            return "No annual interest rate of at most " +
+                   fixedText(entryrange::kMaxRatePercent, 0) + " % solves this loan.";
+        return "";
+    default:
+        return "";
+    }
+}
+
+bool finite(double v) {
+    return std::isfinite(v);
+}
+
+bool loanIsFinite(const ::loan& l) {
+    return finite(l.PV) && finite(l.NomAnRate) && finite(l.PerPayment) && finite(l.FV) &&
+           finite(l.Years) && finite(l.EffAnRate) && finite(l.PerRate) && finite(l.DailyRate) &&
+           finite(l.AccumInt);
+}
+
+bool tableIsFinite(const loanTable& t) {
+    double sum = 0;
+    for (const auto* column :
+         {&t.BegBalance, &t.InterestPaid, &t.CumInterestPaid, &t.PrincipalPaid, &t.CumPrincipalPaid,
+          &t.PaymentAmount, &t.CumPayment, &t.InterestDue, &t.AccruedInterest, &t.PrincipalDue})
+        for (double v : *column)
+            sum += v * 0; // NaN or infinite makes the sum NaN
+    return !std::isnan(sum);
+}
+
+// The rates of `l` from its own rate and frequencies, for a summary whose solve failed.
+void givenRates(const ::loan& l, SummaryFigures& s) {
+    s.effAnRate =
+        l.CompoundPerYear > 0 ? nai2eai(l.NomAnRate, l.CompoundPerYear) : nai2eai(l.NomAnRate);
+    s.perRate = PeriodicInterest(l.NomAnRate, l.NPPerYear, l.CompoundPerYear, l.Years);
+    s.dailyRate = l.DayCountBasis != 0 ? l.NomAnRate / l.DayCountBasis : 0;
+    s.ratesKnown = finite(s.effAnRate) && finite(s.perRate) && finite(s.dailyRate);
+}
+
+} // namespace
+
+AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool fill, Latch& latch,
+                            std::vector<RowValues>* values) {
     AmortizeResult result;
+    result.loan = given;
+    ::loan& l = result.loan;
     const std::int32_t frequency = l.NPPerYear;
-    const double pv0 = l.PV;
+    const CDate paymentStart = CDate::fromJulianDay(in.paymentStartDate);
+    if (values)
+        values->clear();
 
     loanTable table = l.amortize();
 
-    if (l.unknown() == loan::kSolveRate && !l.Solved)
-        result.status = SolveStatus::NoRate;
-    else if (l.unknown() == loan::kSolveTerm && !l.Solved)
-        result.status = SolveStatus::NoTerm;
-    else if (l.TotalPayPeriods > loan::kMaxPayments)
+    result.status = failureStatus(l);
+    if (result.status == SolveStatus::Solved && l.unknown() == ::loan::kSolveRate &&
+        l.NomAnRate < 0)
+        result.status = SolveStatus::NegativeRate;
+    if (result.status == SolveStatus::Solved && l.TotalPayPeriods > ::loan::kMaxPayments)
         result.status = SolveStatus::TooManyPayments;
-    if (result.status == SolveStatus::Solved)
-        result.solved = solvedValue(l);
-
-    // When the loan amount is the unknown, the summary is of the amount just solved; the loan
-    // itself goes back to the amount it held before this run.
-    const double amount = l.unknown() == loan::kSolvePV ? l.PV : pv0;
-    l.setPV(pv0, false);
-
-    const bool haveRows = result.status == SolveStatus::Solved && table.count > 0;
-    const CDate paymentStart = CDate::fromJulianDay(in.paymentStartDate);
+    if (result.status == SolveStatus::Solved && !loanIsFinite(l))
+        result.status = SolveStatus::NotComputable;
+    if (result.status == SolveStatus::Solved) {
+        result.message = rangeProblem(l);
+        if (!result.message.empty())
+            result.status = SolveStatus::OutOfRange;
+    }
     CDate ending = paymentStart;
-    if (haveRows)
+    if (result.status == SolveStatus::Solved && table.count > 0) {
         ending.AddTimePeriod(frequency, long(table.count) - 1);
+        if (ending.Year > 9999)
+            result.status = SolveStatus::PastLastDate;
+    }
+    if (result.status == SolveStatus::Solved && !tableIsFinite(table))
+        result.status = SolveStatus::NotComputable;
 
     SummaryFigures& s = result.summary;
-    s.pointsPaid = amount * in.pointsPaid / 100;
-    s.prepaidInterest = amount * in.prePaidIntDays * l.DailyRate;
-    s.amountFinanced = amount - s.pointsPaid - s.prepaidInterest;
-    if (haveRows) {
-        const std::size_t last = table.count - 1;
-        s.totalPayments = table.CumPrincipalPaid[last] + table.CumInterestPaid[last];
-        s.totalInterest = table.CumInterestPaid[last];
+    if (result.status == SolveStatus::Solved) {
+        result.solved = solvedValue(l);
+        s.pointsPaid = l.PV * in.pointsPaid / 100;
+        s.prepaidInterest = l.PV * in.prePaidIntDays * l.DailyRate;
+        s.amountFinanced = l.PV - s.pointsPaid - s.prepaidInterest;
+        if (table.count > 0) {
+            const std::size_t last = table.count - 1;
+            s.totalPayments = table.CumPrincipalPaid[last] + table.CumInterestPaid[last];
+            s.totalInterest = table.CumInterestPaid[last];
+        }
+        s.effAnRate = l.EffAnRate;
+        s.perRate = l.PerRate;
+        s.dailyRate = l.DailyRate;
+        s.endingDate = ending.JulianDay();
+        s.totalDays = ending.JulianDay() - in.paymentStartDate;
+        if (!finite(s.pointsPaid) || !finite(s.prepaidInterest) || !finite(s.amountFinanced) ||
+            !finite(s.totalPayments))
+            result.status = SolveStatus::NotComputable;
     }
-    s.effAnRate = l.EffAnRate;
-    s.perRate = l.PerRate;
-    s.dailyRate = l.DailyRate;
-    s.endingDate = ending.JulianDay();
-    s.totalDays = ending.JulianDay() - in.paymentStartDate;
 
-    if (fill && haveRows)
-        buildScheduleRows(table, paymentStart, frequency, latch, result.rows);
+    if (result.status != SolveStatus::Solved) {
+        // Nothing that was not solved: the loan as given, and only the figures that follow
+        // from the entries themselves.
+        if (result.message.empty())
+            result.message = solveStatusMessage(result.status);
+        result.solved.reset();
+        l = given;
+        s = SummaryFigures{};
+        s.scheduleKnown = false;
+        const bool rateGiven = l.unknown() != ::loan::kSolveRate;
+        if (rateGiven)
+            givenRates(l, s);
+        else
+            s.ratesKnown = false;
+        s.amountKnown = l.unknown() != ::loan::kSolvePV && (rateGiven || in.prePaidIntDays == 0);
+        if (s.amountKnown) {
+            const double daily = rateGiven ? s.dailyRate : 0;
+            s.pointsPaid = l.PV * in.pointsPaid / 100;
+            s.prepaidInterest = l.PV * in.prePaidIntDays * daily;
+            s.amountFinanced = l.PV - s.pointsPaid - s.prepaidInterest;
+            s.amountKnown =
+                finite(s.pointsPaid) && finite(s.prepaidInterest) && finite(s.amountFinanced);
+        }
+        return result;
+    }
+
+    if (fill)
+        buildScheduleRows(table, paymentStart, frequency, latch, result.rows, values);
     return result;
 }
 

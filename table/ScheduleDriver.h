@@ -4,6 +4,7 @@
 // call amortizeLoan, so they always show the same figures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,7 +43,16 @@ private:
 // The latch key of a year row at full-list index `index`: "%6ld".
 std::string latchKey(long index);
 
-// The ten figures of the Loan tab's summary. Rates are fractions.
+// The range of the Loan tab's entries. The window, amortiva-cli and the document reader share it
+// through DocumentState's validators, and a solve whose result leaves it fails.
+namespace entryrange {
+inline constexpr double kMaxAmount = 1e12;      // loan amount, payment and ending balance
+inline constexpr double kMaxRatePercent = 1000; // annual percentage rate, from 0
+inline constexpr double kMaxPoints = 100;       // points paid, from 0
+} // namespace entryrange
+
+// The ten figures of the Loan tab's summary. Rates are fractions. A figure the last run did not
+// establish (a failed solve) is marked unknown and shown blank.
 struct SummaryFigures {
     double pointsPaid = 0;
     double prepaidInterest = 0;
@@ -54,10 +64,14 @@ struct SummaryFigures {
     double dailyRate = 0;
     std::int32_t endingDate = 0; // Julian day number, 0 for today
     std::int32_t totalDays = 0;
+    bool amountKnown = true;   // points paid, prepaid interest and amount financed
+    bool ratesKnown = true;    // the effective, periodic and daily rates
+    bool scheduleKnown = true; // total payments and interest, ending date and total days
 };
 
-// The summary text: ten labelled lines, as the Loan tab shows it. `today` stands in for an
-// ending date of 0. Never longer than 795 bytes.
+// The summary text: ten labelled lines, as the Loan tab shows it, "." as the decimal point
+// whatever the locale. `today` stands in for an ending date of 0; an unknown figure leaves its
+// line with the label alone. Never longer than 795 bytes.
 std::string summaryText(const SummaryFigures& figures, const CDate& today);
 
 // The solved unknown as the update message to the Loan tab carries it.
@@ -72,12 +86,24 @@ struct SolvedValue {
 // The update for the loan's current unknown; nothing for an SFlag that names none.
 std::optional<SolvedValue> solvedValue(const loan& l);
 
-// The Loan tab's text for a solved value: "%15.3f", or "%15ld" for the number of payments.
+// The Loan tab's text for a solved value: "%15.3f" ("." as the decimal point, no "-0.000"), or
+// "%15ld" for the number of payments.
 std::string solvedValueText(const SolvedValue& v);
 
-enum class SolveStatus { Solved, NoRate, NoTerm, TooManyPayments };
+enum class SolveStatus {
+    Solved,
+    NoRate,            // no annual rate reproduces the payments
+    NegativeRate,      // only a rate below 0 % would: the payments repay less than the amount
+    RateDoesNotMatter, // every rate gives the same payments
+    NoTerm,            // no number of payments pays the loan down
+    TooManyPayments,   // more than loan::kMaxPayments payments
+    PastLastDate,      // the schedule would run past 12/31/9999
+    OutOfRange,        // the solved value lies outside the range of its entry
+    NotComputable,     // a figure would not be a finite number
+};
 
-// A one-line explanation of a failed solve ("" for Solved).
+// A one-line explanation of a failed solve ("" for Solved). OutOfRange gets a general text here;
+// amortizeLoan's message names the value.
 const char* solveStatusMessage(SolveStatus status);
 
 // What the window holds besides its loan.
@@ -87,21 +113,34 @@ struct ScheduleInputs {
     std::int32_t prePaidIntDays = 0;
 };
 
+// The 14 values of one schedule row, in cell order, as numbers: the year (year rows), the payment
+// number (payment rows), the date as a Julian day number and the eleven amounts. NaN stands for
+// a cell the row leaves blank.
+using RowValues = std::array<double, AmorTableItem::kCells>;
+
+// What one solve and amortization gives: the solved loan, its rows and how the solve went.
 struct AmortizeResult {
     SolveStatus status = SolveStatus::Solved;
+    std::string message;               // why the solve failed; empty when solved
+    ::loan loan;                       // the solved loan; the loan as given when the solve failed
     std::optional<SolvedValue> solved; // absent when the solve failed
     SummaryFigures summary;
     std::vector<AmorTableItem> rows; // empty unless fill was asked and the solve succeeded
 };
 
-// Solves and amortizes `l`, restores its loan amount afterwards (the Loan tab has been told a
-// solved amount), and builds the rows when `fill` is true. A failed rate or term solve, or a
-// schedule of more than loan::kMaxPayments payments, builds no rows and reports its status.
-AmortizeResult amortizeLoan(loan& l, const ScheduleInputs& inputs, bool fill, Latch& latch);
+// Solves and amortizes a copy of `l` and returns it with the summary figures and, when `fill`
+// is true, the rows (and their values into `values` when given). `l` itself is not changed. A
+// solve that fails (no rate, no term, a rate below 0 % or one that does not matter), a schedule
+// of more than loan::kMaxPayments payments or one running past 12/31/9999, a solved value outside
+// its entry's range and a figure that is not finite build no rows and report their status.
+AmortizeResult amortizeLoan(const ::loan& l, const ScheduleInputs& inputs, bool fill, Latch& latch,
+                            std::vector<RowValues>* values = nullptr);
 
-// Builds the payment rows and year rows of `table` into `rows` (emptied first). Row r falls
-// on the payment start advanced by r periods of `frequency`.
+// Builds the payment rows and year rows of `table` into `rows` (emptied first), and their values
+// into `values` when given. Row r falls on the payment start advanced by r periods of
+// `frequency`.
 void buildScheduleRows(const loanTable& table, const CDate& paymentStart, std::int32_t frequency,
-                       Latch& latch, std::vector<AmorTableItem>& rows);
+                       Latch& latch, std::vector<AmorTableItem>& rows,
+                       std::vector<RowValues>* values = nullptr);
 
 } // namespace amortiva

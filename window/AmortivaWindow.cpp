@@ -662,6 +662,7 @@ void AmortivaWindow::Amortize(bool fill) {
     table_->MakeEmpty();
     DeleteAmortizationItems(0);
     scheduleRows_ = std::move(result.rows);
+    scheduleLoan_ = result.loan;
     if (!scheduleRows_.empty())
         table_->AddList(&scheduleRows_);
     scheduleItemCount_ = table_->FullListCountItems();
@@ -669,8 +670,7 @@ void AmortivaWindow::Amortize(bool fill) {
     if (result.status != amortiva::SolveStatus::Solved) {
         // The unknown shows no made-up value.
         loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
-        showAlert(QStringLiteral("SolveAlert"),
-                  QString::fromLatin1(amortiva::solveStatusMessage(result.status)));
+        showAlert(QStringLiteral("SolveAlert"), QString::fromStdString(result.message));
     }
 }
 

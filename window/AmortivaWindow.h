@@ -86,6 +86,8 @@ public:
     // State, for the document file, printing and tests.
     amortiva::DocumentState& state() { return doc_; }
     const std::vector<AmorTableItem>& ScheduleRows() const { return scheduleRows_; }
+    // The solved loan the schedule rows were built from (the last successful calculation).
+    const ::loan& ScheduleLoan() const { return scheduleLoan_; }
     std::int32_t ScheduleItemCount() const { return scheduleItemCount_; }
     bool LoanModified() const { return loanModified_; }
     amortiva::LoanInputBox* loanBox() const { return loanBox_; }
@@ -125,6 +127,7 @@ private:
     amortiva::DocumentState doc_;
     std::int32_t scheduleItemCount_ = 0;
     std::vector<AmorTableItem> scheduleRows_;
+    ::loan scheduleLoan_;
     std::optional<amortiva::Message> printConfig_;
     QString fileName_;
     amortiva::Message saveMessage_{0};

@@ -316,8 +316,14 @@ DocumentState::UnknownChange DocumentState::applyUnknown(std::uint32_t c) {
     return change;
 }
 
-AmortizeResult DocumentState::amortize(bool fill, Latch& latch) {
-    return amortizeLoan(loan, {PaymentStartdate, PointsPaid, PrePaidIntDays}, fill, latch);
+AmortizeResult DocumentState::amortize(bool fill, Latch& latch, std::vector<RowValues>* values) {
+    AmortizeResult result =
+        amortizeLoan(loan, {PaymentStartdate, PointsPaid, PrePaidIntDays}, fill, latch, values);
+    // The document holds the loan as solved, the unknown's value included; a failed solve
+    // leaves it as it was.
+    if (result.status == SolveStatus::Solved)
+        loan = result.loan;
+    return result;
 }
 
 } // namespace amortiva

@@ -101,8 +101,9 @@ public:
     };
     UnknownChange applyUnknown(std::uint32_t code);
 
-    // Solves and amortizes; the rows are built when `fill` is true.
-    AmortizeResult amortize(bool fill, Latch& latch);
+    // Solves and amortizes; the rows are built when `fill` is true (their values too when
+    // `values` is given). A successful solve leaves the document holding the solved loan.
+    AmortizeResult amortize(bool fill, Latch& latch, std::vector<RowValues>* values = nullptr);
 
     ::loan loan;
     bool AutoCalculate = false;

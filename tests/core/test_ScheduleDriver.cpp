@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -155,21 +158,21 @@ TEST_P(AmountTextTest, FitsItsCell) {
     EXPECT_LE(n, 19u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Amounts, AmountTextTest,
-                         ::testing::Values(AmountCase{0, "          0.000"},
-                                           AmountCase{699.2145, "        699.215"},
-                                           AmountCase{-12.5, "        -12.500"},
-                                           AmountCase{0.0005, "          0.001"},
-                                           AmountCase{0.0015, "          0.002"},
-                                           AmountCase{999999999999999.0, "999999999999999.000"},
-                                           AmountCase{1e15, " 1.00000000e+15"},
-                                           AmountCase{-99999999999999.0, "-99999999999999.000"},
-                                           AmountCase{-1e14, "-1.00000000e+14"},
-                                           AmountCase{-1.5e308, "-1.50000000e+308"},
-                                           AmountCase{1.0 / 0.0, "            inf"}));
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, AmountTextTest,
+    ::testing::Values(
+        AmountCase{0, "          0.000"}, AmountCase{699.2145, "        699.215"},
+        AmountCase{-12.5, "        -12.500"}, AmountCase{0.0005, "          0.001"},
+        AmountCase{0.0015, "          0.002"}, AmountCase{999999999999999.0, "999999999999999.000"},
+        AmountCase{1e15, " 1.00000000e+15"}, AmountCase{-99999999999999.0, "-99999999999999.000"},
+        AmountCase{-1e14, "-1.00000000e+14"}, AmountCase{-1.5e308, "-1.50000000e+308"},
+        AmountCase{1.0 / 0.0, "            inf"},
+        // What shows as zero shows as 0.000.
+        AmountCase{-0.0004, "          0.000"}, AmountCase{-0.0, "          0.000"},
+        AmountCase{-4.5e-12, "          0.000"}, AmountCase{-0.0005, "         -0.001"}));
 
 TEST(AmountText, MatchesPrintfForOrdinaryAmounts) {
-    for (double v : {0.1, 2.675, 1.0005, 123456.789, 9.9995, -0.0004, 1e14 - 0.5}) {
+    for (double v : {0.1, 2.675, 1.0005, 123456.789, 9.9995, -0.0006, 1e14 - 0.5}) {
         char mine[20], theirs[64];
         formatAmount(mine, v);
         std::snprintf(theirs, sizeof theirs, "%15.3f", v);
@@ -227,11 +230,11 @@ TEST(Summary, EndingDateFollowsTheSchedule) {
     // 359 months after 29 February 2024, computed from the start, not month by month.
     EXPECT_EQ(r.summary.endingDate, jd(2054, 1, 29));
     EXPECT_EQ(r.summary.totalDays, jd(2054, 1, 29) - jd(2024, 2, 29));
-    EXPECT_NEAR(r.summary.totalPayments, 360 * l.PerPayment, 1e-6);
+    EXPECT_NEAR(r.summary.totalPayments, 360 * r.loan.PerPayment, 1e-6);
     EXPECT_STREQ(r.rows.back().cell(AmorTableItem::kDate), "01/29/2054     ");
 }
 
-TEST(Summary, LoanAmountUnknownIsRestoredButSummarised) {
+TEST(Summary, LoanAmountUnknownIsSolvedIntoTheResult) {
     loan l(jd(2024, 1, 1), jd(2024, 2, 1));
     l.setNomAnRate(0.06, false);
     l.setYears(10, false);
@@ -244,7 +247,26 @@ TEST(Summary, LoanAmountUnknownIsRestoredButSummarised) {
     EXPECT_EQ(r.solved->code, code::UPba);
     EXPECT_NEAR(r.solved->value, 90073.45, 0.01);
     EXPECT_NEAR(r.summary.pointsPaid, r.solved->value / 100, 1e-9);
+    // The result carries the solved loan; the loan given is left alone.
+    EXPECT_EQ(r.loan.PV, r.solved->value);
     EXPECT_EQ(l.PV, 5);
+}
+
+TEST(Summary, SolvedLoanAmountWithAnOddFirstPeriodIsTheScheduleAmount) {
+    // 699.22 a month from 01/01/2024, the first payment a month later (a regular first period):
+    // the result's loan amount is the one the schedule starts from, not a value put back.
+    loan l(jd(2024, 1, 1), jd(2024, 2, 15));
+    l.setNomAnRate(0.075, false);
+    l.setYears(30, false);
+    l.setPerPayment(699.22, false);
+    l.setSFlag(loan::kSolvePV, false);
+    MemoryLatch latch;
+    AmortizeResult r = amortizeLoan(l, {int32_t(jd(2024, 2, 15)), 0, 0}, true, latch);
+    ASSERT_EQ(r.status, SolveStatus::Solved) << r.message;
+    EXPECT_EQ(number(r.rows[1].cell(AmorTableItem::kBeginningBalance)),
+              std::round(r.loan.PV * 1000) / 1000);
+    EXPECT_EQ(r.solved->value, r.loan.PV);
+    EXPECT_DOUBLE_EQ(r.summary.amountFinanced, r.loan.PV);
 }
 
 struct FailureCase {
@@ -273,7 +295,99 @@ TEST_P(FailureTest, FailedSolveBuildsNothing) {
     EXPECT_EQ(r.summary.totalPayments, 0);
     EXPECT_EQ(r.summary.totalDays, 0);
     EXPECT_STRNE(solveStatusMessage(c.status), "");
+    EXPECT_EQ(r.message, solveStatusMessage(c.status));
+    // The summary shows nothing that was not solved.
+    EXPECT_FALSE(r.summary.scheduleKnown);
+    EXPECT_EQ(r.summary.ratesKnown, c.unknown != loan::kSolveRate);
+    const std::string text = summaryText(r.summary, CDate(1, 1, 2024));
+    EXPECT_NE(text.find("Total payments:    \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ending date:       \n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('-'), std::string::npos) << text;
+    // The result's loan is the one given, with no made-up value in it.
+    EXPECT_EQ(r.loan.NomAnRate, l.NomAnRate);
+    EXPECT_EQ(r.loan.Years, l.Years);
 }
+
+// A loan given by its terms: the unknown, and every other quantity.
+struct Terms {
+    loan::kSolveType unknown = loan::kSolvePayment;
+    double pv = 0, ratePercent = 0, payment = 0, fv = 0;
+    long payments = 0;
+    int perYear = 12, compoundPerYear = 12;
+    long loanStart = 0, paymentStart = 0;
+};
+
+loan loanOf(const Terms& t) {
+    loan l(t.loanStart, t.paymentStart);
+    l.setNPPerYear(t.perYear, false);
+    l.setCompoundPerYear(t.compoundPerYear, false);
+    l.setPV(t.pv, false);
+    l.setNomAnRate(t.ratePercent / 100, false);
+    l.setPerPayment(t.payment, false);
+    l.setFV(t.fv, false);
+    l.setYears(double(t.payments) / t.perYear, false);
+    l.setSFlag(t.unknown, true);
+    return l;
+}
+
+struct StatusCase {
+    const char* name;
+    Terms terms;
+    SolveStatus status;
+    const char* message; // the start of the message
+};
+
+class StatusTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusTest, RefusesWithItsReason) {
+    const StatusCase& c = GetParam();
+    const loan l = loanOf(c.terms);
+    MemoryLatch latch;
+    AmortizeResult r = amortizeLoan(l, {int32_t(c.terms.paymentStart), 0, 0}, true, latch);
+    EXPECT_EQ(r.status, c.status) << r.message;
+    EXPECT_EQ(r.message.rfind(c.message, 0), 0u) << r.message;
+    EXPECT_FALSE(r.solved);
+    EXPECT_TRUE(r.rows.empty());
+    for (const char* bad : {"nan", "inf"})
+        EXPECT_EQ(r.message.find(bad), std::string::npos) << r.message;
+    EXPECT_FALSE(r.summary.scheduleKnown);
+}
+
+const long kJan2024 = jd(2024, 1, 1), kFeb2024 = jd(2024, 2, 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, StatusTest,
+    ::testing::Values(
+        StatusCase{
+            "PastTheLastDate",
+            {loan::kSolvePayment, 1000, 6, 0, 0, 360, 12, 12, jd(9990, 1, 1), jd(9990, 2, 1)},
+            SolveStatus::PastLastDate,
+            "The schedule would run past 12/31/9999."},
+        StatusCase{"RateAboveTheRange",
+                   {loan::kSolveRate, 116574, 0, 3282129, 0, 720, 12, 12, kJan2024, kFeb2024},
+                   SolveStatus::OutOfRange,
+                   "No annual interest rate of at most 1000 % solves this loan."},
+        StatusCase{"RateBelowZero",
+                   {loan::kSolveRate, 100000, 0, 100, 0, 360, 12, 12, kJan2024, kFeb2024},
+                   SolveStatus::NegativeRate,
+                   "No annual interest rate of 0 % or more solves this loan"},
+        StatusCase{"PaymentBelowZero",
+                   {loan::kSolvePayment, 1000, 1, 0, 1000000, 12, 12, 12, kJan2024, kFeb2024},
+                   SolveStatus::OutOfRange,
+                   "The solved payment, -"},
+        StatusCase{"EndingBalanceBelowZero",
+                   {loan::kSolveFV, 1000, 6, 200, 0, 12, 12, 12, kJan2024, kFeb2024},
+                   SolveStatus::OutOfRange,
+                   "The solved ending balance, -"},
+        StatusCase{"AmountAboveTheRange",
+                   {loan::kSolvePV, 0, 1, 1e12, 0, 360, 12, 12, kJan2024, kFeb2024},
+                   SolveStatus::OutOfRange,
+                   "The solved loan amount, "},
+        StatusCase{"FiguresTooLarge",
+                   {loan::kSolveFV, 1e12, 1000, 1, 0, 100000, 365, 365, kJan2024, jd(2024, 1, 2)},
+                   SolveStatus::NotComputable,
+                   "The figures of this loan are too large to compute."}),
+    [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureTest,
@@ -289,6 +403,65 @@ TEST(SolvedValue, TextAsTheLoanTabShowsIt) {
     EXPECT_EQ(solvedValueText({code::UPpm, "UpdatePPayment", false, 699.2145, 0}),
               "        699.215");
     EXPECT_EQ(solvedValueText({code::UPtp, "UpdateTPP", true, 360, 360}), "            360");
+    EXPECT_EQ(solvedValueText({code::UPfv, "UpdateFV", false, -0.0002, 0}), "          0.000");
+}
+
+// Restores the process's numeric locale when it goes.
+struct NumericLocale {
+    explicit NumericLocale(const char* name) : saved(std::setlocale(LC_NUMERIC, nullptr)) {
+        active = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    std::string saved;
+    bool active = false;
+};
+
+TEST(Formatting, FiguresKeepTheirPointWhateverTheLocale) {
+    NumericLocale german("de_DE.UTF-8");
+    if (!german.active)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5"); // the locale really is in force
+    SummaryFigures f;
+    f.totalPayments = 251717.2225;
+    f.effAnRate = 0.0825;
+    const std::string text = summaryText(f, CDate(6, 30, 2004));
+    EXPECT_NE(text.find("Total payments:    251717.223     \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Eff. annual rate:  8.250000       \n"), std::string::npos) << text;
+    EXPECT_EQ(solvedValueText({code::UPpm, "UpdatePPayment", false, 699.2145, 0}),
+              "        699.215");
+    char cell[20];
+    formatAmount(cell, -12.5);
+    EXPECT_STREQ(cell, "        -12.500");
+}
+
+TEST(SummaryText, NoMinusZero) {
+    SummaryFigures f;
+    f.pointsPaid = -0.0;
+    f.totalPayments = -1e-9;
+    f.perRate = -1e-12;
+    const std::string text = summaryText(f, CDate(6, 30, 2004));
+    EXPECT_EQ(text.find("-0"), std::string::npos) << text;
+}
+
+TEST(SummaryText, UnknownFiguresAreBlank) {
+    SummaryFigures f;
+    f.ratesKnown = false;
+    f.scheduleKnown = false;
+    f.pointsPaid = 1500;
+    f.effAnRate = -0.995429;
+    const std::string text = summaryText(f, CDate(6, 30, 2004));
+    EXPECT_EQ(text, "Points paid:       1500.000       \n"
+                    "Prepaid interest:  0.000          \n"
+                    "Amount financed:   0.000          \n"
+                    "Total payments:    \n"
+                    "Total interest:    \n"
+                    "Eff. annual rate:  \n"
+                    "Periodic rate:     \n"
+                    "Daily rate:        \n"
+                    "Ending date:       \n"
+                    "Total days:        ");
 }
 
 TEST(Rows, DelimitedLineFollowsDisplayOrderAndVisibility) {
