@@ -20,9 +20,13 @@ struct Run {
     QByteArray out, err;
 };
 
-Run cli(const QStringList& args) {
+Run cli(const QStringList& args, const QString& locale = QString()) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!locale.isEmpty()) {
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("LANG"), locale);
+    }
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the command line picks its own
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -153,6 +157,33 @@ private slots:
         QCOMPARE(r.status, 2);
         QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("refused.pdf"))));
+    }
+
+    void reportShowsTheSolvedLoanAmount_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C locale") << QString();
+        QTest::newRow("German locale") << QStringLiteral("de_DE.UTF-8");
+    }
+    void reportShowsTheSolvedLoanAmount() {
+        // The loan amount is the unknown: the report's "Loan Balance:" is the amount the
+        // schedule starts from, with "." as the decimal point whatever the locale.
+        QFETCH(QString, locale);
+        const QStringList terms = {"--solve", "amount",     "--rate", "7.5",          "--payment",
+                                   "699.22",  "--payments", "360",    "--loan-start", "01/01/2024"};
+        const Run summary = cli(terms, locale);
+        QCOMPARE(summary.status, 0);
+        const QString solved = QString::fromUtf8(summary.out.split('\n').first()).trimmed();
+        QCOMPARE(solved, QStringLiteral("100000.785"));
+        const QString file = dir_.filePath(QStringLiteral("r.pdf"));
+        const Run r = cli(terms + QStringList{"--pdf", file}, locale);
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QVERIFY(!pages.isEmpty());
+        // In the summary block and as the beginning balance of the first year row and payment.
+        QCOMPARE(pages[0].count(solved), 3);
+        QVERIFY2(!pages[0].contains(QLatin1String("100625")), qPrintable(pages[0]));
+        QVERIFY(pages[0].contains(QLatin1String("7.500000")));
+        QVERIFY(!pages[0].contains(QLatin1String("-0.000")));
     }
 
     void unwritablePdfFails() {
