@@ -28,14 +28,15 @@ constexpr const char* kUsage = R"(Usage: amortiva-cli [OPTIONS] [DOCUMENT]
 Solves one loan for its unknown and prints the result.
 
 Loan terms (money in currency units, DATE as MM/DD/CCYY or CCYYMMDD):
-  --amount X            loan amount, above 0
-  --rate PERCENT        annual percentage rate, above 0 (7.5 means 7.5 %)
-  --payment X           periodic payment, above 0
+  --amount X            loan amount, above 0 and at most 1000000000000
+  --rate PERCENT        annual percentage rate, 0 to 1000 (7.5 means 7.5 %)
+  --payment X           periodic payment, above 0 and at most 1000000000000
   --payments N          number of payments, 1 to 100000
-  --ending-balance X    balance left after the last payment, 0 and above (default 0)
-  --points X            points paid, 0 and above (default 0)
+  --ending-balance X    balance left after the last payment, 0 to 1000000000000 (default 0)
+  --points X            points paid, 0 to 100 (default 0)
   --loan-start DATE     date the loan is made (default today)
-  --payment-start DATE  date of the first payment (default one month after the loan start)
+  --payment-start DATE  date of the first payment (default one payment period after the loan
+                        start)
   --prepaid-days N      days of prepaid interest, at most the days between the two dates
                         (default 0)
 
@@ -62,8 +63,9 @@ Documents:
   --save FILE           also write the loan as a document the program opens
 
 Every quantity but the unknown must be given (the ending balance and points default to 0).
-Exit status: 0 solved, 1 output not written, 2 bad input, 3 no rate or number of payments
-solves the loan.
+Exit status: 0 solved, 1 output not written, 2 bad input, 3 the loan cannot be solved (no rate
+or number of payments solves it, the solved value lies outside its entry's range, the schedule
+would run past 12/31/9999 or its figures would not be finite).
 )";
 
 enum class Format { Summary, Csv, Tsv, Json };
@@ -307,16 +309,17 @@ void validate(Options& o) {
         throw UsageError{"--ending-balance: the ending balance is the unknown (--solve "
                          "ending-balance); leave it out"};
 
+    // The ranges of the Loan tab's entries.
     auto check = [](const char* option, const std::optional<double>& v, bool (*ok)(double),
-                    const char* accepts) {
+                    std::uint32_t entry) {
         if (v && !ok(*v))
-            throw UsageError{std::string(option) + ": must be " + accepts};
+            throw UsageError{std::string(option) + ": must be " + entryRangeText(entry)};
     };
-    check("--amount", o.amount, valpv, "above 0");
-    check("--rate", o.rate, valapr, "above 0");
-    check("--payment", o.payment, valpp, "above 0");
-    check("--ending-balance", o.endingBalance, valeb, "0 or above");
-    check("--points", o.points, valnap, "0 or above");
+    check("--amount", o.amount, valpv, code::LBen);
+    check("--rate", o.rate, valapr, code::ARen);
+    check("--payment", o.payment, valpp, code::PPen);
+    check("--ending-balance", o.endingBalance, valeb, code::EBen);
+    check("--points", o.points, valnap, code::POen);
     if (o.payments && (*o.payments < 1 || *o.payments > loan::kMaxPayments))
         throw UsageError{"--payments: must be a whole number from 1 to " +
                          std::to_string(loan::kMaxPayments)};
@@ -550,8 +553,15 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 o.solve = findUnknownByName("payment");
             if (!o.loanStart)
                 o.loanStart = today.JulianDay();
-            if (!o.paymentStart)
-                o.paymentStart = CDate::fromJulianDay(*o.loanStart).AddMonth(1).JulianDay();
+            if (!o.paymentStart) {
+                // One payment period after the loan start: a regular first period.
+                const std::int32_t basis = o.basis ? o.basis->value : 365;
+                const std::int32_t perYear = !o.frequency             ? 12
+                                             : o.frequency->value < 0 ? basis
+                                                                      : o.frequency->value;
+                o.paymentStart =
+                    CDate::fromJulianDay(*o.loanStart).AddTimePeriod(perYear, 1).JulianDay();
+            }
             validate(o);
         }
     } catch (const UsageError& e) {

@@ -14,7 +14,7 @@ namespace amortiva {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1; // the output could not be written
 inline constexpr int kExitUsage = 2;   // bad input
-inline constexpr int kExitNoSolve = 3; // no rate or number of payments solves the loan
+inline constexpr int kExitNoSolve = 3; // the loan cannot be solved or its schedule not built
 
 // Runs the command line `args` (without the program name). `today` stands in for the default
 // loan start date.

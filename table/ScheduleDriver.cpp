@@ -405,18 +405,18 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         result.status = SolveStatus::NegativeRate;
     if (result.status == SolveStatus::Solved && l.TotalPayPeriods > ::loan::kMaxPayments)
         result.status = SolveStatus::TooManyPayments;
+    CDate ending = paymentStart;
+    if (result.status == SolveStatus::Solved && l.TotalPayPeriods > 0) {
+        ending.AddTimePeriod(frequency, long(l.TotalPayPeriods) - 1);
+        if (ending.Year > 9999)
+            result.status = SolveStatus::PastLastDate;
+    }
     if (result.status == SolveStatus::Solved && !loanIsFinite(l))
         result.status = SolveStatus::NotComputable;
     if (result.status == SolveStatus::Solved) {
         result.message = rangeProblem(l);
         if (!result.message.empty())
             result.status = SolveStatus::OutOfRange;
-    }
-    CDate ending = paymentStart;
-    if (result.status == SolveStatus::Solved && table.count > 0) {
-        ending.AddTimePeriod(frequency, long(table.count) - 1);
-        if (ending.Year > 9999)
-            result.status = SolveStatus::PastLastDate;
     }
     if (result.status == SolveStatus::Solved && !tableIsFinite(table))
         result.status = SolveStatus::NotComputable;

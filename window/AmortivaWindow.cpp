@@ -20,6 +20,7 @@
 #include "app/AmortivaApp.h"
 #include "input/AnalysisInputBox.h"
 #include "input/ContactInputBox.h"
+#include "input/DateInputControl.h"
 #include "input/InputTabView.h"
 #include "input/InterestInputBox.h"
 #include "input/LoanInputBox.h"
@@ -546,14 +547,14 @@ void AmortivaWindow::numberEntry(Message& message) {
     const bool whole = message.what == code::NPen || message.what == code::PIen;
     const double number = whole ? double(value.i) : value.d;
     // The document applies the same validators as the field; a refusal clears the entry's bit.
-    DocumentState::Entry entry = DocumentState::Entry::Rejected;
-    if (field->Validate())
-        entry = doc_.enterNumber(message.what, number);
-    else
-        doc_.LoanCalculateFlag &= ~amortiva::entryBit(message.what);
+    // A value beyond the top of the entry's range (a pasted "inf" among them) is explained.
+    const DocumentState::Entry entry = doc_.enterNumber(message.what, number);
     if (entry == DocumentState::Entry::TooManyPayments)
         showAlert(QStringLiteral("EntryAlert"),
                   tr("A schedule holds at most %1 payments.").arg(loan::kMaxPayments));
+    else if (entry == DocumentState::Entry::OutOfRange)
+        showAlert(QStringLiteral("EntryAlert"),
+                  QString::fromStdString(amortiva::entryRangeMessage(message.what)));
     enableAndRecalculate();
 }
 
@@ -562,15 +563,27 @@ void AmortivaWindow::dateEntry(Message& message) {
     std::int32_t value = 0;
     message.FindBool("valid", &valid);
     message.FindInt32("value", &value);
+    const std::int32_t paymentStart = doc_.PaymentStartdate;
     doc_.enterDate(message.what, value, valid);
+    showFollowedPaymentStart(paymentStart);
     enableAndRecalculate();
+}
+
+void AmortivaWindow::showFollowedPaymentStart(std::int32_t before) {
+    // The default payment start moves with the loan start and the payment frequency.
+    if (doc_.PaymentStartdate == before)
+        return;
+    loanBox_->paymentStartDate()->SetValue(doc_.PaymentStartdate);
+    setCalculateEnabled(doc_.canCalculate());
 }
 
 void AmortivaWindow::applyChoice(std::uint32_t c) {
     amortiva::ChoiceGroup group;
+    const std::int32_t paymentStart = doc_.PaymentStartdate;
     const amortiva::Choice* item = doc_.applyChoice(c, &group);
     if (!item)
         return;
+    showFollowedPaymentStart(paymentStart);
     QMenu* m = nullptr;
     std::uint32_t boxCode = 0;
     switch (group) {

@@ -111,6 +111,8 @@ private:
     void enableAndRecalculate();
     void numberEntry(amortiva::Message& message);
     void dateEntry(amortiva::Message& message);
+    // Shows the payment start the document moved (it was `before`) in the Loan tab.
+    void showFollowedPaymentStart(std::int32_t before);
     void applyChoice(std::uint32_t code);
     void applyUnknown(std::uint32_t code);
     void clipboard(std::uint32_t code);

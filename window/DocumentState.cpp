@@ -5,30 +5,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "table/CellFormat.h"
 #include "window/CommandCodes.h"
 
 namespace amortiva {
 
 bool valpv(double v) {
-    return v > 0;
+    return v > 0 && v <= entryrange::kMaxAmount;
 }
 bool valapr(double v) {
-    return v > 0;
+    return v >= 0 && v <= entryrange::kMaxRatePercent;
 }
 bool valpp(double v) {
-    return v > 0;
+    return v > 0 && v <= entryrange::kMaxAmount;
 }
 bool valnp(double v) {
     return v > 0;
 }
 bool valnap(double v) {
-    return v >= 0;
+    return v >= 0 && v <= entryrange::kMaxPoints;
 }
 bool valeb(double v) {
-    return v >= 0;
+    return v >= 0 && v <= entryrange::kMaxAmount;
 }
 bool valpi(double v) {
-    return v >= 0;
+    return v >= 0 && v <= INT32_MAX;
 }
 
 namespace {
@@ -52,6 +53,27 @@ const EntryInfo* findEntry(std::uint32_t c) {
         if (e.code == c)
             return &e;
     return nullptr;
+}
+
+// Whether a refused value lies beyond the top of its entry's range (or is no finite number),
+// rather than at its low end.
+bool aboveRange(std::uint32_t c, double v) {
+    if (!std::isfinite(v))
+        return true;
+    switch (c) {
+    case code::LBen:
+    case code::PPen:
+    case code::EBen:
+        return v > entryrange::kMaxAmount;
+    case code::ARen:
+        return v > entryrange::kMaxRatePercent;
+    case code::POen:
+        return v > entryrange::kMaxPoints;
+    case code::PIen:
+        return v > INT32_MAX;
+    default:
+        return false;
+    }
 }
 
 constexpr Choice kMethods[] = {
@@ -111,6 +133,60 @@ constexpr UnknownChoice kUnknowns[] = {
 std::uint32_t entryBit(std::uint32_t entryCode) {
     const EntryInfo* e = findEntry(entryCode);
     return e ? e->bit : 0;
+}
+
+std::string entryRangeText(std::uint32_t c) {
+    const std::string amount = fixedText(entryrange::kMaxAmount, 0);
+    switch (c) {
+    case code::LBen:
+    case code::PPen:
+        return "above 0 and at most " + amount;
+    case code::EBen:
+        return "from 0 to " + amount;
+    case code::ARen:
+        return "from 0 to " + fixedText(entryrange::kMaxRatePercent, 0);
+    case code::POen:
+        return "from 0 to " + fixedText(entryrange::kMaxPoints, 0);
+    case code::NPen:
+        return "a whole number from 1 to " + std::to_string(::loan::kMaxPayments);
+    case code::PIen:
+        return "a whole number from 0 to the days between the loan start and the payment start";
+    default:
+        return "";
+    }
+}
+
+std::string entryRangeMessage(std::uint32_t c) {
+    const char* what = "";
+    switch (c) {
+    case code::LBen:
+        what = "The loan amount";
+        break;
+    case code::ARen:
+        what = "The annual percentage rate";
+        break;
+    case code::PPen:
+        what = "The periodic payment";
+        break;
+    case code::NPen:
+        what = "The number of payments";
+        break;
+    case code::POen:
+        what = "The number of points paid";
+        break;
+    case code::EBen:
+        what = "The ending balance";
+        break;
+    case code::PIen:
+        what = "The prepaid interest days";
+        break;
+    default:
+        return "";
+    }
+    std::string text = std::string(what) + " must be " + entryRangeText(c);
+    if (c == code::ARen)
+        text += " %";
+    return text + '.';
 }
 
 std::span<const Choice> choices(ChoiceGroup group) {
@@ -175,7 +251,7 @@ DocumentState::Entry DocumentState::enterNumber(std::uint32_t c, double value) {
     const bool whole = c == code::NPen || c == code::PIen;
     if (!e->validator(value) || (whole && (value != std::floor(value) || value > INT32_MAX))) {
         LoanCalculateFlag &= ~e->bit;
-        return Entry::Rejected;
+        return aboveRange(c, value) ? Entry::OutOfRange : Entry::Rejected;
     }
     if (c == code::NPen && value > ::loan::kMaxPayments) {
         LoanCalculateFlag &= ~e->bit;
@@ -231,10 +307,25 @@ DocumentState::Entry DocumentState::enterDate(std::uint32_t c, std::int32_t jd, 
     } else {
         PaymentStartdate = jd;
         loan.setPaymentStartDate(jd, false);
+        PaymentStartFollows = false;
     }
     LoanCalculateFlag |= bit;
+    if (c == code::LSen)
+        followPaymentStart();
     checkDates();
     return Entry::Accepted;
+}
+
+void DocumentState::followPaymentStart() {
+    if (!PaymentStartFollows || loan.NPPerYear <= 0)
+        return;
+    CDate next = CDate::fromJulianDay(LoanStartDate);
+    next.AddTimePeriod(loan.NPPerYear, 1);
+    if (next.Year > 9999)
+        return;
+    PaymentStartdate = next.JulianDay();
+    loan.setPaymentStartDate(PaymentStartdate, false);
+    checkDates();
 }
 
 void DocumentState::checkDates() {
@@ -278,6 +369,7 @@ const Choice* DocumentState::applyChoice(std::uint32_t c, ChoiceGroup* groupOut)
     case ChoiceGroup::PaymentFrequency:
         loan.setNPPerYear(count, false);
         loan.setYears(double(loan.TotalPayPeriods) / count, false);
+        followPaymentStart();
         break;
     case ChoiceGroup::Basis:
         DayCountBasis = item->value;
@@ -314,6 +406,37 @@ DocumentState::UnknownChange DocumentState::applyUnknown(std::uint32_t c) {
     LoanCalculateFlag |= u->bit;
     change.changed = true;
     return change;
+}
+
+void DocumentState::rejectEntriesOutOfRange() {
+    struct Stored {
+        std::uint32_t code;
+        double* value;
+        std::int32_t unknown; // the solve flag that makes the entry the unknown
+    };
+    const Stored stored[] = {
+        {code::LBen, &loan.PV, ::loan::kSolvePV},
+        {code::ARen, &loan.NomAnRate, ::loan::kSolveRate},
+        {code::PPen, &loan.PerPayment, ::loan::kSolvePayment},
+        {code::EBen, &loan.FV, ::loan::kSolveFV},
+        {code::POen, &PointsPaid, 0},
+    };
+    for (const Stored& s : stored) {
+        if (s.unknown == loan.unknown())
+            continue;
+        const EntryInfo* e = findEntry(s.code);
+        const double shown = s.code == code::ARen ? *s.value * 100 : *s.value;
+        if (e->validator(shown))
+            continue;
+        LoanCalculateFlag &= ~e->bit;
+        if (!std::isfinite(*s.value))
+            *s.value = 0;
+    }
+    if (loan.unknown() != ::loan::kSolveTerm &&
+        !(loan.TotalPayPeriods >= 1 && loan.TotalPayPeriods <= ::loan::kMaxPayments))
+        LoanCalculateFlag &= ~calcbit::kPayments;
+    if (PrePaidIntDays < 0)
+        LoanCalculateFlag &= ~calcbit::kPrepaidDays;
 }
 
 AmortizeResult DocumentState::amortize(bool fill, Latch& latch, std::vector<RowValues>* values) {

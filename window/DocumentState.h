@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "calendar/CDate.h"
@@ -16,14 +17,22 @@
 
 namespace amortiva {
 
-// Validators of the Loan tab entries. NaN is refused by all.
-bool valpv(double v);  // loan amount: above 0
-bool valapr(double v); // annual percentage rate: above 0
-bool valpp(double v);  // periodic payment: above 0
-bool valnp(double v);  // number of payments: above 0
-bool valnap(double v); // points: 0 and above
-bool valeb(double v);  // ending balance: 0 and above
-bool valpi(double v);  // prepaid interest days: 0 and above
+// Validators of the Loan tab entries, one range per entry (entryrange, ScheduleDriver.h). The
+// ranges keep every figure of an ordinary loan finite; NaN and the infinities are refused by all.
+bool valpv(double v);  // loan amount: above 0, at most 10^12
+bool valapr(double v); // annual percentage rate: 0 to 1000 (percent)
+bool valpp(double v);  // periodic payment: above 0, at most 10^12
+bool valnp(double v);  // number of payments: above 0 (a whole number up to loan::kMaxPayments)
+bool valnap(double v); // points: 0 to 100
+bool valeb(double v);  // ending balance: 0 to 10^12
+bool valpi(double v);  // prepaid interest days: 0 and above (at most the days between the dates)
+
+// The range of a number entry ('LBen' .. 'PIen') in words, e.g. "above 0 and at most
+// 1000000000000"; "" for any other code.
+std::string entryRangeText(std::uint32_t entryCode);
+// The reason a value of the entry is refused: "The loan amount must be above 0 and at most
+// 1000000000000."
+std::string entryRangeMessage(std::uint32_t entryCode);
 
 // Validity bits of the Loan tab entries.
 namespace calcbit {
@@ -67,13 +76,20 @@ public:
     // A new document made on `today`: payments start one month later.
     explicit DocumentState(const CDate& today);
 
-    enum class Entry { Accepted, Rejected, TooManyPayments };
+    // Rejected: outside the range at its low end (0, a negative number, a fraction of a count);
+    // OutOfRange: above the range or not a finite number, which the window explains.
+    enum class Entry { Accepted, Rejected, TooManyPayments, OutOfRange };
 
     // A number typed into one of the Loan tab's number entries ('LBen', 'ARen', 'PPen', 'NPen',
     // 'EBen', 'POen', 'PIen'). The rate is in percent; the number of payments and the prepaid
     // days are whole numbers. An accepted entry sets its bit and reaches the loan; the entry that
     // completes the bits solves at once. A refused one clears its bit and changes nothing else.
     Entry enterNumber(std::uint32_t code, double value);
+
+    // Clears the bit of every number entry, the unknown aside, whose value lies outside its
+    // range (a document carrying NaN, an infinity or a negative amount), so that calculating
+    // waits for an acceptable value. A value that is not a finite number becomes 0.
+    void rejectEntriesOutOfRange();
     // A date entry ('LSen', 'PSen'): the day number and whether the text was a valid date.
     Entry enterDate(std::uint32_t code, std::int32_t julianDay, bool valid);
 
@@ -115,6 +131,14 @@ public:
     double PointsPaid = 0;
     std::int32_t PrePaidIntDays = 0;
     std::uint32_t LoanCalculateFlag = calcbit::kNewDocument;
+    // True while the payment start is still the one a new document chose, one payment period
+    // after the loan start: it then follows the payment frequency and the loan start. A payment
+    // start entered, or one a document brings, stays where it is.
+    bool PaymentStartFollows = true;
+
+private:
+    // Moves a following payment start to one payment period after the loan start.
+    void followPaymentStart();
 };
 
 } // namespace amortiva

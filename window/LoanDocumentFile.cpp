@@ -225,6 +225,8 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
     s.LoanCalculateFlag = d.calculateFlag;
     s.AutoCalculate = d.autoCalculate;
     s.TableCalculate = d.tableCalculate;
+    s.rejectEntriesOutOfRange();
+    s.PaymentStartFollows = false;
 }
 
 std::int32_t storedSolveFlag(const LoanDocument& d) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "window/CommandCodes.h"
 
@@ -66,14 +67,118 @@ TEST_P(RefusedEntryTest, ClearsItsBitAndLeavesTheLoan) {
     EXPECT_EQ(doc.enterNumber(code::LBen, 2000), DocumentState::Entry::Accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, RefusedEntryTest,
-                         ::testing::Values(RefusalCase{code::LBen, 0}, RefusalCase{code::ARen, -1},
-                                           RefusalCase{code::NPen, 0},
-                                           RefusalCase{code::NPen, 100001},
-                                           RefusalCase{code::NPen, 2.5}, RefusalCase{code::PPen, 0},
-                                           RefusalCase{code::EBen, -0.01},
-                                           RefusalCase{code::POen, -1}, RefusalCase{code::PIen, -3},
-                                           RefusalCase{code::LBen, std::nan("")}));
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RefusedEntryTest,
+    ::testing::Values(RefusalCase{code::LBen, 0}, RefusalCase{code::ARen, -1},
+                      RefusalCase{code::NPen, 0}, RefusalCase{code::NPen, 100001},
+                      RefusalCase{code::NPen, 2.5}, RefusalCase{code::PPen, 0},
+                      RefusalCase{code::EBen, -0.01}, RefusalCase{code::POen, -1},
+                      RefusalCase{code::PIen, -3}, RefusalCase{code::LBen, std::nan("")},
+                      RefusalCase{code::LBen, 1e308}, RefusalCase{code::ARen, 1000.001},
+                      RefusalCase{code::PPen, HUGE_VAL}, RefusalCase{code::EBen, 1e12 + 1},
+                      RefusalCase{code::POen, 100.5}));
+
+struct RangeCase {
+    std::uint32_t code;
+    double value;
+    DocumentState::Entry entry;
+};
+
+class EntryRangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(EntryRangeTest, EachEntryHasItsRange) {
+    DocumentState doc(kToday);
+    EXPECT_EQ(doc.enterNumber(GetParam().code, GetParam().value), GetParam().entry)
+        << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, EntryRangeTest,
+    ::testing::Values(RangeCase{code::LBen, 1e12, DocumentState::Entry::Accepted},
+                      RangeCase{code::LBen, 1.0000000001e12, DocumentState::Entry::OutOfRange},
+                      RangeCase{code::LBen, HUGE_VAL, DocumentState::Entry::OutOfRange},
+                      RangeCase{code::LBen, -HUGE_VAL, DocumentState::Entry::OutOfRange},
+                      RangeCase{code::LBen, 0, DocumentState::Entry::Rejected},
+                      // Interest-free loans are common.
+                      RangeCase{code::ARen, 0, DocumentState::Entry::Accepted},
+                      RangeCase{code::ARen, 1000, DocumentState::Entry::Accepted},
+                      RangeCase{code::ARen, 1e6, DocumentState::Entry::OutOfRange},
+                      RangeCase{code::ARen, -0.5, DocumentState::Entry::Rejected},
+                      RangeCase{code::PPen, 1e12, DocumentState::Entry::Accepted},
+                      RangeCase{code::PPen, std::nan(""), DocumentState::Entry::OutOfRange},
+                      RangeCase{code::EBen, 0, DocumentState::Entry::Accepted},
+                      RangeCase{code::EBen, 2e12, DocumentState::Entry::OutOfRange},
+                      RangeCase{code::POen, 100, DocumentState::Entry::Accepted},
+                      RangeCase{code::POen, 101, DocumentState::Entry::OutOfRange}));
+
+TEST(DocumentState, RangeMessagesNameTheEntryAndItsRange) {
+    EXPECT_EQ(entryRangeMessage(code::LBen),
+              "The loan amount must be above 0 and at most 1000000000000.");
+    EXPECT_EQ(entryRangeMessage(code::ARen),
+              "The annual percentage rate must be from 0 to 1000 %.");
+    EXPECT_EQ(entryRangeMessage(code::POen), "The number of points paid must be from 0 to 100.");
+    EXPECT_EQ(entryRangeMessage(code::EBen), "The ending balance must be from 0 to 1000000000000.");
+    EXPECT_EQ(entryRangeMessage(code::LSen), "");
+}
+
+TEST(DocumentState, ZeroRateIsAnEntry) {
+    DocumentState doc(kToday);
+    doc.enterNumber(code::LBen, 1200);
+    EXPECT_EQ(doc.enterNumber(code::ARen, 0), DocumentState::Entry::Accepted);
+    doc.enterNumber(code::NPen, 12);
+    EXPECT_TRUE(doc.canCalculate());
+    EXPECT_EQ(doc.loan.NomAnRate, 0);
+}
+
+TEST(DocumentState, StoredValuesOutsideTheirRangesAreRejected) {
+    DocumentState doc(kToday);
+    doc.enterNumber(code::LBen, 1000);
+    doc.enterNumber(code::ARen, 5);
+    doc.enterNumber(code::NPen, 12);
+    doc.enterNumber(code::POen, 1);
+    ASSERT_TRUE(doc.canCalculate());
+    doc.loan.PV = std::nan("");
+    doc.loan.NomAnRate = -0.05;
+    doc.loan.FV = HUGE_VAL;
+    doc.PointsPaid = 150;
+    doc.rejectEntriesOutOfRange();
+    EXPECT_EQ(doc.LoanCalculateFlag & (calcbit::kLoanAmount | calcbit::kRate |
+                                       calcbit::kEndingBalance | calcbit::kPoints),
+              0u);
+    EXPECT_EQ(doc.LoanCalculateFlag & calcbit::kPayments, calcbit::kPayments);
+    // Nothing that is not a number stays behind.
+    EXPECT_EQ(doc.loan.PV, 0);
+    EXPECT_EQ(doc.loan.FV, 0);
+    EXPECT_EQ(doc.loan.NomAnRate, -0.05);
+}
+
+TEST(DocumentState, TheUnknownsValueIsNoEntry) {
+    // A new document holds no payment yet (the unknown); that is no entry to reject.
+    DocumentState doc(kToday);
+    doc.loan.PerPayment = std::nan("");
+    doc.rejectEntriesOutOfRange();
+    EXPECT_EQ(doc.LoanCalculateFlag, calcbit::kNewDocument);
+}
+
+TEST(DocumentState, DefaultPaymentStartFollowsTheFrequencyAndTheLoanStart) {
+    DocumentState doc(kToday); // 01/31/2024: payments from 02/29/2024
+    ASSERT_TRUE(doc.PaymentStartFollows);
+    doc.applyChoice(code::PAan);
+    EXPECT_EQ(doc.PaymentStartdate, CDate(1, 31, 2025).JulianDay());
+    EXPECT_EQ(doc.loan.PaymentStartDate.JulianDay(), doc.PaymentStartdate);
+    doc.applyChoice(code::PAwe);
+    EXPECT_EQ(doc.PaymentStartdate, CDate(2, 7, 2024).JulianDay());
+    doc.enterDate(code::LSen, CDate(3, 1, 2024).JulianDay(), true);
+    EXPECT_EQ(doc.PaymentStartdate, CDate(3, 8, 2024).JulianDay());
+    EXPECT_EQ(doc.LoanCalculateFlag & 0xC0u, 0xC0u);
+
+    // A payment start entered stays.
+    doc.enterDate(code::PSen, CDate(4, 1, 2024).JulianDay(), true);
+    EXPECT_FALSE(doc.PaymentStartFollows);
+    doc.applyChoice(code::PAqu);
+    doc.enterDate(code::LSen, CDate(3, 2, 2024).JulianDay(), true);
+    EXPECT_EQ(doc.PaymentStartdate, CDate(4, 1, 2024).JulianDay());
+}
 
 TEST(DocumentState, TooManyPaymentsIsItsOwnRefusal) {
     DocumentState doc(kToday);

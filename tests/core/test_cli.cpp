@@ -117,16 +117,28 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--amount", "0", "--rate", "7", "--payments", "3"},
                     "--amount: must be above 0"},
         RefusalCase{{"--amount", "100", "--rate", "-1", "--payments", "3"},
-                    "--rate: must be above 0"},
+                    "--rate: must be from 0 to 1000"},
+        RefusalCase{{"--amount", "100", "--rate", "1000000", "--payments", "3"},
+                    "--rate: must be from 0 to 1000"},
+        RefusalCase{{"--amount", "1" + std::string(308, '0'), "--rate", "7", "--payments", "3"},
+                    "--amount: must be above 0 and at most 1000000000000"},
+        RefusalCase{{"--amount", "1000000000000.001", "--rate", "7", "--payments", "3"},
+                    "--amount: must be above 0 and at most 1000000000000"},
+        RefusalCase{
+            {"--solve", "amount", "--payment", "2000000000000", "--rate", "7", "--payments", "3"},
+            "--payment: must be above 0 and at most 1000000000000"},
+        RefusalCase{with(kMortgage, {"--points", "100.5"}), "--points: must be from 0 to 100"},
+        RefusalCase{with(kMortgage, {"--ending-balance", "10000000000000"}),
+                    "--ending-balance: must be from 0 to 1000000000000"},
         RefusalCase{{"--amount", "100", "--rate", "7", "--payments", "2.5"},
                     "--payments: '2.5' is not a whole number"},
         RefusalCase{{"--amount", "100", "--rate", "7", "--payments", "0"},
                     "--payments: must be a whole number from 1 to 100000"},
         RefusalCase{{"--amount", "100", "--rate", "7", "--payments", "100001"},
                     "--payments: must be a whole number from 1 to 100000"},
-        RefusalCase{with(kMortgage, {"--points", "-1"}), "--points: must be 0 or above"},
+        RefusalCase{with(kMortgage, {"--points", "-1"}), "--points: must be from 0 to 100"},
         RefusalCase{with(kMortgage, {"--ending-balance", "-5"}),
-                    "--ending-balance: must be 0 or above"},
+                    "--ending-balance: must be from 0 to 1000000000000"},
         RefusalCase{with(kMortgage, {"--prepaid-days", "-5"}),
                     "--prepaid-days: must be 0 or above"},
         RefusalCase{{"--amount", "100", "--rate", "7"},
@@ -155,6 +167,59 @@ TEST(Cli, NoRateSolvesExitsWithThree) {
     EXPECT_EQ(r.status, kExitNoSolve);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("No annual interest rate solves this loan."), std::string::npos);
+}
+
+struct NoSolveCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class CliNoSolveTest : public ::testing::TestWithParam<NoSolveCase> {};
+
+TEST_P(CliNoSolveTest, SaysWhyAndExitsWithThree) {
+    CliRun r = run(GetParam().args);
+    EXPECT_EQ(r.status, kExitNoSolve);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(r.err, "amortiva-cli: " + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loans, CliNoSolveTest,
+    ::testing::Values(
+        // 33,785.877 % would reproduce the payment: far above any rate an entry takes.
+        NoSolveCase{
+            {"--solve", "rate", "--amount", "116574", "--payment", "3282129", "--payments", "720"},
+            "No annual interest rate of at most 1000 % solves this loan."},
+        NoSolveCase{
+            {"--solve", "rate", "--amount", "100000", "--payment", "100", "--payments", "360"},
+            "No annual interest rate of 0 % or more solves this loan: the payments repay "
+            "less than the loan amount."},
+        NoSolveCase{
+            with(kMortgage, {"--loan-start", "01/01/0001", "--payment-start", "12/31/9999"}),
+            "The schedule would run past 12/31/9999."},
+        NoSolveCase{with(kMortgage, {"--loan-start", "12/01/9998"}),
+                    "The schedule would run past 12/31/9999."},
+        NoSolveCase{{"--solve", "ending-balance", "--amount", "1000", "--payment", "200", "--rate",
+                     "6", "--payments", "12", "--loan-start", "01/01/2024"},
+                    "The solved ending balance, -1405.435, is outside its range (0 to "
+                    "1000000000000)."},
+        NoSolveCase{{"--amount", "1000", "--rate", "1", "--payments", "12", "--ending-balance",
+                     "1000000", "--loan-start", "01/01/2024"},
+                    "The solved payment, -82868.293, is outside its range (above 0 to "
+                    "1000000000000)."}));
+
+TEST(Cli, TinyRatesGiveFiniteFiguresOrARefusal) {
+    // 1e-300 %: as good as no interest at all.
+    CliRun r = run({"--amount", "100000", "--rate", "0." + std::string(299, '0') + "1",
+                    "--payments", "360", "--loan-start", "01/01/2024", "--format", "csv"});
+    for (const char* bad : {"nan", "inf"}) {
+        EXPECT_EQ(r.out.find(bad), std::string::npos);
+        EXPECT_EQ(r.err.find(bad), std::string::npos);
+    }
+    if (r.status == kExitOk)
+        EXPECT_NE(r.out.find(",277.778,"), std::string::npos) << r.out.substr(0, 200);
+    else
+        EXPECT_EQ(r.status, kExitNoSolve) << r.err;
 }
 
 TEST(Cli, NoTermSolvesExitsWithThree) {

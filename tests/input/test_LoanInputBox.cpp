@@ -82,7 +82,7 @@ private slots:
                                       << "0.000" << false << code::LBen << false;
         QTest::newRow("rate") << "AnnualPercentageRate"
                               << "Annual Percentage Rate:"
-                              << "0.000" << false << code::ARen << false;
+                              << "0.000" << false << code::ARen << true; // 0 %: interest-free
         QTest::newRow("payment") << "PeriodicPayment"
                                  << "Periodic Payment:"
                                  << "0.000" << false << code::PPen << false;

@@ -168,7 +168,7 @@ private slots:
         enter(box->prepaidDays(), QString::number(span));
         QVERIFY(box->calculateButton()->isEnabled());
         // With another entry still refused, fitting days do not enable calculation.
-        enter(box->annualRate(), "0");
+        enter(box->loanBalance(), "0");
         enter(box->prepaidDays(), "1");
         QVERIFY(!box->calculateButton()->isEnabled());
     }
