@@ -109,7 +109,15 @@ void AmortivaWindow::SetupPage() {
     delete dialog.data();
     if (!self || result != QDialog::Accepted)
         return;
-    PrintConfig() = settingsOf(printer);
+    keepPageSettings(settingsOf(printer));
+}
+
+void AmortivaWindow::keepPageSettings(const amortiva::Message& settings) {
+    // The page settings are kept with the document: a change to them is a change to it.
+    const bool changed = !PrintConfig() || !(*PrintConfig() == settings);
+    PrintConfig() = settings;
+    if (changed)
+        SetLoanModified(true);
 }
 
 void AmortivaWindow::PrintLoan() {
@@ -138,7 +146,7 @@ void AmortivaWindow::PrintLoan() {
     delete dialog.data();
     if (!self || result != QDialog::Accepted)
         return;
-    PrintConfig() = settingsOf(printer);
+    keepPageSettings(settingsOf(printer));
 
     // The copy the run prints from: a recalculation from here on leaves it alone.
     amortiva::ReportData data{ScheduleLoan(), ScheduleRows(), title};

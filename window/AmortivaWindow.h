@@ -67,6 +67,8 @@ public:
     // "Page Setup…" and "Print…".
     void SetupPage();
     void PrintLoan();
+    // Keeps page settings a dialog confirmed; different ones mark the document changed.
+    void keepPageSettings(const amortiva::Message& settings);
     bool HasSaveDestination() const;
     // The document's name as its title shows it, without the modified-state mark.
     const QString& DocumentTitle() const { return documentTitle_; }

@@ -6,11 +6,13 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 
 #include "app/AmortivaApp.h"
 #include "input/ContactInputBox.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
+#include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
 #include "window/CommandCodes.h"
@@ -54,12 +56,34 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
     layout.columnOrder = order;
     layout.columnWidths = widths;
     layout.columnMask = table_->GetColVisibility(16);
+    // A document keeps at most kTabInfoSize - 1 bytes of each text. A longer one is cut at a
+    // character boundary; the user is told where, and the field then shows what was kept.
+    struct CutText {
+        const char* key;
+        QString where;
+    };
+    std::vector<CutText> cut;
     for (const auto* keys : {&amortiva::kBorrowerKeys, &amortiva::kLenderKeys})
         for (const char* key : *keys) {
+            amortiva::ContactInputBox* box = contactBox(tabView_, key);
+            const std::uint32_t c = amortiva::fourCC(std::string_view(key));
             char buffer[amortiva::ContactInputBox::kTabInfoSize];
-            contactBox(tabView_, key)
-                ->GetTabInfo(amortiva::fourCC(std::string_view(key)), buffer, true);
+            box->GetTabInfo(c, buffer, true);
             layout.texts.emplace_back(key, buffer);
+            const amortiva::TextControl* field = box->field(c);
+            const QString full = field ? field->Text() : box->note()->toPlainText();
+            if (full.toUtf8().size() >= qsizetype(sizeof buffer)) {
+                const QString kept = QString::fromUtf8(buffer);
+                QString label = field ? field->Label() : QStringLiteral("Notes");
+                if (label.endsWith(u':'))
+                    label.chop(1);
+                cut.push_back({key, QStringLiteral("%1 %2, after \"…%3\" (character %4 of %5)")
+                                        .arg(key[0] == 'B' ? QStringLiteral("Borrower")
+                                                           : QStringLiteral("Lender"),
+                                             label, kept.right(20))
+                                        .arg(kept.size())
+                                        .arg(full.size())});
+            }
         }
     table_->GetLatchArray(layout.latch);
 
@@ -73,6 +97,24 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
     fileName_ = QFileInfo(path).fileName();
     setDocumentTitle(fileName_);
     SetLoanModified(false);
+    if (!cut.empty()) {
+        QStringList places;
+        for (const CutText& t : cut) {
+            places << t.where;
+            for (const auto& [key, text] : layout.texts)
+                if (key == t.key) {
+                    std::string copy = text;
+                    contactBox(tabView_, t.key)
+                        ->GetTabInfo(amortiva::fourCC(std::string_view(t.key)), copy.data(), false,
+                                     copy.size() + 1);
+                }
+        }
+        showAlert(QStringLiteral("TextCutAlert"),
+                  tr("A document keeps at most %1 bytes of each text. \"%2\" was saved with "
+                     "these texts cut, and they now show what was kept:\n%3")
+                      .arg(amortiva::ContactInputBox::kTabInfoSize - 1)
+                      .arg(fileName_, places.join(u'\n')));
+    }
     return true;
 }
 

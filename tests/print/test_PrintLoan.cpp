@@ -140,8 +140,11 @@ private slots:
                             .top();
             d->accept();
         });
+        QVERIFY(!w->LoanModified());
         choose(w, code::MFps);
         QTRY_VERIFY(w->PrintConfig().has_value());
+        // The page settings belong to the document: closing now would ask to save them.
+        QVERIFY(w->LoanModified());
         // A new document starts in landscape, the report being wider than a portrait page.
         QVERIFY(startedLandscape);
         const QPageLayout chosen = pageLayoutFrom(*w->PrintConfig(), QPageLayout());
@@ -170,6 +173,7 @@ private slots:
             &asked);
         choose(w, code::MFps);
         QTRY_VERIFY(asked);
+        QVERIFY(!w->LoanModified());
         QCOMPARE(w->PrintConfig().has_value(), hadSettings);
         if (hadSettings)
             QVERIFY(*w->PrintConfig() == portraitLetter());

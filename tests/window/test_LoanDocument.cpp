@@ -9,6 +9,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabWidget>
 
 #include <sys/xattr.h>
@@ -25,6 +26,7 @@
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
+#include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
 #include "window/CommandCodes.h"
@@ -487,6 +489,31 @@ private slots:
         settle();
         answer(prompt(w), "Don't save");
         QTRY_VERIFY(!guard);
+    }
+
+    void textsLongerThanADocumentKeepsAreCutAndSaid() {
+        AmortivaWindow* w = mortgage();
+        LenderInputBox* lender = w->tabView()->lenderBox();
+        BorrowerInputBox* borrower = w->tabView()->borrowerBox();
+        // 1,100 bytes of two-byte characters, and a short text that fits.
+        const QString longNote = QString(550, QChar(0xE9));
+        lender->note()->setPlainText(longNote);
+        enter(borrower->field(code::BNam), "Short Name");
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "long.amortiva")));
+        auto* alert = w->findChild<QMessageBox*>("TextCutAlert");
+        QVERIFY(alert);
+        QVERIFY2(alert->text().contains("Lender Notes, after"), qPrintable(alert->text()));
+        QVERIFY2(alert->text().contains("(character 511 of 550)"), qPrintable(alert->text()));
+        QVERIFY(!alert->text().contains("Borrower"));
+        // What the tab shows is what the document holds.
+        QCOMPARE(lender->note()->toPlainText(), longNote.left(511));
+        QVERIFY(!w->LoanModified());
+        AmortivaWindow* r = open(path("long.amortiva"));
+        QCOMPARE(r->tabView()->lenderBox()->note()->toPlainText(), longNote.left(511));
+        QCOMPARE(r->tabView()->borrowerBox()->field(code::BNam)->Text(), QString("Short Name"));
+        // Saving what fits says nothing.
+        QVERIFY(r->SaveLoan(saveRequest(dir_.path(), "long.amortiva")));
+        QVERIFY(!r->findChild<QMessageBox*>("TextCutAlert"));
     }
 
     void secondCloseBringsTheOnePromptForward() {
