@@ -124,6 +124,9 @@ private:
     // "Save" is offered while there are changes to save, and always for a document without a
     // file, where it asks where to save.
     void updateSaveItem();
+    // `frame` (the window's own geometry) moved and shrunk onto the screen that shows most of it;
+    // nothing when it lies on no screen.
+    std::optional<QRect> keptOnScreen(const QRect& frame) const;
     void showSavePanel();
     void quitAfterSaveStep();
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);

@@ -3,10 +3,13 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
+
+#include <algorithm>
 
 #include "app/AmortivaApp.h"
 #include "input/ContactInputBox.h"
@@ -48,7 +51,11 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
     amortiva::DocumentLayout layout;
     layout.tabSelection = tabView_->currentIndex();
     layout.printConfig = printConfig_;
-    layout.frame = QRectF(frameGeometry());
+    // The window's own geometry: restoring it with setGeometry puts the window back exactly,
+    // where the outer frame would grow by the window manager's decoration on every round trip.
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    layout.frame = QRectF(normal);
+    layout.maximized = isMaximized();
     std::array<std::int32_t, 16> order{};
     table_->GetDisplayOrder(order.data());
     std::array<float, 16> widths{};
@@ -167,6 +174,37 @@ void AmortivaWindow::showSavePanel() {
     savePanel_->raise();
 }
 
+std::optional<QRect> AmortivaWindow::keptOnScreen(const QRect& frame) const {
+    if (!frame.isValid())
+        return std::nullopt;
+    // The screen that shows most of the window; none when it is on no screen at all.
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect common = frame.intersected(s->availableGeometry());
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = s;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    // Wholly on that screen, with the decoration the platform puts around it where that is
+    // known: no larger than the screen, moved in from any edge it crosses.
+    QMargins decoration;
+    if (const QWindow* handle = windowHandle())
+        decoration = handle->frameMargins();
+    const QRect avail = best->availableGeometry().marginsRemoved(decoration);
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    QRect kept(frame.topLeft(), frame.size().boundedTo(avail.size()).expandedTo(least));
+    kept.moveLeft(std::clamp(kept.left(), avail.left(),
+                             std::max(avail.left(), avail.right() + 1 - kept.width())));
+    kept.moveTop(std::clamp(kept.top(), avail.top(),
+                            std::max(avail.top(), avail.bottom() + 1 - kept.height())));
+    return kept;
+}
+
 void AmortivaWindow::OpenLoan(const QString& path) {
     if (path.isEmpty())
         return;
@@ -220,16 +258,19 @@ void AmortivaWindow::OpenLoan(const QString& path) {
 
     bool placed = false;
     if (stored.layout.frame) {
-        const QRect frame = stored.layout.frame->toRect();
-        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (s && frame.intersects(s->geometry())) {
-            resize(frame.size());
-            move(frame.topLeft());
+        // The platform window, so that its decoration is known where the platform tells it. A
+        // window that opens maximized is made when shown, so that its normal geometry is kept.
+        if (!stored.layout.maximized)
+            winId();
+        if (const auto frame = keptOnScreen(stored.layout.frame->toRect())) {
+            setGeometry(*frame);
             placed = true;
         }
     }
     if (!placed)
         MoveToCascadePosition(false);
+    if (stored.layout.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     if (stored.schema > 0.6f) {
         if (stored.layout.columnOrder)

@@ -41,6 +41,8 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddInt32("SolveFlag", std::int32_t(l.SFlag));
     if (layout.frame)
         m.AddRect("FrameRect", *layout.frame);
+    if (layout.maximized)
+        m.AddBool("FrameMaximized", true);
     if (layout.columnOrder)
         for (std::int32_t c : *layout.columnOrder)
             m.AddInt32("SchedColPos", c);
@@ -143,6 +145,7 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     check(frameStatus, "FrameRect");
     if (frameStatus == Status::Ok)
         d.layout.frame = frame;
+    check(m.FindBool("FrameMaximized", &d.layout.maximized), "FrameMaximized");
     if (!ok)
         return false;
 

@@ -31,7 +31,10 @@ extern const std::array<const char*, 9> kLenderKeys;
 struct DocumentLayout {
     std::int32_t tabSelection = 0;
     std::optional<Message> printConfig;
+    // The window's own geometry (without the frame the window manager adds), as it is when the
+    // window is not maximized; and whether it is maximized.
     std::optional<QRectF> frame;
+    bool maximized = false;
     std::optional<std::array<std::int32_t, 16>> columnOrder;
     std::optional<std::array<float, 16>> columnWidths;
     std::optional<std::int32_t> columnMask;

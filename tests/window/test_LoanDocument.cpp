@@ -168,7 +168,7 @@ private slots:
         w->tabView()->setCurrentIndex(4);
         char text[] = "Ünïcode Bank";
         w->tabView()->lenderBox()->GetTabInfo(code::LCom, text, false);
-        w->move(120, 90);
+        w->move(40, 90);
         const QRect frame = w->frameGeometry();
         const double rate = w->state().loan.NomAnRate;
         settle();
@@ -318,6 +318,82 @@ private slots:
         AmortivaApp::cascadePosition() = AmortivaApp::kCascadeStart;
         AmortivaWindow* r = open(path("far.amortiva"));
         QCOMPARE(r->pos(), AmortivaApp::kCascadeStart);
+    }
+
+    void geometryComesBackAsItWas() {
+        AmortivaWindow* w = mortgage();
+        const QRect avail = w->screen()->availableGeometry();
+        const QRect own(avail.left() + 30, avail.top() + 40, 720, 350);
+        w->setGeometry(own);
+        settle();
+        // Saved and reopened twice over: the window neither moves nor grows.
+        QString name = "frame.amortiva";
+        AmortivaWindow* current = w;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(current->SaveLoan(saveRequest(dir_.path(), name)));
+            Message read(0);
+            QVERIFY(readDocumentFile(path(name), read, nullptr));
+            QRectF stored;
+            QCOMPARE(read.FindRect("FrameRect", &stored), Status::Ok);
+            QCOMPARE(stored.toRect(), own);
+            current = open(path(name));
+            QCOMPARE(current->geometry(), own);
+            QVERIFY(!current->isMaximized());
+        }
+    }
+
+    void maximizedWindowReopensMaximizedOnItsScreen() {
+        AmortivaWindow* w = mortgage();
+        const QRect avail = w->screen()->availableGeometry();
+        const QRect normal(avail.left() + 10, avail.top() + 20, 716, 340);
+        w->setGeometry(normal);
+        w->showMaximized();
+        QTRY_VERIFY(w->isMaximized());
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "max.amortiva")));
+        Message read(0);
+        QVERIFY(readDocumentFile(path("max.amortiva"), read, nullptr));
+        QRectF stored;
+        read.FindRect("FrameRect", &stored);
+        QCOMPARE(stored.toRect(), normal);
+        AmortivaWindow* r = open(path("max.amortiva"));
+        QTRY_VERIFY(r->isMaximized());
+        QVERIFY(avail.contains(r->geometry()));
+        r->showNormal();
+        QTRY_COMPARE(r->geometry(), normal);
+    }
+
+    void frameReachingPastTheScreenIsKeptOnIt_data() {
+        QTest::addColumn<QPoint>("offset"); // from the available area's bottom-right corner
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("past the bottom") << QPoint(-730, -100) << QSize(720, 400);
+        QTest::newRow("past the right") << QPoint(-200, -350) << QSize(720, 340);
+        QTest::newRow("larger than the screen") << QPoint(-5000, -5000) << QSize(9000, 9000);
+    }
+    void frameReachingPastTheScreenIsKeptOnIt() {
+        QFETCH(QPoint, offset);
+        QFETCH(QSize, size);
+        AmortivaWindow* w = mortgage();
+        const QRect avail = w->screen()->availableGeometry();
+        DocumentLayout layout;
+        layout.frame = QRectF(QRect(avail.bottomRight() + QPoint(1, 1) + offset, size));
+        QVERIFY(
+            writeDocumentFile(path("edge.amortiva"), documentMessage(w->state(), layout), nullptr));
+        AmortivaWindow* r = open(path("edge.amortiva"));
+        // No smaller than the window can be, and no larger than the screen where it can.
+        const QSize least = r->minimumSize().expandedTo(r->minimumSizeHint());
+        const QSize decoration = r->frameGeometry().size() - r->geometry().size();
+        const QSize expected = size.boundedTo(avail.size() - decoration).expandedTo(least);
+        QCOMPARE(r->size(), expected);
+        QCOMPARE(r->x(), std::clamp(r->x(), avail.left(),
+                                    std::max(avail.left(), avail.right() + 1 - expected.width())));
+        QCOMPARE(r->y(), std::clamp(r->y(), avail.top(),
+                                    std::max(avail.top(), avail.bottom() + 1 - expected.height())));
+        // Its frame on the screen too, where the frame fits; else from the screen's corner.
+        const QRect frame = r->frameGeometry();
+        if (frame.width() <= avail.width() && frame.height() <= avail.height())
+            QVERIFY(avail.contains(frame));
+        else
+            QCOMPARE(frame.topLeft(), avail.topLeft());
     }
 
     void oldSchemaKeepsTheDefaultColumns() {
