@@ -311,6 +311,112 @@ TEST(Cli, DefaultsFollowTheNewDocument) {
               std::string::npos);
 }
 
+struct FirstPaymentCase {
+    std::vector<std::string> settings;
+    CDate firstPayment;
+};
+
+class CliFirstPaymentTest : public ::testing::TestWithParam<FirstPaymentCase> {};
+
+TEST_P(CliFirstPaymentTest, DefaultIsOnePaymentPeriodAfterTheLoanStart) {
+    std::vector<std::string> args = {"--amount",     "1200",      "--rate",   "12",
+                                     "--payments",   "12",        "--format", "json",
+                                     "--loan-start", "01/31/2024"};
+    args.insert(args.end(), GetParam().settings.begin(), GetParam().settings.end());
+    CliRun r = run(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("\"PaymentStartDate\":" +
+                         std::to_string(GetParam().firstPayment.JulianDay()) + ","),
+              std::string::npos)
+        << r.out.substr(0, 120);
+    // A regular first period: no odd interest, payments in arrears.
+    EXPECT_NE(r.out.find("\"AccumInt\":0,"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, CliFirstPaymentTest,
+    ::testing::Values(FirstPaymentCase{{}, CDate(2, 29, 2024)},
+                      FirstPaymentCase{{"--frequency", "annual"}, CDate(1, 31, 2025)},
+                      FirstPaymentCase{{"--frequency", "quarterly"}, CDate(4, 30, 2024)},
+                      FirstPaymentCase{{"--frequency", "every-half-month"}, CDate(2, 15, 2024)},
+                      FirstPaymentCase{{"--frequency", "biweekly"}, CDate(2, 14, 2024)},
+                      FirstPaymentCase{{"--frequency", "weekly"}, CDate(2, 7, 2024)},
+                      FirstPaymentCase{{"--frequency", "daily", "--basis", "360"},
+                                       CDate(2, 1, 2024)}));
+
+TEST(Cli, NoMinusZeroAnywhere) {
+    // Both loans end a hair below zero (-1.3e-10, -1.9e-9); what shows as zero shows 0.000.
+    for (const char* amount : {"100000", "250000"}) {
+        for (const char* format : {"summary", "csv", "json"}) {
+            CliRun r = run({"--amount", amount, "--rate", amount[0] == '1' ? "6" : "8",
+                            "--payments", "360", "--loan-start", "01/01/2024", "--format", format});
+            ASSERT_EQ(r.status, kExitOk) << r.err;
+            EXPECT_EQ(r.out.find("-0.000"), std::string::npos) << amount << ' ' << format;
+            if (std::string(format) == "csv") {
+                const auto l = lines(r.out);
+                EXPECT_EQ(l.back().substr(l.back().rfind(',')), ",0.000");
+            }
+        }
+    }
+}
+
+// The text between `open` and the matching ']' after `from`.
+std::string listAfter(const std::string& j, std::size_t from, const std::string& open) {
+    const std::size_t at = j.find(open, from);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t begin = at + open.size();
+    return j.substr(begin, j.find(']', begin) - begin);
+}
+
+std::vector<std::string> split(const std::string& list) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        items.push_back(list.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return items;
+        start = comma + 1;
+    }
+}
+
+TEST(Cli, JsonRowsCarryTheirValuesAsNumbers) {
+    CliRun r = run(with(kMortgage, {"--payments", "24", "--format", "json"}));
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::string& j = r.out;
+    int rows = 0;
+    for (std::size_t at = j.find("{\"level\":"); at != std::string::npos;
+         at = j.find("{\"level\":", at + 1), ++rows) {
+        const bool yearRow = j.compare(at, 10, "{\"level\":0") == 0;
+        // Cells hold no commas or brackets, so a plain split serves.
+        const std::vector<std::string> cells = split(listAfter(j, at, "\"cells\":["));
+        const std::vector<std::string> values = split(listAfter(j, at, "\"values\":["));
+        ASSERT_EQ(cells.size(), 14u);
+        ASSERT_EQ(values.size(), 14u);
+        EXPECT_EQ(values[0] == "null", !yearRow);
+        EXPECT_EQ(values[1] == "null", yearRow);
+        if (yearRow)
+            EXPECT_EQ(cells[0], "\"      " + values[0] + "\"");
+        else
+            EXPECT_EQ(std::stoi(cells[1].substr(1)), std::stoi(values[1]));
+        CDate date = CDate::fromJulianDay(std::stol(values[2]));
+        char text[16];
+        date.cStr(text, "MM/DD/CCYY");
+        EXPECT_EQ(cells[2].substr(1, 10), text);
+        for (int c = 3; c < 14; ++c) {
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "\"%15.3f\"",
+                          std::strtod(values[c].c_str(), nullptr));
+            // The text and the number agree to the cent; the number keeps every digit.
+            if (std::string(shown) != cells[c]) {
+                EXPECT_EQ(cells[c], "\"          0.000\"") << values[c];
+            }
+        }
+    }
+    EXPECT_EQ(rows, 24 + 3);
+}
+
 TEST(Cli, SettingsReachTheLoan) {
     CliRun r = run({"--amount", "1200", "--rate", "12", "--payments", "12", "--format", "json",
                     "--method", "rule-of-78", "--compounding", "continuous", "--frequency", "daily",
