@@ -579,7 +579,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         enterOptions(o, doc);
     }
     if (!doc.canCalculate()) {
-        err << "amortiva-cli: the entries are incomplete\n";
+        // Only a document can leave entries missing or outside their ranges; name them.
+        std::string which;
+        for (std::uint32_t c : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen,
+                                code::EBen, code::LSen, code::PSen, code::PIen})
+            if (!(doc.LoanCalculateFlag & entryBit(c)))
+                which += (which.empty() ? "" : ", ") + entryName(c);
+        err << "amortiva-cli: the entries are incomplete or outside their ranges: " << which
+            << '\n';
         return kExitUsage;
     }
 

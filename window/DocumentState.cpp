@@ -156,34 +156,37 @@ std::string entryRangeText(std::uint32_t c) {
     }
 }
 
-std::string entryRangeMessage(std::uint32_t c) {
-    const char* what = "";
+std::string entryName(std::uint32_t c) {
     switch (c) {
     case code::LBen:
-        what = "The loan amount";
-        break;
+        return "the loan amount";
     case code::ARen:
-        what = "The annual percentage rate";
-        break;
+        return "the annual percentage rate";
     case code::PPen:
-        what = "The periodic payment";
-        break;
+        return "the periodic payment";
     case code::NPen:
-        what = "The number of payments";
-        break;
+        return "the number of payments";
     case code::POen:
-        what = "The number of points paid";
-        break;
+        return "the number of points paid";
     case code::EBen:
-        what = "The ending balance";
-        break;
+        return "the ending balance";
+    case code::LSen:
+        return "the loan start date";
+    case code::PSen:
+        return "the payment start date";
     case code::PIen:
-        what = "The prepaid interest days";
-        break;
+        return "the prepaid interest days";
     default:
         return "";
     }
-    std::string text = std::string(what) + " must be " + entryRangeText(c);
+}
+
+std::string entryRangeMessage(std::uint32_t c) {
+    std::string what = entryName(c);
+    if (what.empty() || c == code::LSen || c == code::PSen)
+        return "";
+    what[0] = 'T';
+    std::string text = what + " must be " + entryRangeText(c);
     if (c == code::ARen)
         text += " %";
     return text + '.';

@@ -30,6 +30,8 @@ bool valpi(double v);  // prepaid interest days: 0 and above (at most the days b
 // The range of a number entry ('LBen' .. 'PIen') in words, e.g. "above 0 and at most
 // 1000000000000"; "" for any other code.
 std::string entryRangeText(std::uint32_t entryCode);
+// The name of an entry in a sentence: "the loan amount" ('LBen' .. 'PIen'); "" for another code.
+std::string entryName(std::uint32_t entryCode);
 // The reason a value of the entry is refused: "The loan amount must be above 0 and at most
 // 1000000000000."
 std::string entryRangeMessage(std::uint32_t entryCode);

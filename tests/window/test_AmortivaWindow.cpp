@@ -2,6 +2,7 @@
 // the offscreen platform.
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLineEdit>
@@ -10,6 +11,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <unistd.h>
+
+#include <cmath>
 
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
@@ -213,6 +216,74 @@ private slots:
             w->findChild<QMessageBox*>("SolveAlert")->text().contains("No annual interest rate"));
         QCOMPARE(w->loanBox()->annualRate()->Text(), QString("Unknown"));
         QVERIFY(w->ScheduleRows().empty());
+        // The summary shows nothing that was not solved: no rate, no totals, no ending date.
+        const QString summary = w->loanBox()->infoView()->toPlainText();
+        QVERIFY2(summary.contains("Eff. annual rate:  \n"), qPrintable(summary));
+        QVERIFY2(summary.contains("Total payments:    \n"), qPrintable(summary));
+        QVERIFY2(summary.contains("Ending date:       \n"), qPrintable(summary));
+        QVERIFY2(!summary.contains('-'), qPrintable(summary));
+        QVERIFY2(summary.contains("Points paid:       0.000"), qPrintable(summary));
+    }
+
+    void solvedLoanAmountIsTheOneShownAndPrinted() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::SUla);
+        enter(w->loanBox()->periodicPayment(), "699.22");
+        // A first payment six weeks after the loan start: the amount carries odd interest.
+        typeDate(w->loanBox()->paymentStartDate(), w->state().LoanStartDate + 45);
+        choose(w, code::MCca);
+        QTRY_VERIFY(w->loanBox()->loanBalance()->Text() != QString("Unknown"));
+        const double shown = w->loanBox()->loanBalance()->Text().trimmed().toDouble();
+        QVERIFY(shown > 90000 && shown < 100000);
+        // The window's rows, the loan they come from and the document agree on the amount.
+        QCOMPARE(std::round(w->ScheduleLoan().PV * 1000) / 1000, shown);
+        QCOMPARE(w->state().loan.PV, w->ScheduleLoan().PV);
+        QCOMPARE(QString(w->ScheduleRows()[1].cell(AmorTableItem::kBeginningBalance)).trimmed(),
+                 w->loanBox()->loanBalance()->Text().trimmed());
+    }
+
+    void pastedFiguresBeyondTheRangeAreRefusedWithTheReason_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("1e999") << "1e999";
+        QTest::newRow("too large") << "5000000000000";
+    }
+    void pastedFiguresBeyondTheRangeAreRefusedWithTheReason() {
+        QFETCH(QString, pasted);
+        AmortivaWindow* w = mortgage();
+        QVERIFY(w->loanBox()->calculateButton()->isEnabled());
+        QLineEdit* edit = w->loanBox()->loanBalance()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        edit->paste();
+        QCOMPARE(edit->text(), pasted);
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle();
+        QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
+        QTRY_VERIFY(w->findChild<QMessageBox*>("EntryAlert"));
+        QCOMPARE(w->findChild<QMessageBox*>("EntryAlert")->text(),
+                 QString("The loan amount must be above 0 and at most 1000000000000."));
+    }
+
+    void newDocumentsPaymentStartFollowsTheFrequency() {
+        AmortivaWindow* w = newWindow();
+        DateInputControl* paymentStart = w->loanBox()->paymentStartDate();
+        const long loanStart = w->state().LoanStartDate;
+        choose(w, code::PAan);
+        CDate year = CDate::fromJulianDay(loanStart);
+        year.AddTimePeriod(1, 1);
+        QCOMPARE(long(w->state().PaymentStartdate), long(year.JulianDay()));
+        QCOMPARE(long(paymentStart->Value()), long(year.JulianDay()));
+        char text[16];
+        QCOMPARE(paymentStart->Text(), QString(year.cStr(text, "MM/DD/CCYY")));
+        choose(w, code::PAwe);
+        QCOMPARE(long(w->state().PaymentStartdate), loanStart + 7);
+        // A payment start typed by the user stays.
+        typeDate(paymentStart, loanStart + 10);
+        choose(w, code::PAqu);
+        QCOMPARE(long(w->state().PaymentStartdate), loanStart + 10);
+        QCOMPARE(long(paymentStart->Value()), loanStart + 10);
     }
 
     void dailyCompoundingKeepsItsBasis() {

@@ -10,10 +10,12 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
 #include <sys/xattr.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "WindowDriving.h"
@@ -287,6 +289,52 @@ private slots:
         QCOMPARE(r->state().loan.PerPayment, 450.0);
         QCOMPARE(QString::fromStdString(r->loanBox()->InfoText()),
                  QString::fromStdString(out.str().substr(out.str().find('\n') + 1)).chopped(1));
+    }
+
+    void entriesOutsideTheirRangesAreRejected_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("NaN amount") << "PV" << std::nan("") << "the loan amount";
+        QTest::newRow("infinite amount") << "PV" << HUGE_VAL << "the loan amount";
+        QTest::newRow("negative rate") << "AnRate" << -0.05 << "the annual percentage rate";
+        QTest::newRow("rate of 10^6 %") << "AnRate" << 1e4 << "the annual percentage rate";
+        QTest::newRow("negative ending balance") << "FV" << -1.0 << "the ending balance";
+        QTest::newRow("points above 100") << "PointsPaid" << 150.0 << "the number of points paid";
+        QTest::newRow("NaN points") << "PointsPaid" << std::nan("") << "the number of points paid";
+    }
+    void entriesOutsideTheirRangesAreRejected() {
+        QFETCH(QString, key);
+        QFETCH(double, value);
+        QFETCH(QString, entry);
+        // A complete document set to calculate as it opens, with one entry spoiled.
+        DocumentState state(CDate(1, 1, 2024));
+        state.enterNumber(code::LBen, 100000);
+        state.enterNumber(code::ARen, 7.5);
+        state.enterNumber(code::NPen, 360);
+        state.AutoCalculate = true;
+        QVERIFY(state.canCalculate());
+        Message m = documentMessage(state, DocumentLayout());
+        QCOMPARE(m.ReplaceDouble(key.toStdString(), value), Status::Ok);
+        QString error;
+        QVERIFY2(writeDocumentFile(path("spoiled.amortiva"), m, &error), qPrintable(error));
+
+        AmortivaWindow* w = open(path("spoiled.amortiva"));
+        QVERIFY(!w->findChild<QMessageBox*>("DamagedFileAlert"));
+        QVERIFY(!w->state().canCalculate());
+        QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
+        QVERIFY(w->ScheduleRows().empty());
+        QVERIFY(!w->findChild<QMessageBox*>("SolveAlert"));
+        const QString summary = QString::fromStdString(w->loanBox()->InfoText());
+        QVERIFY2(!summary.contains(QRegularExpression(QStringLiteral("\\b(nan|inf)\\b"))),
+                 qPrintable(summary));
+
+        // The command line names what it cannot take.
+        std::ostringstream out, err;
+        QCOMPARE(runCli({path("spoiled.amortiva").toStdString()}, out, err, CDate(1, 1, 2024)),
+                 kExitUsage);
+        QVERIFY(out.str().empty());
+        QVERIFY2(QString::fromStdString(err.str()).contains(entry), err.str().c_str());
     }
 
     void autoCalculateDecidesWhetherTheTableIsRebuilt_data() {
