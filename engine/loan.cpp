@@ -1,7 +1,14 @@
 // Solving a loan for its unknown, and amortizing it into a schedule.
+//
+// Every unknown is solved on the schedule of the loan's own method, and the rows are written so
+// that they keep the schedule's identities exactly: each payment is its interest plus its
+// principal, the running totals are the sums of the rows, each row starts where the one before
+// ended, and the last row ends at the ending balance.
 #include "engine/loan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/TimeValue.h"
@@ -14,44 +21,29 @@ int sign(double v) {
     return (v > 0) - (v < 0);
 }
 
-// Finds a root of f near x0: widens a bracket around x0 (starting at +-width, doubling) until f
-// changes sign, then bisects until the bracket is two adjacent doubles. Returns the end with
-// the smaller |f|, or nothing when no sign change is found above `lowerBound`.
-template <class F>
-std::optional<double> refineRoot(F f, double x0, double width, double lowerBound) {
-    const double f0 = f(x0);
-    if (f0 == 0)
-        return x0;
-    if (std::isnan(f0))
-        return std::nullopt;
-    double lo = 0, hi = 0, flo = 0, fhi = 0;
-    bool found = false;
-    for (int k = 0; k < 200 && !found; ++k, width *= 2) {
-        double up = x0 + width;
-        double fup = f(up);
-        if (!std::isnan(fup) && sign(fup) != sign(f0)) {
-            lo = x0, flo = f0, hi = up, fhi = fup;
-            found = true;
-            break;
-        }
-        double down = x0 - width;
-        if (down > lowerBound) {
-            double fdown = f(down);
-            if (!std::isnan(fdown) && sign(fdown) != sign(f0)) {
-                lo = down, flo = fdown, hi = x0, fhi = f0;
-                found = true;
-            }
-        }
-        if (!std::isfinite(up))
-            break;
-    }
-    if (!found)
-        return std::nullopt;
-    for (;;) {
-        double mid = lo + (hi - lo) / 2;
+// (1 + i)^n, v^n = (1 + i)^-n, a_n = (1 - v^n) / i and s_n = ((1 + i)^n - 1) / i, with their
+// limits n and n at a rate of 0. log1p and expm1 keep small rates exact.
+double growth(double i, double n) {
+    return std::exp(n * std::log1p(i));
+}
+double discount(double i, double n) {
+    return std::exp(-n * std::log1p(i));
+}
+double presentFactor(double i, double n) {
+    return i == 0 ? n : -std::expm1(-n * std::log1p(i)) / i;
+}
+double futureFactor(double i, double n) {
+    return i == 0 ? n : std::expm1(n * std::log1p(i)) / i;
+}
+
+// Bisects [lo, hi], across which f changes sign, until the ends are adjacent doubles; returns
+// the end with the smaller |f|.
+template <class F> double bisect(F f, double lo, double flo, double hi, double fhi) {
+    for (int k = 0; k < 2200; ++k) {
+        const double mid = lo + (hi - lo) / 2;
         if (!(mid > lo && mid < hi))
             break;
-        double fm = f(mid);
+        const double fm = f(mid);
         if (fm == 0)
             return mid;
         if (std::isnan(fm))
@@ -64,8 +56,67 @@ std::optional<double> refineRoot(F f, double x0, double width, double lowerBound
     return std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
 }
 
-// Lowest annual rate (fraction) the rate solve considers: -100 %.
-constexpr double kLowestRate = -1.0;
+// A root of f near x0: widens a bracket around x0 (starting at +-width, doubling) until f
+// changes sign, then bisects it. Nothing when no sign change is found.
+template <class F> std::optional<double> rootNear(F f, double x0, double width) {
+    const double f0 = f(x0);
+    if (f0 == 0)
+        return x0;
+    if (!std::isfinite(f0))
+        return std::nullopt;
+    for (int k = 0; k < 1100 && std::isfinite(width); ++k, width *= 2) {
+        const double up = x0 + width, fup = f(up);
+        if (std::isfinite(fup) && sign(fup) != sign(f0))
+            return bisect(f, x0, f0, up, fup);
+        const double down = x0 - width, fdown = f(down);
+        if (std::isfinite(fdown) && sign(fdown) != sign(f0))
+            return bisect(f, down, fdown, x0, f0);
+    }
+    return std::nullopt;
+}
+
+// Highest annual rate (fraction) a rate solve looks at: 100,000 %.
+constexpr double kHighestRate = 1000;
+
+// How far from the ending balance a solved schedule may end, relative to the loan's size.
+constexpr double kRelativeTolerance = 1e-12;
+
+// U.S. Rule rows from the start until the schedule is regular (each later payment of the
+// level amount covers its period's interest, nothing is carried), or all n rows.
+struct USRulePrefix {
+    double balance; // principal owed after the rows
+    double carried; // interest accrued and not yet paid
+    long rows;      // rows run
+    bool regular;   // the rest of the schedule is regular
+};
+
+USRulePrefix usRulePrefix(double pv, double i, double a, double pmt, double last, long n,
+                          bool advance) {
+    double b = pv, carried = 0;
+    for (long k = 0; k < n; ++k) {
+        const double accrued = k == 0 ? (advance ? a : pv * i + a) : b * i;
+        const double pay = k == n - 1 ? last : pmt;
+        const double due = accrued + carried;
+        if (!std::isfinite(due))
+            return {b, due, n, false};
+        if (pay < due) {
+            carried = due - pay;
+            if (k > 0 && !(pmt > accrued)) {
+                // No later payment covers its period's interest either: all is carried.
+                const double rest = double(n - 1 - k);
+                if (rest > 0)
+                    carried += rest * (accrued - pmt) - (last - pmt);
+                return {b, carried, n, false};
+            }
+            continue;
+        }
+        b -= pay - due;
+        carried = 0;
+        if (b * i <= pmt)
+            return {b, 0, k + 1, true};
+    }
+    return {b, carried, n, false};
+}
 
 } // namespace
 
@@ -162,61 +213,209 @@ void loan::derive() {
     TotalPayPeriods = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : std::int32_t(n);
 }
 
-void loan::solveRate() {
-    double rate = 0.0001, step = 0.1;
-    const double target = PV + AccumInt;
-    const double found =
-        irr(target, &rate, &step, NPPerYear, CompoundPerYear, Years, SFlag, PerPayment, FV);
-    std::optional<double> refined;
-    if (found != -1) {
-        auto excess = [&](double r) {
-            return pv(r * 100, SFlag, PerPayment, NPPerYear, CompoundPerYear, Years, FV) - target;
-        };
-        // The search's last step is in percent; the bracket starts ten of them wide.
-        refined = refineRoot(excess, found / 100, std::fabs(step) / 10, kLowestRate);
+void loan::fail(SolveFailure why) {
+    Failure = why;
+}
+
+double loan::accrued(double rate, double pv) const {
+    return odd_ ? oddPeriodInterest(rate, *odd_, pv, pv) : AccumInt;
+}
+
+double loan::endBalance(double pv, double i, double a, double pmt, double last, long n) const {
+    if (ComputeMethod == kUSRule) {
+        const USRulePrefix p = usRulePrefix(pv, i, a, pmt, last, n, advance());
+        if (!p.regular || p.rows >= n)
+            return p.balance + p.carried;
+        const double m = double(n - p.rows);
+        return p.balance * growth(i, m) - pmt * futureFactor(i, m) + (pmt - last);
     }
-    NomAnRate = refined ? *refined : -0.01;
+    // Actuarial (and the Rule of 78, whose balance follows the actuarial one): the accrued
+    // interest is part of the amount; in advance the last payment falls a period earlier.
+    const double nd = double(n);
+    return (pv + a) * growth(i, advance() ? nd - 1 : nd) - pmt * futureFactor(i, nd) + (pmt - last);
+}
+
+double loan::excess(double pv, double i, double a, double pmt, long n) const {
+    if (ComputeMethod == kUSRule) {
+        const USRulePrefix p = usRulePrefix(pv, i, a, pmt, pmt, n, advance());
+        if (!p.regular || p.rows >= n)
+            return p.balance + p.carried - FV;
+        const double m = double(n - p.rows);
+        return p.balance - pmt * presentFactor(i, m) - FV * discount(i, m);
+    }
+    const double nd = double(n);
+    if (advance())
+        return pv + a - pmt * (1 + i) * presentFactor(i, nd) - FV * discount(i, nd - 1);
+    return pv + a - pmt * presentFactor(i, nd) - FV * discount(i, nd);
+}
+
+void loan::solvePV() {
+    const long n = TotalPayPeriods;
+    const double i = PerRate;
+    // The accrued interest is either fixed or proportional to the amount (the odd period's).
+    const double fixed = odd_ ? 0.0 : AccumInt;
+    const double perUnit = odd_ ? oddPeriodInterest(NomAnRate, *odd_, 1.0, 1.0) : 0.0;
+    const double nd = double(n);
+    const double repaid =
+        advance() ? PerPayment * (1 + i) * presentFactor(i, nd) + FV * discount(i, nd - 1)
+                  : PerPayment * presentFactor(i, nd) + FV * discount(i, nd);
+    // Under the U.S. Rule in arrears the accrued interest is paid with the first payment and
+    // earns nothing: it counts discounted by one period.
+    const double weight = ComputeMethod == kUSRule && !advance() ? 1 / (1 + i) : 1.0;
+    double amount = (repaid - fixed * weight) / (1 + perUnit * weight);
+    if (ComputeMethod == kUSRule) {
+        auto f = [&](double pv) { return excess(pv, i, fixed + perUnit * pv, PerPayment, n); };
+        const double scale =
+            std::max({1.0, std::fabs(amount), std::fabs(FV), std::fabs(PerPayment) * nd});
+        if (!(std::fabs(f(amount)) <= kRelativeTolerance * scale)) {
+            const auto root = rootNear(f, amount, std::max(std::fabs(amount), 1.0) * 1e-6);
+            amount = root ? *root : std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+    PV = amount;
+}
+
+void loan::solvePayment() {
+    const long n = TotalPayPeriods;
+    const double i = PerRate, nd = double(n);
+    const double a = accrued(NomAnRate, PV);
+    double pmt;
+    if (advance())
+        pmt = (PV + a - FV * discount(i, nd - 1)) / ((1 + i) * presentFactor(i, nd));
+    else if (ComputeMethod == kUSRule)
+        pmt = (PV + a / (1 + i) - FV * discount(i, nd)) / presentFactor(i, nd);
+    else
+        pmt = (PV + a - FV * discount(i, nd)) / presentFactor(i, nd);
+    if (ComputeMethod == kUSRule && n > 0) {
+        // Exact unless interest is carried: then found on the schedule itself.
+        auto f = [&](double x) { return excess(PV, i, a, x, n); };
+        const double scale = std::max({1.0, std::fabs(PV), std::fabs(FV), std::fabs(pmt) * nd});
+        if (!(std::fabs(f(pmt)) <= kRelativeTolerance * scale)) {
+            const auto root = rootNear(f, pmt, std::max(std::fabs(pmt), 1.0) * 1e-6);
+            pmt = root ? *root : std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+    PerPayment = n > 0 ? pmt : std::numeric_limits<double>::quiet_NaN();
+}
+
+void loan::solveFV() {
+    const long n = TotalPayPeriods;
+    FV = endBalance(PV, PerRate, accrued(NomAnRate, PV), PerPayment, PerPayment, n);
+}
+
+void loan::solveRate() {
     derive();
-    Solved = refined.has_value();
+    const long n = TotalPayPeriods;
+    auto f = [&](double r) {
+        const double i = PeriodicInterest(r, NPPerYear, CompoundPerYear, Years);
+        return excess(PV, i, accrued(r, PV), PerPayment, n);
+    };
+    const double scale = std::max(
+        {1.0, std::fabs(PV), std::fabs(FV), std::fabs(PerPayment) * std::max(double(n), 1.0)});
+    const double tolerance = kRelativeTolerance * scale;
+    auto settle = [&](double rate) {
+        NomAnRate = rate;
+        derive();
+    };
+    auto failWith = [&](SolveFailure why) {
+        settle(-0.01);
+        fail(why);
+    };
+    if (n <= 0) {
+        failWith(SolveFailure::NotComputable);
+        return;
+    }
+
+    const double f0 = f(0);
+    if (!std::isfinite(f0)) {
+        failWith(SolveFailure::NotComputable);
+        return;
+    }
+    // Widen a bracket upwards from 0 % until the excess changes sign.
+    double lo = 0, flo = f0;
+    bool varies = false;
+    for (double hi = 0.01; hi <= kHighestRate; hi *= 2) {
+        const double fhi = f(hi);
+        if (!std::isfinite(fhi))
+            break;
+        if (std::fabs(fhi - f0) > tolerance)
+            varies = true;
+        if (std::fabs(f0) <= tolerance)
+            continue; // 0 % itself fits; only see whether the rate matters at all
+        if (sign(fhi) != sign(f0)) {
+            settle(bisect(f, lo, flo, hi, fhi));
+            return;
+        }
+        lo = hi, flo = fhi;
+    }
+    if (std::fabs(f0) <= tolerance) {
+        if (varies)
+            settle(0);
+        else
+            failWith(SolveFailure::RateDoesNotMatter);
+        return;
+    }
+    // At 0 % the payments leave more than the ending balance owing: only a negative rate fits.
+    if (f0 > 0 && varies)
+        failWith(SolveFailure::NegativeRate);
+    else
+        failWith(SolveFailure::NoRate);
 }
 
 void loan::solveTerm() {
-    double start = 0.0, step = 1.0;
-    const double target = PV + AccumInt;
-    const double y = TermsInYears(target, NomAnRate, &step, NPPerYear, CompoundPerYear, &start,
-                                  SFlag, PerPayment, FV);
-    Years = y;
-    if (!(y > 0)) {
-        Solved = false;
-        return;
-    }
-    // The search lands within its tolerance; the exact count comes from the annuity equation
-    // target = FV v^n + PMT (1 + i t) (1 - v^n) / i, then rounded to whole payments.
-    const double i = PeriodicInterest(NomAnRate, NPPerYear, CompoundPerYear, y);
-    const double pmt = PerPayment * (1.0 + i * double(SFlag & kAdvance));
-    double n;
-    if (i == 0)
-        n = (target - FV) / pmt;
-    else
-        n = std::log((pmt - FV * i) / (pmt - target * i)) / std::log1p(i);
-    const double whole = std::nearbyint(n);
-    if (!std::isfinite(n) || whole < 1 || NPPerYear <= 0) {
+    const double i = PeriodicInterest(NomAnRate, NPPerYear, CompoundPerYear, Years);
+    const double a = accrued(NomAnRate, PV);
+    const double pmt = PerPayment;
+    auto failWith = [&](SolveFailure why) {
         Years = -1;
-        Solved = false;
+        fail(why);
+    };
+    // The rows before the schedule turns regular (the first under Actuarial and Rule of 78 in
+    // advance; those carrying interest under the U.S. Rule), then the annuity count from the
+    // balance they leave: n = ln((PMT - FV i) / (PMT - B i)) / ln(1 + i), rounded.
+    double balance;
+    long head = 0;
+    if (ComputeMethod == kUSRule) {
+        const long limit = long(kMaxPayments) + 1;
+        const USRulePrefix p = usRulePrefix(PV, i, a, pmt, pmt, limit, advance());
+        if (!p.regular) {
+            failWith(p.rows >= limit ? SolveFailure::NoTerm : SolveFailure::NotComputable);
+            return;
+        }
+        balance = p.balance;
+        head = p.rows;
+    } else if (advance()) {
+        balance = PV + a - pmt;
+        head = 1;
+    } else {
+        balance = PV + a;
+    }
+    const double rest = i == 0 ? (balance - FV) / pmt
+                               : std::log((pmt - FV * i) / (pmt - balance * i)) / std::log1p(i);
+    const double exact = double(head) + rest;
+    if (!std::isfinite(exact) || !(exact > 0) || NPPerYear <= 0) {
+        failWith(SolveFailure::NoTerm);
         return;
     }
+    // At least one payment: a payment above the whole balance pays it off at once.
+    const double whole = std::max(1.0, std::nearbyint(exact));
     Years = whole / NPPerYear;
     derive();
-    Solved = true;
+    if (TotalPayPeriods > kMaxPayments)
+        return; // solved; the schedule is refused by its size
+    // The last payment brings the balance to the ending balance exactly.
+    const double left = endBalance(PV, PerRate, a, pmt, pmt, TotalPayPeriods);
+    LastPayment = pmt + (left - FV);
 }
 
 bool loan::recalc() {
+    Failure = SolveFailure::None;
+    bool solving = true;
     switch (std::int32_t(SFlag)) {
     case 30:
     case 31:
         derive();
-        PV = pv(NomAnRate * 100, SFlag, PerPayment, NPPerYear, CompoundPerYear, Years, FV) -
-             AccumInt;
+        solvePV();
         break;
     case 46:
     case 47:
@@ -229,19 +428,32 @@ bool loan::recalc() {
     case 58:
     case 59:
         derive();
-        PerPayment = payment(NomAnRate, SFlag, NPPerYear, CompoundPerYear, Years, FV + FVAdjust,
-                             PV + AccumInt);
+        solvePayment();
         break;
     case 60:
     case 61:
         derive();
-        FV = fv(NomAnRate * 100, SFlag, PerPayment, NPPerYear, CompoundPerYear, Years,
-                PV + AccumInt);
+        solveFV();
         break;
     default:
+        solving = false;
         break;
     }
+    if (unknown() != kSolveTerm || Failure != SolveFailure::None || TotalPayPeriods > kMaxPayments)
+        LastPayment = PerPayment;
+    if (odd_ && Failure == SolveFailure::None)
+        AccumInt = oddPeriodInterest(NomAnRate, *odd_, PV, PV);
     EffAnRate = CompoundPerYear > 0 ? nai2eai(NomAnRate, CompoundPerYear) : nai2eai(NomAnRate);
+    if (solving && Failure == SolveFailure::None) {
+        const bool finite = std::isfinite(PV) && std::isfinite(NomAnRate) &&
+                            std::isfinite(PerPayment) && std::isfinite(FV) &&
+                            std::isfinite(Years) && std::isfinite(LastPayment) &&
+                            std::isfinite(EffAnRate) && std::isfinite(PerRate) &&
+                            std::isfinite(DailyRate) && std::isfinite(AccumInt);
+        if (!finite)
+            fail(SolveFailure::NotComputable);
+    }
+    Solved = Failure == SolveFailure::None;
     return Solved;
 }
 
@@ -268,43 +480,11 @@ double loan::oddPeriodInterest(double rate, const OddPeriod& odd, double pv0,
     return accrued;
 }
 
-void loan::solveRateWithOddPeriod(const OddPeriod& odd, double pv0) {
-    if (!Solved)
-        return;
-    auto excess = [&](double r) {
-        return pv(r * 100, SFlag, PerPayment, NPPerYear, CompoundPerYear, Years, FV) -
-               (PV + oddPeriodInterest(r, odd, pv0, PV));
-    };
-    const double start = NomAnRate;
-    std::optional<double> rate =
-        refineRoot(excess, start, std::max(std::fabs(start) * 1e-3, 1e-9), kLowestRate);
-    if (!rate) {
-        Solved = false;
-        return;
-    }
-    NomAnRate = *rate;
-    AccumInt = oddPeriodInterest(*rate, odd, pv0, PV);
-    derive();
-    EffAnRate = CompoundPerYear > 0 ? nai2eai(NomAnRate, CompoundPerYear) : nai2eai(NomAnRate);
-    Solved = true;
-}
-
-void loan::solveAmountWithOddPeriod(const OddPeriod& odd) {
-    // The accrued interest is proportional to the amount lent, so the amount that the payments
-    // repay together with its own odd-period interest follows directly.
-    const double perUnit = oddPeriodInterest(NomAnRate, odd, 1.0, 1.0);
-    const double repaid = PV + AccumInt; // the last recalc left PV = pv(...) - AccumInt
-    const double amount = repaid / (1.0 + perUnit);
-    AccumInt = perUnit * amount;
-    recalc();
-}
-
 loanTable loan::amortize() {
-    const double pv0 = PV;
     AccumInt = 0;
     FVAdjust = 0;
 
-    // Step 1: timing and the odd first period.
+    // Timing and the odd first period.
     CDate interestStart = LoanStartDate;
     interestStart += PrePaidIntDays;
     CDate firstPeriodEnd = interestStart;
@@ -315,134 +495,176 @@ loanTable loan::amortize() {
     OddPeriod odd;
     odd.advance = ps == ls || ps < long(firstPeriodEnd.JulianDay());
     SFlag = kSolveType(odd.advance ? (SFlag | kAdvance) : (SFlag & ~kAdvance));
-    recalc();
     CDate::PeriodDays(interestStart, PaymentStartDate, odd.wholePeriods, odd.oddDays,
                       (unsigned long)(NPPerYear));
     odd.accrues = odd.advance ? ps < long(firstPeriodEnd.JulianDay())
                               : !(odd.wholePeriods == 1 && odd.oddDays == 0);
-    if (odd.accrues) {
-        if (unknown() == kSolvePV) {
-            solveAmountWithOddPeriod(odd);
-        } else {
-            AccumInt += oddPeriodInterest(NomAnRate, odd, pv0, PV);
-            recalc();
-            if (unknown() == kSolveRate)
-                solveRateWithOddPeriod(odd, pv0);
-        }
-    }
 
-    // Step 2 onwards: the rows.
+    // One solve, with the odd-period interest a function of the rate and the amount it is
+    // solved at, so the unknown agrees with the interest it accrues.
+    odd_ = &odd;
+    recalc();
+    odd_ = nullptr;
+
     const std::int32_t n = TotalPayPeriods;
-    if (n <= 0 || n > kMaxPayments)
+    if (!Solved || n <= 0 || n > kMaxPayments)
         return loanTable(0);
     loanTable table(static_cast<unsigned int>(n));
-    buildRows(table, odd);
+    if (!buildRows(table, odd)) {
+        fail(SolveFailure::NotComputable);
+        Solved = false;
+        return loanTable(0);
+    }
     return table;
 }
 
-void loan::buildRows(loanTable& t, const OddPeriod& odd) {
-    const std::int32_t n = TotalPayPeriods;
-    const double nd = n;
-    const double i = PerRate;
-    const bool advance = (SFlag & kAdvance) != 0;
+namespace {
 
-    // Rule of 78: sum of the digits and the odd-period weight.
+// Writes the running totals as the sums of the rows; false when any figure is not finite.
+bool finishRows(loanTable& t) {
+    double interest = 0, principal = 0, payments = 0, check = 0;
+    for (std::uint32_t k = 0; k < t.count; ++k) {
+        interest += t.InterestPaid[k];
+        principal += t.PrincipalPaid[k];
+        payments += t.PaymentAmount[k];
+        t.CumInterestPaid[k] = interest;
+        t.CumPrincipalPaid[k] = principal;
+        t.CumPayment[k] = payments;
+        // Zero unless a figure is not finite, which makes it NaN.
+        check += (t.BegBalance[k] + t.InterestPaid[k] + t.PrincipalPaid[k] + t.PaymentAmount[k] +
+                  t.InterestDue[k] + t.AccruedInterest[k] + t.PrincipalDue[k]) *
+                 0.0;
+    }
+    return check == 0 && std::isfinite(interest + principal + payments);
+}
+
+} // namespace
+
+bool loan::buildRows(loanTable& t, const OddPeriod& odd) const {
+    if (ComputeMethod == kRuleOf78)
+        return buildRuleOf78Rows(t, odd) && finishRows(t);
+
+    const long n = long(t.count);
+    const double i = PerRate, pmt = PerPayment, last = LastPayment, a = AccumInt;
+    const bool inAdvance = advance();
+    auto pay = [&](long k) { return k == n - 1 ? last : pmt; };
+
+    // The head: the rows before the schedule turns regular, written forward. Under the
+    // Actuarial method that is the first row (the odd-period interest, compounded into the
+    // first period in arrears); under the U.S. Rule every row up to the one after which each
+    // payment covers its period's interest and nothing is carried.
+    long regularFrom = 1;
+    double headDue = 0; // interest the head's last row owes
+    if (ComputeMethod == kActuarial) {
+        headDue = inAdvance ? a : a + (PV + a) * i;
+        t.BegBalance[0] = PV;
+        t.PaymentAmount[0] = pay(0);
+        t.AccruedInterest[0] = headDue;
+    } else {
+        double b = PV, carried = 0;
+        for (long k = 0; k < n; ++k) {
+            const double accrued = k == 0 ? (inAdvance ? a : PV * i + a) : b * i;
+            const double due = accrued + carried;
+            const double p = pay(k);
+            t.BegBalance[k] = b;
+            t.PaymentAmount[k] = p;
+            t.AccruedInterest[k] = accrued;
+            regularFrom = k + 1;
+            if (p < due) {
+                carried = due - p;
+                t.InterestPaid[k] = p;
+                t.InterestDue[k] = carried;
+                t.PrincipalDue[k] = b;
+                headDue = carried;
+                continue;
+            }
+            headDue = due;
+            b -= p - due;
+            carried = 0;
+            t.InterestPaid[k] = due;
+            t.PrincipalPaid[k] = p - due;
+            t.PrincipalDue[k] = b;
+            if (b * i <= pmt)
+                break;
+        }
+    }
+
+    // The regular part, each balance worked back from the ending balance: errors shrink going
+    // backwards, so the rows end at FV exactly, however long the schedule.
+    double after = FV;
+    for (long k = n - 1; k >= regularFrom; --k) {
+        const double before = (after + pay(k)) / (1 + i);
+        const double principal = before - after;
+        t.BegBalance[k] = before;
+        t.PaymentAmount[k] = pay(k);
+        t.PrincipalPaid[k] = principal;
+        t.InterestPaid[k] = pay(k) - principal;
+        t.AccruedInterest[k] = t.InterestPaid[k];
+        t.InterestDue[k] = 0;
+        t.PrincipalDue[k] = after;
+        after = before;
+    }
+
+    // The head's last row ends where the regular part begins (or at FV when there is none).
+    // The interest it pays, the rest of its payment, differs from the interest it owes by the
+    // rounding of the solve, far below a mill (more means the figures are not computable);
+    // before the last row it pays exactly what it owes.
+    const long h = regularFrom - 1;
+    const double scale = std::max({1.0, std::fabs(PV), std::fabs(FV), std::fabs(pmt) * double(n)});
+    const double tolerance = 0.0005 + kRelativeTolerance * scale;
+    if (t.InterestDue[h] > 0 && h == n - 1) {
+        // Interest still carried after the last payment: the ending balance includes it.
+        const double due = after - t.BegBalance[h];
+        if (!(std::fabs(due - headDue) <= tolerance))
+            return false;
+        t.InterestDue[h] = due;
+    } else {
+        const double principal = t.BegBalance[h] - after;
+        if (!(std::fabs(t.PaymentAmount[h] - principal - headDue) <= tolerance))
+            return false;
+        const bool lastRow = h == n - 1;
+        t.InterestPaid[h] = lastRow ? t.PaymentAmount[h] - principal : headDue;
+        t.PrincipalPaid[h] = lastRow ? principal : t.PaymentAmount[h] - headDue;
+        t.InterestDue[h] = 0;
+        t.PrincipalDue[h] = after;
+    }
+    return finishRows(t);
+}
+
+bool loan::buildRuleOf78Rows(loanTable& t, const OddPeriod& odd) const {
+    const long n = long(t.count);
+    const double nd = double(n), pmt = PerPayment, last = LastPayment;
+    // Sum of the digits and the odd-period weight; one period is DayCountBasis / NPPerYear
+    // days, at least one.
     const double sod = nd * (nd + 1) / 2;
-    const int periodLength = NPPerYear > 0 ? DayCountBasis / NPPerYear : 0;
+    const int periodLength = NPPerYear > 0 ? std::max(1, DayCountBasis / NPPerYear) : 1;
     const double weight =
         (double(odd.wholePeriods) - 1) * nd + (double(odd.oddDays) / double(periodLength)) * nd;
     const double total = sod + weight;
+    // The finance charge: the interest of the n payments on the actuarial schedule, which
+    // repays the amount down to the ending balance.
+    const double charge = pmt * (nd - 1) + last + FV - PV;
 
-    double runInterest = 0, runPrincipal = 0, runPayment = 0;
-    double b = PV, m = PerPayment, h = 0, carried = 0, g = 0;
-    std::int32_t r = 0;
-
-    if (ComputeMethod == kRuleOf78) {
-        double balance = PV;
-        double l = advance ? AccumInt : AccumInt + (PV + AccumInt) * i;
-        g = l;
-        for (std::int32_t k = 0; k < n; ++k) {
-            balance -= PerPayment - l;
-            l = balance * i;
-            g += l;
+    double b = PV;
+    for (long k = 0; k < n; ++k) {
+        const double digits = k == 0 ? weight + nd : nd - double(k);
+        // No weight at all (one payment on the loan date): no interest to spread.
+        const double share = total > 0 ? digits / total : (k == 0 ? 1.0 : 0.0);
+        const double p = k == n - 1 ? last : pmt;
+        double interest = charge * share;
+        double principal = p - interest;
+        if (k == n - 1) {
+            principal = b - FV;
+            interest = p - principal;
         }
-        h = (weight + nd) / total * g;
-    } else if (advance) {
-        h = AccumInt;
-    } else if (ComputeMethod == kActuarial) {
-        h = AccumInt + (PV + AccumInt) * i;
-    } else {
-        // U.S. Rule in arrears: adjust the payment so the deferred interest is paid off, then
-        // write the rows whose payment does not cover the interest due.
-        double u = PV * i + AccumInt - PerPayment;
-        std::int32_t k = 1;
-        while (u > 0 && k < n) {
-            u += PV * i - PerPayment;
-            ++k;
-        }
-        double c = std::fabs(u);
-        double bal = PV;
-        for (std::int32_t j = k; j < n; ++j) {
-            bal -= c;
-            c = PerPayment - bal * i;
-        }
-        FVAdjust = PerPayment - bal;
-        recalc();
-        FVAdjust = 0;
-
-        const double pmt = PerPayment;
-        const double periodInterest = PV * i;
-        runInterest = periodInterest;
-        runPrincipal = 0;
-        runPayment = pmt;
-        u = periodInterest + AccumInt - pmt;
-        while (u > 0 && r < n) {
-            t.BegBalance[r] = PV;
-            t.InterestPaid[r] = pmt;
-            t.CumInterestPaid[r] = runInterest;
-            t.PrincipalPaid[r] = 0;
-            t.CumPrincipalPaid[r] = 0;
-            t.PaymentAmount[r] = pmt;
-            t.CumPayment[r] = runPayment;
-            t.InterestDue[r] = u;
-            t.AccruedInterest[r] = periodInterest + (r == 0 ? AccumInt : 0);
-            t.PrincipalDue[r] = PV;
-            runInterest += periodInterest;
-            runPayment += pmt;
-            u += periodInterest - pmt;
-            ++r;
-        }
-        b = PV;
-        m = pmt;
-        h = periodInterest;
-        carried = r > 0 ? t.InterestDue[r - 1] : AccumInt;
+        t.BegBalance[k] = b;
+        t.PaymentAmount[k] = p;
+        t.AccruedInterest[k] = interest;
+        t.InterestPaid[k] = interest;
+        t.PrincipalPaid[k] = principal;
+        t.InterestDue[k] = 0;
+        b = k == n - 1 ? FV : b - principal;
+        t.PrincipalDue[k] = b;
     }
-
-    if (runInterest == 0)
-        runInterest = h;
-    if (runPrincipal == 0)
-        runPrincipal = m - h;
-    if (runPayment == 0)
-        runPayment = m;
-
-    const double pmt = PerPayment;
-    for (; r < n; ++r) {
-        const double p = m - h;
-        t.BegBalance[r] = b;
-        t.PaymentAmount[r] = m;
-        t.AccruedInterest[r] = h;
-        t.InterestPaid[r] = h + carried;
-        t.PrincipalPaid[r] = p - carried;
-        t.InterestDue[r] = 0;
-        t.CumInterestPaid[r] = runInterest;
-        t.CumPrincipalPaid[r] = runPrincipal - carried;
-        t.CumPayment[r] = runPayment;
-        b -= p - carried;
-        t.PrincipalDue[r] = b;
-        h = ComputeMethod == kRuleOf78 ? (nd - r - 1) / total * g : b * i;
-        runInterest += h;
-        runPayment += m;
-        runPrincipal += (pmt - h) - carried;
-        carried = 0;
-    }
+    return true;
 }

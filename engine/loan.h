@@ -71,14 +71,18 @@ public:
     bool set(double pv, double annualRate, double years, double perPayment, kSolveType flag,
              int paymentsPerYear, int compoundPerYear, double fv, int dayCountBasis, int method);
 
-    // Solves for the unknown named by SFlag and refreshes the derived fields. Returns Solved,
-    // which only a rate or term solve writes: false when no rate (or no term) solves the loan.
+    // Solves for the unknown named by SFlag and refreshes the derived fields, on the schedule of
+    // ComputeMethod with AccumInt as the interest accrued before the first regular period.
+    // Every solve sets Failure (None when it succeeded) and Solved = (Failure == None): a rate
+    // or term that does not exist, or figures a double cannot hold, fail. Returns Solved.
     bool recalc();
 
-    // Settles the payment timing and the odd first period from the dates, re-solves for them and
-    // returns the schedule. A rate or loan amount unknown is solved so that it agrees with the
-    // odd-period interest it accrues; when no such rate exists Solved is false. A payment count
-    // outside 0..kMaxPayments gives an empty table.
+    // Settles the payment timing and the odd first period from the dates, solves for the
+    // unknown so that it agrees with the odd-period interest it accrues, and returns the
+    // schedule. Its last row ends at FV; after a term solve the last payment (LastPayment) is
+    // the one that brings the balance there. A failed solve, a payment count outside
+    // 1..kMaxPayments, or a schedule that cannot be computed (Failure NotComputable) gives an
+    // empty table.
     loanTable amortize();
 
     // The unknown named by SFlag without the timing bit (kSolvePV .. kSolveFV, or another value).
@@ -90,7 +94,8 @@ public:
     double NomAnRate = 0;
     double PerPayment = 0;
     double FV = 0;
-    double FVAdjust = 0;
+    double FVAdjust = 0;    // always 0: every unknown is solved on the method's own schedule
+    double LastPayment = 0; // the last row's payment: PerPayment, except after a term solve
     kSolveType SFlag = kSolveType(kSolvePayment | kAdvance);
     double Years = 0;
     std::int32_t NPPerYear = 12;
@@ -116,14 +121,28 @@ private:
     };
 
     void derive();
+    void solvePV();
     void solveRate();
     void solveTerm();
+    void solvePayment();
+    void solveFV();
+    void fail(SolveFailure why);
+    bool advance() const { return (SFlag & kAdvance) != 0; }
+    // Interest accrued before the regular schedule at annual rate `rate` on an amount `pv`:
+    // the odd first period's while amortize() solves, else AccumInt as it stands.
+    double accrued(double rate, double pv) const;
     // Interest the odd first period accrues at annual rate `rate` (fraction) on a loan of `pv0`
     // (`principal` is the amount the U.S. Rule charges simple interest on).
     double oddPeriodInterest(double rate, const OddPeriod& odd, double pv0, double principal) const;
-    // Re-solves a rate unknown so that PV + its own odd-period interest equals pv at that rate.
-    void solveRateWithOddPeriod(const OddPeriod& odd, double pv0);
-    // Solves a loan amount unknown so that it includes the odd-period interest it accrues.
-    void solveAmountWithOddPeriod(const OddPeriod& odd);
-    void buildRows(loanTable& table, const OddPeriod& odd);
+    // The balance (principal and unpaid interest) after n payments of `pmt`, the last one
+    // `last`, on the schedule of ComputeMethod: amount pv, periodic rate i, accrued interest a.
+    double endBalance(double pv, double i, double a, double pmt, double last, long n) const;
+    // That balance less FV, discounted to the start of the schedule's regular part: its sign
+    // is the sign of endBalance - FV, and it stays finite where endBalance would overflow.
+    double excess(double pv, double i, double a, double pmt, long n) const;
+    // Writes the rows; false when they cannot be computed to the cent.
+    bool buildRows(loanTable& table, const OddPeriod& odd) const;
+    bool buildRuleOf78Rows(loanTable& table, const OddPeriod& odd) const;
+
+    const OddPeriod* odd_ = nullptr; // the odd first period while amortize() solves
 };

@@ -119,10 +119,8 @@ TEST_P(EndOfMonthTest, OnePeriodCutToTheMonthEndIsRegular) {
     if (method != loan::kRuleOf78) {
         EXPECT_NEAR(t.InterestPaid[0], 100000 * l.PerRate, 1e-9);
     }
-    if (method != loan::kUSRule) {
-        EXPECT_NEAR(l.PerPayment,
-                    payment(0.09, 0, c.perYear, c.perYear, 8.0 / c.perYear, 0, 100000), 1e-9);
-    }
+    EXPECT_NEAR(l.PerPayment, payment(0.09, 0, c.perYear, c.perYear, 8.0 / c.perYear, 0, 100000),
+                1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,22 +212,28 @@ TEST(Amortize, USRuleFirstRegularRowPaysTheCarriedInterest) {
     EXPECT_NEAR(t.PrincipalDue[k], 100000 - t.PrincipalPaid[k], 1e-9);
 }
 
-TEST(Amortize, USRulePaymentSolveAdjustsTheEndingBalance) {
-    Terms terms{jd(2024, 1, 15), jd(2024, 2, 15), loan::kUSRule};
-    terms.payments = 60;
+TEST(Amortize, USRuleWithNothingCarriedIsTheActuarialSchedule) {
+    // Every payment covers its period's interest, so no interest goes unpaid and the U.S. Rule
+    // pays exactly what the Actuarial method does: 100,000 at 6 % in 12 payments is 8606.643
+    // and leaves nothing owing; with a balloon of 50,000 it ends at 50,000.
+    for (double balloon : {0.0, 50000.0}) {
+        Terms terms{jd(2024, 1, 1), jd(2024, 2, 1), loan::kUSRule};
+        terms.ratePercent = 6;
+        terms.payments = 12;
+        terms.fv = balloon;
+        loan l = make(terms);
+        loanTable t = l.amortize();
+        EXPECT_EQ(l.FVAdjust, 0);
+        EXPECT_NEAR(l.PerPayment, payment(0.06, 0, 12, 12, 1, balloon, 100000), 1e-9) << balloon;
+        ASSERT_EQ(t.count, 12u);
+        EXPECT_NEAR(t.BegBalance[11] - t.PrincipalPaid[11] + t.InterestDue[11], balloon, 1e-9);
+    }
+    Terms terms{jd(2024, 1, 1), jd(2024, 2, 1), loan::kUSRule};
+    terms.ratePercent = 6;
+    terms.payments = 12;
     loan l = make(terms);
-    const double annuity = payment(0.09, 0, 12, 12, 5, 0, 100000);
-    loanTable t = l.amortize();
-    EXPECT_EQ(l.FVAdjust, 0);
-    EXPECT_LT(l.PerPayment, annuity);
-    EXPECT_GT(l.PerPayment, annuity - 1);
-    // The adjustment is the payment less the balance after 59 payments at the annuity payment.
-    double b = 100000;
-    for (int k = 1; k < 60; ++k)
-        b -= annuity - b * l.PerRate;
-    const double adjust = annuity - b;
-    EXPECT_NEAR(l.PerPayment, payment(0.09, 0, 12, 12, 5, adjust, 100000), 1e-9);
-    EXPECT_NEAR(t.PrincipalDue[59], adjust, 1e-6);
+    l.amortize();
+    EXPECT_NEAR(l.PerPayment, 8606.643, 0.0005);
 }
 
 TEST(Amortize, SecondRunGivesTheSameTable) {
@@ -285,10 +289,11 @@ TEST_P(OddPeriodRateTest, RateAgreesWithItsOwnOddInterest) {
         }
     }
     EXPECT_NEAR(l.AccumInt, odd, 1e-9);
-    EXPECT_NEAR(pv(r * 100, l.SFlag, c.pmt, c.perYear, c.compound, l.Years, 0), 5000 + odd, 1e-8);
-    if (c.method == loan::kActuarial) {
-        EXPECT_NEAR(t.PrincipalDue[t.count - 1], 0, 1e-6);
-    }
+    // The U.S. Rule carries the odd interest unpaid to the first payment without interest on
+    // it: it counts one period discounted. The other methods compound it into the amount.
+    const double owed = c.method == loan::kUSRule && !advance ? 5000 + odd / (1 + i) : 5000 + odd;
+    EXPECT_NEAR(pv(r * 100, l.SFlag, c.pmt, c.perYear, c.compound, l.Years, 0), owed, 1e-8);
+    EXPECT_NEAR(t.PrincipalDue[t.count - 1], 0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -323,15 +328,57 @@ TEST(Amortize, RateAgreeingWithOddInterestLiesBetweenThePlainAndTheOnceResolvedR
     EXPECT_GT(l.NomAnRate, resolved);
 }
 
-TEST(Amortize, SinglePaymentInAdvanceHasNoRate) {
-    Terms terms{jd(2024, 1, 1), jd(2024, 1, 20)};
+struct SingleAdvanceCase {
+    long loanStart, paymentStart;
+    int perYear;
+    double pv, pmt;
+    double ratePercent; // the simple-interest rate of the odd days
+};
+
+class SingleAdvanceTest : public ::testing::TestWithParam<SingleAdvanceCase> {};
+
+// One payment before a whole period has passed: the payment is the amount and its odd days'
+// simple interest, so the rate is the one whose odd-day interest makes up the difference.
+TEST_P(SingleAdvanceTest, RateIsTheOddDaysRate) {
+    const SingleAdvanceCase& c = GetParam();
+    Terms terms{c.loanStart, c.paymentStart, loan::kActuarial, c.perYear, c.perYear};
+    terms.pv = c.pv;
+    terms.pmt = c.pmt;
+    terms.payments = 1;
+    terms.unknown = loan::kSolveRate;
+    loan l = make(terms);
+    loanTable t = l.amortize();
+    ASSERT_TRUE(l.Solved);
+    EXPECT_EQ(l.Failure, loan::SolveFailure::None);
+    EXPECT_NEAR(l.NomAnRate * 100, c.ratePercent, 1e-9);
+    ASSERT_EQ(t.count, 1u);
+    EXPECT_NEAR(t.InterestPaid[0], c.pmt - c.pv, 1e-9);
+    EXPECT_NEAR(t.BegBalance[0] - t.PrincipalPaid[0], 0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loans, SingleAdvanceTest,
+                         ::testing::Values(SingleAdvanceCase{jd(2024, 1, 1), jd(2024, 1, 20), 12,
+                                                             1000, 1010, 10.0 * 365 / 19 / 10},
+                                           // A single advance of 1,000 repaid with 1,080 after 255
+                                           // days: 11.45 %, and 11.451 % reproduces the payment.
+                                           SingleAdvanceCase{jd(1978, 1, 3), jd(1978, 9, 15), 1,
+                                                             1000, 1080, 80.0 * 365 / 255 / 10}));
+
+TEST(Amortize, SingleAdvanceRateReproducesThePayment) {
+    Terms terms{jd(1978, 1, 3), jd(1978, 9, 15), loan::kActuarial, 1, 1};
     terms.pv = 1000;
-    terms.pmt = 1010;
+    terms.pmt = 1080;
     terms.payments = 1;
     terms.unknown = loan::kSolveRate;
     loan l = make(terms);
     l.amortize();
-    EXPECT_FALSE(l.Solved);
+    ASSERT_TRUE(l.Solved);
+    EXPECT_NEAR(l.NomAnRate * 100, 11.45, 0.005);
+    terms.unknown = loan::kSolvePayment;
+    terms.ratePercent = 11.451;
+    loan check = make(terms);
+    check.amortize();
+    EXPECT_NEAR(check.PerPayment, 1080, 0.0005);
 }
 
 TEST(Amortize, LoanAmountIncludesItsOwnOddInterest) {
@@ -341,11 +388,20 @@ TEST(Amortize, LoanAmountIncludesItsOwnOddInterest) {
         terms.unknown = loan::kSolvePV;
         terms.pv = 0;
         loan l = make(terms);
-        l.amortize();
+        loanTable t = l.amortize();
         const double amount = l.PV;
         EXPECT_GT(l.AccumInt, 0) << method;
-        EXPECT_NEAR(amount + l.AccumInt, pv(l.NomAnRate * 100, l.SFlag, 900, 12, 12, 30, 0), 1e-7)
-            << method;
+        if (method == loan::kUSRule) {
+            // The first payments do not cover the carried interest, which earns nothing: the
+            // amount is the one whose own schedule the payments pay off.
+            ASSERT_EQ(t.count, 360u);
+            EXPECT_GT(t.InterestDue[0], 0);
+            EXPECT_NEAR(t.BegBalance[359] - t.PrincipalPaid[359] + t.InterestDue[359], 0, 1e-9);
+        } else {
+            EXPECT_NEAR(amount + l.AccumInt, pv(l.NomAnRate * 100, l.SFlag, 900, 12, 12, 30, 0),
+                        1e-7)
+                << method;
+        }
         unsigned long w, o;
         CDate::PeriodDays(CDate::fromJulianDay(jd(2024, 1, 10)),
                           CDate::fromJulianDay(jd(2024, 3, 25)), w, o, 12);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "engine/TimeValue.h"
 
@@ -42,8 +43,9 @@ TEST(Loan, NewLoanSolvesForThePaymentInAdvance) {
     EXPECT_EQ(l.SFlag, 59);
     EXPECT_EQ(l.NPPerYear, 12);
     EXPECT_EQ(l.CompoundPerYear, 12);
-    EXPECT_TRUE(l.Solved);
-    EXPECT_FALSE(std::isfinite(l.PerPayment));
+    // Without payments there is no payment to solve: that is a failure, not a figure.
+    EXPECT_FALSE(l.Solved);
+    EXPECT_EQ(l.Failure, loan::SolveFailure::NotComputable);
 }
 
 TEST(Loan, SettersSolveOnlyWhenAsked) {
@@ -141,15 +143,81 @@ TEST(Loan, FailedRateSearchIsReportedAsFailure) {
     loan l = makeLoan(loan::kSolveRate, 100000, 0, 12, 12, 12, 1);
     EXPECT_FALSE(l.recalc());
     EXPECT_FALSE(l.Solved);
+    EXPECT_EQ(l.Failure, loan::SolveFailure::NegativeRate);
     EXPECT_DOUBLE_EQ(l.NomAnRate, -0.01);
 }
 
-TEST(Loan, NegativeRateSolves) {
-    loan l = makeLoan(loan::kSolveRate, 10000, 0, 12, 12, 12, 800);
-    EXPECT_TRUE(l.recalc());
-    EXPECT_LT(l.NomAnRate, 0);
-    EXPECT_NEAR(pv(l.NomAnRate * 100, 0, 800, 12, 12, 1, 0), 10000, 1e-8);
+TEST(Loan, OnlyANegativeRateIsRefused) {
+    // 12 payments of 800 repay 10,000 only at a negative rate; 360 payments of 100 repay
+    // 100,000 only at about -5.9 %.
+    for (auto [pv, pmt, payments] : {std::tuple{10000.0, 800.0, 12L}, {100000.0, 100.0, 360L}}) {
+        loan l = makeLoan(loan::kSolveRate, pv, 0, payments, 12, 12, pmt);
+        EXPECT_FALSE(l.recalc()) << pv;
+        EXPECT_EQ(l.Failure, loan::SolveFailure::NegativeRate) << pv;
+    }
 }
+
+TEST(Loan, RateSolveCanGiveZero) {
+    loan l = makeLoan(loan::kSolveRate, 12000, 5, 12, 12, 12, 1000);
+    EXPECT_TRUE(l.recalc());
+    EXPECT_EQ(l.Failure, loan::SolveFailure::None);
+    EXPECT_EQ(l.NomAnRate, 0);
+}
+
+TEST(Loan, RateThatChangesNothingIsNotSolved) {
+    // One payment in advance, no odd days: the payment is the amount at every rate.
+    loan l =
+        makeLoan(loan::kSolveType(loan::kSolveRate | loan::kAdvance), 100000, 0, 1, 12, 12, 100000);
+    EXPECT_FALSE(l.recalc());
+    EXPECT_EQ(l.Failure, loan::SolveFailure::RateDoesNotMatter);
+    // A payment that differs from the amount fits no rate at all.
+    l.setPerPayment(100001, false);
+    EXPECT_FALSE(l.recalc());
+    EXPECT_EQ(l.Failure, loan::SolveFailure::NoRate);
+}
+
+struct ZeroRateCase {
+    loan::kSolveType unknown;
+    int method;
+};
+
+class ZeroRateTest : public ::testing::TestWithParam<ZeroRateCase> {};
+
+// At 0 % the formulas take their limits: 24 payments of (12,000 - 2,400) / 24 = 400.
+TEST_P(ZeroRateTest, ComputesWithTheLimits) {
+    const ZeroRateCase& c = GetParam();
+    loan l = makeLoan(c.unknown, 12000, 0, 24, 12, 12, 400, 2400);
+    l.setComputeMethod(c.method, false);
+    if (c.unknown == loan::kSolvePV)
+        l.setPV(0, false);
+    if (c.unknown == loan::kSolvePayment)
+        l.setPerPayment(0, false);
+    if (c.unknown == loan::kSolveFV)
+        l.setFV(0, false);
+    if (c.unknown == loan::kSolveTerm)
+        l.setYears(0, false);
+    ASSERT_TRUE(l.recalc());
+    EXPECT_NEAR(l.PV, 12000, 1e-9);
+    EXPECT_NEAR(l.PerPayment, 400, 1e-9);
+    EXPECT_NEAR(l.FV, 2400, 1e-9);
+    EXPECT_EQ(l.TotalPayPeriods, 24);
+    EXPECT_EQ(l.NomAnRate, 0);
+    EXPECT_EQ(l.PerRate, 0);
+    EXPECT_EQ(l.EffAnRate, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unknowns, ZeroRateTest,
+                         ::testing::Values(ZeroRateCase{loan::kSolvePayment, loan::kActuarial},
+                                           ZeroRateCase{loan::kSolvePayment, loan::kUSRule},
+                                           ZeroRateCase{loan::kSolvePayment, loan::kRuleOf78},
+                                           ZeroRateCase{loan::kSolvePV, loan::kActuarial},
+                                           ZeroRateCase{loan::kSolvePV, loan::kUSRule},
+                                           ZeroRateCase{loan::kSolveFV, loan::kActuarial},
+                                           ZeroRateCase{loan::kSolveFV, loan::kUSRule},
+                                           ZeroRateCase{loan::kSolveTerm, loan::kActuarial},
+                                           ZeroRateCase{loan::kSolveTerm, loan::kUSRule},
+                                           ZeroRateCase{loan::kSolveRate, loan::kActuarial},
+                                           ZeroRateCase{loan::kSolveRate, loan::kUSRule}));
 
 // The payment that pays off `pv` at `ratePercent` in exactly `exactPayments` (not whole).
 double paymentForTerm(double pv, double ratePercent, double exactPayments) {
