@@ -34,7 +34,7 @@ Annuity annuity(double r, int timing, int p, int m, double years) {
     a.i = periodicRate(r, p, m);
     double n = double(paymentCount(p, years));
     a.vn = 1.0 / std::pow(1.0 + a.i, n);
-    a.an = (1.0 - a.vn) / a.i;
+    a.an = a.i == 0 ? n : (1.0 - a.vn) / a.i; // a rate of 0: its limit, n
     a.advance = 1.0 + a.i * double(timing & 1);
     return a;
 }
@@ -134,13 +134,13 @@ double nai2eai(double annualRate, int compoundPerYear) {
 }
 
 double uspv(double i, int n) {
-    return (1.0 - 1.0 / std::pow(1.0 + i, n)) / i;
+    return i == 0 ? double(n) : (1.0 - 1.0 / std::pow(1.0 + i, n)) / i;
 }
 double sppv(double i, int n) {
     return 1.0 / std::pow(1.0 + i, n);
 }
 double usfv(double i, int n) {
-    return (std::pow(1.0 + i, n) - 1.0) / i;
+    return i == 0 ? double(n) : (std::pow(1.0 + i, n) - 1.0) / i;
 }
 double spfv(double i, int n) {
     return std::pow(1.0 + i, n);

@@ -33,7 +33,8 @@ double fv(double annualRatePercent, int timing, double payment, int paymentsPerY
 double pv(double annualRatePercent, int timing, double payment, int paymentsPerYear,
           int compoundPerYear, double years, double futureValue);
 
-// Level payment. annualRate as a fraction.
+// Level payment. annualRate as a fraction. At a rate of 0 the closed forms take their limits:
+// the payment is (PV - FV) / n, and so on.
 double payment(double annualRate, int timing, int paymentsPerYear, int compoundPerYear,
                double years, double futureValue, double presentValue);
 
@@ -54,7 +55,7 @@ double irr(double targetPresentValue, double* rate, double* step, int paymentsPe
 double nai2eai(double annualRate);
 double nai2eai(double annualRate, int compoundPerYear);
 
-// Factors for a periodic rate i (fraction) over n periods.
+// Factors for a periodic rate i (fraction) over n periods; at i = 0 the two series give n.
 double uspv(double i, int n); // (1 - 1/(1+i)^n) / i
 double sppv(double i, int n); // 1 / (1+i)^n
 double usfv(double i, int n); // ((1+i)^n - 1) / i

@@ -61,6 +61,16 @@ INSTANTIATE_TEST_SUITE_P(Loans, ClosedFormTest,
                                            LoanCase{0.05, 1, 4, 0, 7, 0, 5000},
                                            LoanCase{0.30, 0, 365, 365, 100, 0, 1000}));
 
+TEST(ClosedForms, ZeroRateTakesTheLimits) {
+    // 24 payments repaying 12,000 down to 2,400 at 0 %: (12,000 - 2,400) / 24 = 400.
+    EXPECT_DOUBLE_EQ(payment(0, 0, 12, 12, 2, 2400, 12000), 400);
+    EXPECT_DOUBLE_EQ(payment(0, 1, 12, 0, 2, 2400, 12000), 400);
+    EXPECT_DOUBLE_EQ(pv(0, 0, 400, 12, 12, 2, 2400), 12000);
+    EXPECT_DOUBLE_EQ(fv(0, 0, 400, 12, 12, 2, 12000), 2400);
+    EXPECT_DOUBLE_EQ(uspv(0, 24), 24);
+    EXPECT_DOUBLE_EQ(usfv(0, 24), 24);
+}
+
 TEST(EffectiveRate, ContinuousAndDiscrete) {
     EXPECT_NEAR(nai2eai(0.08), std::exp(0.08) - 1, 1e-15);
     EXPECT_NEAR(nai2eai(0.08, 12), std::pow(1 + 0.08 / 12, 12) - 1, 1e-15);
