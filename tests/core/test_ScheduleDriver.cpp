@@ -391,7 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureTest,
-    ::testing::Values(FailureCase{loan::kSolveRate, 1, 12, SolveStatus::NoRate},
+    ::testing::Values(FailureCase{loan::kSolveRate, 1e8, 12, SolveStatus::NoRate},
+                      FailureCase{loan::kSolveRate, 1, 12, SolveStatus::NegativeRate},
                       FailureCase{loan::kSolveTerm, 90, 0, SolveStatus::NoTerm},
                       FailureCase{loan::kSolveTerm, 100, 0, SolveStatus::NoTerm},
                       // 0.12 % a year costs 1 a month on 10,000: paying 1.00004 takes some

@@ -163,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{with(kMortgage, {"--rate"}), "--rate needs a value"}));
 
 TEST(Cli, NoRateSolvesExitsWithThree) {
-    CliRun r = run({"--solve", "rate", "--amount", "100000", "--payment", "1", "--payments", "12"});
+    // Twelve payments of 100,000,000 overpay 100,000 at every rate the solve looks at.
+    CliRun r = run(
+        {"--solve", "rate", "--amount", "100000", "--payment", "100000000", "--payments", "12"});
     EXPECT_EQ(r.status, kExitNoSolve);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("No annual interest rate solves this loan."), std::string::npos);
