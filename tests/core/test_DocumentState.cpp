@@ -128,6 +128,12 @@ TEST(DocumentState, ZeroRateIsAnEntry) {
     doc.enterNumber(code::NPen, 12);
     EXPECT_TRUE(doc.canCalculate());
     EXPECT_EQ(doc.loan.NomAnRate, 0);
+    MemoryLatch latch;
+    const AmortizeResult r = doc.amortize(true, latch);
+    ASSERT_EQ(r.status, SolveStatus::Solved) << r.message;
+    EXPECT_EQ(r.loan.PerPayment, 100);
+    EXPECT_EQ(r.summary.totalInterest, 0);
+    EXPECT_EQ(r.rows.back().cell(AmorTableItem::kEndingBalance), std::string("          0.000"));
 }
 
 TEST(DocumentState, StoredValuesOutsideTheirRangesAreRejected) {

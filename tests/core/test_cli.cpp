@@ -90,7 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 "      87307.757"},
                       SolveCase{{"--amount", "100000", "--rate", "7.5", "--payments", "360",
                                  "--loan-start", "01/01/2024", "--payment-start", "01/01/2024"},
-                                "        694.872"}));
+                                "        694.872"},
+                      // Interest-free: an entry of 0 %, and a rate solve that finds 0 %.
+                      SolveCase{{"--amount", "1200", "--rate", "0", "--payments", "12",
+                                 "--loan-start", "01/01/2024"},
+                                "        100.000"},
+                      SolveCase{{"--solve", "rate", "--amount", "1200", "--payment", "100",
+                                 "--payments", "12", "--loan-start", "01/01/2024"},
+                                "          0.000"}));
 
 struct RefusalCase {
     std::vector<std::string> args;
@@ -201,6 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
             "The schedule would run past 12/31/9999."},
         NoSolveCase{with(kMortgage, {"--loan-start", "12/01/9998"}),
                     "The schedule would run past 12/31/9999."},
+        // One payment at the loan start: every rate gives the same payment.
+        NoSolveCase{{"--solve", "rate", "--amount", "100000", "--payment", "100000", "--payments",
+                     "1", "--loan-start", "01/15/2020", "--payment-start", "01/15/2020"},
+                    "The payments do not depend on the rate."},
         NoSolveCase{{"--solve", "ending-balance", "--amount", "1000", "--payment", "200", "--rate",
                      "6", "--payments", "12", "--loan-start", "01/01/2024"},
                     "The solved ending balance, -1405.435, is outside its range (0 to "
@@ -210,18 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "The solved payment, -82868.293, is outside its range (above 0 to "
                     "1000000000000)."}));
 
-TEST(Cli, TinyRatesGiveFiniteFiguresOrARefusal) {
+TEST(Cli, TinyRatesGiveFiniteFigures) {
     // 1e-300 %: as good as no interest at all.
     CliRun r = run({"--amount", "100000", "--rate", "0." + std::string(299, '0') + "1",
                     "--payments", "360", "--loan-start", "01/01/2024", "--format", "csv"});
-    for (const char* bad : {"nan", "inf"}) {
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    for (const char* bad : {"nan", "inf"})
         EXPECT_EQ(r.out.find(bad), std::string::npos);
-        EXPECT_EQ(r.err.find(bad), std::string::npos);
-    }
-    if (r.status == kExitOk)
-        EXPECT_NE(r.out.find(",277.778,"), std::string::npos) << r.out.substr(0, 200);
-    else
-        EXPECT_EQ(r.status, kExitNoSolve) << r.err;
+    EXPECT_NE(r.out.find(",277.778,"), std::string::npos) << r.out.substr(0, 200);
 }
 
 TEST(Cli, NoTermSolvesExitsWithThree) {
