@@ -13,6 +13,7 @@
 
 #include "platform/SafeFile.h"
 #include "table/ScheduleDriver.h"
+#include "table/ScheduleExport.h"
 #include "window/CommandCodes.h"
 #include "window/DocumentState.h"
 #include "window/LoanDocumentFile.h"
@@ -51,6 +52,7 @@ The unknown and the settings:
 
 Output:
   --format summary|csv|tsv|json                            (default summary)
+  --header              with csv or tsv, a first line of column titles
   -o FILE               write to FILE instead of standard output
   --pdf FILE            also write the printed loan report to FILE as PDF, page by page in its
                         titled frame (a document's page setup, else the locale's paper in
@@ -87,6 +89,7 @@ struct Options {
     std::optional<std::pair<long long, long long>> pages; // first and last page to print
     std::string firstTermOption; // the first loan term or setting given, if any
     bool help = false;
+    bool header = false; // a line of column titles above csv and tsv rows
 };
 
 struct UsageError {
@@ -165,6 +168,10 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
         if (name == "--help" || name == "-h") {
             o.help = true;
+            continue;
+        }
+        if (name == "--header" && !inlineValue) {
+            o.header = true;
             continue;
         }
         auto value = [&]() -> std::string {
@@ -539,6 +546,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (o.pages && !o.pdf)
             throw UsageError{"--pages: needs --pdf FILE"};
+        if (o.header && o.format != Format::Csv && o.format != Format::Tsv)
+            throw UsageError{"--header: only with --format csv or tsv"};
 #ifndef AMORTIVA_CLI_PDF
         if (o.pdf)
             throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
@@ -627,12 +636,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     case Format::Csv:
     case Format::Tsv: {
         const char separator = o.format == Format::Csv ? ',' : '\t';
-        std::int32_t order[AmorTableItem::kColumns];
+        LineFormat format;
         for (int i = 0; i < AmorTableItem::kColumns; ++i)
-            order[i] = i;
-        data.reserve(result.rows.size() * 160);
+            format.displayOrder[i] = i;
+        format.separator = separator;
+        format.visibleMask = 0xFFFF;
+        data.reserve(result.rows.size() * 160 + 200);
+        if (o.header)
+            data = headerLine(format);
         for (const AmorTableItem& row : result.rows)
-            row.cString(data, order, separator, 0xFFFF);
+            row.cString(data, format.displayOrder, separator, format.visibleMask);
         break;
     }
     case Format::Json:

@@ -2,11 +2,13 @@
 // and export through the save panel.
 #include "table/AmortizeTableView.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -51,22 +53,24 @@ struct ColumnSpec {
 
 constexpr std::uint32_t kMovable = C::kSortable;
 constexpr ColumnSpec kColumns[AmorTableItem::kColumns] = {
-    {"", 20, 20, C::kExpander | C::kNotMovable | C::kLockedAtStart},
-    {"", 20, 20, C::kNotMovable | C::kNotResizable | C::kLockedAtStart | C::kMergeWithRight},
-    {"Year", 50, 50, C::kSortable | C::kNotMovable | C::kNotResizable | C::kLockedAtStart},
-    {"Pmt.#", 45, 20, kMovable | C::kTruncateWithEllipsis},
-    {"Date", 60, 20, kMovable},
-    {"Beginning Bal.", 85, 20, kMovable},
-    {"Payment", 80, 20, kMovable},
-    {"Cumul. Pmt.", 85, 20, kMovable},
-    {"Accrued Int.", 80, 20, kMovable},
-    {"Interest Paid", 80, 20, kMovable},
-    {"Cumul. Int. Paid", 85, 20, kMovable},
-    {"Principal Paid", 80, 20, kMovable},
-    {"Cumul. Pr. Paid", 85, 20, kMovable},
-    {"Interest Due", 80, 20, kMovable},
-    {"Principal Due", 80, 20, kMovable},
-    {"Ending Bal.", 80, 20, kMovable},
+    {amortiva::kColumnTitles[0], 20, 20, C::kExpander | C::kNotMovable | C::kLockedAtStart},
+    {amortiva::kColumnTitles[1], 20, 20,
+     C::kNotMovable | C::kNotResizable | C::kLockedAtStart | C::kMergeWithRight},
+    {amortiva::kColumnTitles[2], 50, 50,
+     C::kSortable | C::kNotMovable | C::kNotResizable | C::kLockedAtStart},
+    {amortiva::kColumnTitles[3], 45, 20, kMovable | C::kTruncateWithEllipsis},
+    {amortiva::kColumnTitles[4], 60, 20, kMovable},
+    {amortiva::kColumnTitles[5], 85, 20, kMovable},
+    {amortiva::kColumnTitles[6], 80, 20, kMovable},
+    {amortiva::kColumnTitles[7], 85, 20, kMovable},
+    {amortiva::kColumnTitles[8], 80, 20, kMovable},
+    {amortiva::kColumnTitles[9], 80, 20, kMovable},
+    {amortiva::kColumnTitles[10], 85, 20, kMovable},
+    {amortiva::kColumnTitles[11], 80, 20, kMovable},
+    {amortiva::kColumnTitles[12], 85, 20, kMovable},
+    {amortiva::kColumnTitles[13], 80, 20, kMovable},
+    {amortiva::kColumnTitles[14], 80, 20, kMovable},
+    {amortiva::kColumnTitles[15], 80, 20, kMovable},
 };
 
 struct ColumnToggle {
@@ -391,6 +395,11 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
         savePanel_->setAcceptMode(QFileDialog::AcceptSave);
         savePanel_->setFileMode(QFileDialog::AnyFile);
         savePanel_->setLabelText(QFileDialog::Accept, "Export");
+        // Off unless asked for, so that the files existing readers take stay as they were.
+        headerBox_ = new QCheckBox("Column titles as the first line", savePanel_.get());
+        headerBox_->setObjectName("ExportHeaderBox");
+        if (auto* grid = qobject_cast<QGridLayout*>(savePanel_->layout()))
+            grid->addWidget(headerBox_, grid->rowCount(), 0, 1, grid->columnCount());
         connect(savePanel_.get(), &QDialog::finished, this,
                 [this](int result) { savePanelFinished(result); });
     }
@@ -398,7 +407,13 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
     QString title = window()->property("documentTitle").toString();
     if (title.isEmpty())
         title = window()->windowTitle().remove(QStringLiteral("[*]"));
-    savePanel_->selectFile(QStringLiteral("%1 schedule").arg(title));
+    // The suffix that says what the file holds: comma-separated values or plain text.
+    const QString suffix = format == code::MFec ? QStringLiteral("csv") : QStringLiteral("txt");
+    savePanel_->setDefaultSuffix(suffix);
+    savePanel_->setNameFilters({format == code::MFec ? QStringLiteral("Comma delimited (*.csv)")
+                                                     : QStringLiteral("Tab delimited (*.txt)"),
+                                QStringLiteral("All files (*)")});
+    savePanel_->selectFile(QStringLiteral("%1 schedule.%2").arg(title, suffix));
     savePanel_->open();
 }
 
@@ -413,6 +428,7 @@ void AmortizeTableView::savePanelFinished(int result) {
     Message save(code::SAVE);
     save.AddRef("directory", chosen.absolutePath());
     save.AddString("name", chosen.fileName());
+    save.AddBool("header", headerBox_ && headerBox_->isChecked());
     amortiva::PostMessage(this, std::move(save));
 }
 
@@ -423,13 +439,19 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
         return false;
     const QString path = QDir(directory).filePath(name);
 
+    bool header = false;
+    saveRequest.FindBool("header", &header);
+
     QString error;
     const bool written = amortiva::writeFileSafely(
         path,
-        [this, format](const amortiva::PieceWriter& write) {
+        [this, format, header](const amortiva::PieceWriter& write) {
+            const amortiva::LineFormat lines = CurrentLineFormat(amortiva::separatorFor(format));
+            if (header && !write(amortiva::headerLine(lines)))
+                return false;
             return amortiva::writeScheduleLines(
-                FullListCountItems(), [this](std::int32_t i) { return FullListItemAt(i); },
-                CurrentLineFormat(amortiva::separatorFor(format)), write);
+                FullListCountItems(), [this](std::int32_t i) { return FullListItemAt(i); }, lines,
+                write);
         },
         "text/plain", &error);
     if (!written) {

@@ -17,6 +17,7 @@
 #include "table/ScheduleExport.h"
 
 class QAction;
+class QCheckBox;
 class QFileDialog;
 class QMenu;
 
@@ -100,7 +101,8 @@ public:
     // row selected the clipboard is left alone.
     void Copy();
     // Writes every row of the full list, in the table's order, to the file named by the save
-    // request's "directory" and "name": comma-delimited for 'MFec', tab-delimited otherwise.
+    // request's "directory" and "name": comma-delimited for 'MFec', tab-delimited otherwise,
+    // headed by a line of column titles when the request's "header" is true.
     // The file is replaced only once it is completely written; on failure an alert names the
     // file and the reason, any earlier file stays as it was, and the result is false.
     bool ExportTable(std::uint32_t format, const amortiva::Message& saveRequest);
@@ -138,6 +140,7 @@ private:
     // A window of its own, made on the first export and kept for the next (it remembers its
     // folder); the view deletes it.
     std::unique_ptr<QFileDialog> savePanel_;
+    QCheckBox* headerBox_ = nullptr; // on the panel: a first line of column titles
     std::uint32_t pendingFormat_ = 0;
     QMenu* popUp_ = nullptr;
     QMenu* columnMenu_ = nullptr;

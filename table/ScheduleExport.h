@@ -19,6 +19,33 @@ struct LineFormat {
     std::uint32_t visibleMask = 0; // bit c set when column c is shown
 };
 
+// The titles of the table's 16 columns, by column index.
+// clang-format off
+inline constexpr const char* kColumnTitles[AmorTableItem::kColumns] = {
+    "", "", "Year", "Pmt.#", "Date", "Beginning Bal.", "Payment", "Cumul. Pmt.", "Accrued Int.",
+    "Interest Paid", "Cumul. Int. Paid", "Principal Paid", "Cumul. Pr. Paid", "Interest Due",
+    "Principal Due", "Ending Bal."};
+// clang-format on
+
+// The line of column titles that heads an export when asked for: the titles of the columns the
+// rows' lines hold, in the same places, with the same separators, then "\n". Titles keep their
+// spaces; none holds a separator.
+inline std::string headerLine(const LineFormat& format) {
+    std::string line;
+    for (int position = 3; position < AmorTableItem::kColumns; ++position) {
+        const std::int32_t column = format.displayOrder[position];
+        const bool shown =
+            column >= 2 && column < AmorTableItem::kColumns && (format.visibleMask >> column & 1u);
+        if (!shown)
+            continue;
+        line += kColumnTitles[column];
+        if (position != AmorTableItem::kColumns - 1)
+            line += format.separator;
+    }
+    line += '\n';
+    return line;
+}
+
 // ',' for the comma-delimited export format ('MFec'), tab for any other.
 char separatorFor(std::uint32_t format);
 

@@ -255,6 +255,25 @@ TEST(Cli, CsvAndTsvWriteEveryRowAsExportDoes) {
     }
 }
 
+TEST(Cli, HeaderPutsColumnTitlesAboveTheRows) {
+    for (const char* format : {"csv", "tsv"}) {
+        const std::vector<std::string> args =
+            with(kMortgage, {"--payments", "24", "--loan-start", "03/15/2024", "--format", format});
+        CliRun plain = run(args);
+        CliRun titled = run(with(args, {"--header"}));
+        ASSERT_EQ(titled.status, kExitOk) << titled.err;
+        std::string titles = "Pmt.#,Date,Beginning Bal.,Payment,Cumul. Pmt.,Accrued Int.,Interest "
+                             "Paid,Cumul. Int. Paid,Principal Paid,Cumul. Pr. Paid,Interest "
+                             "Due,Principal Due,Ending Bal.\n";
+        if (format[0] == 't')
+            std::replace(titles.begin(), titles.end(), ',', '\t');
+        EXPECT_EQ(titled.out, titles + plain.out) << format;
+    }
+    CliRun refused = run(with(kMortgage, {"--header"}));
+    EXPECT_EQ(refused.status, kExitUsage);
+    EXPECT_NE(refused.err.find("--header: only with --format csv or tsv"), std::string::npos);
+}
+
 TEST(Cli, JsonCarriesLoanSolvedSummaryAndRows) {
     // Twelve payments from January to December 2024: one year row.
     CliRun r = run(
@@ -442,7 +461,7 @@ TEST(Cli, HelpListsTheOptions) {
     for (const char* option :
          {"--amount", "--rate", "--payment ", "--payments", "--ending-balance", "--points",
           "--loan-start", "--payment-start", "--prepaid-days", "--solve", "--method",
-          "--compounding", "--frequency", "--basis", "--format", "-o FILE"})
+          "--compounding", "--frequency", "--basis", "--format", "--header", "-o FILE"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

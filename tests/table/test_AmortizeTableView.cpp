@@ -5,6 +5,7 @@
 #include "table/AmortizeTableView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -227,6 +228,7 @@ private slots:
     void exportWritesEveryRow();
     void exportThroughSavePanel_data();
     void exportThroughSavePanel();
+    void headerFollowsTheColumnsOfTheLines();
     void cancelledSavePanelWritesNothing();
     void failedExportKeepsOldFileAndAlerts_data();
     void failedExportKeepsOldFileAndAlerts();
@@ -886,13 +888,19 @@ void TestAmortizeTableView::exportWritesEveryRow() {
 void TestAmortizeTableView::exportThroughSavePanel_data() {
     QTest::addColumn<std::uint32_t>("format");
     QTest::addColumn<char>("separator");
-    QTest::newRow("comma") << code::MFec << ',';
-    QTest::newRow("tab") << code::MFet << '\t';
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("header");
+    QTest::newRow("comma") << code::MFec << ',' << "csv" << false;
+    QTest::newRow("tab") << code::MFet << '\t' << "txt" << false;
+    QTest::newRow("comma with titles") << code::MFec << ',' << "csv" << true;
+    QTest::newRow("tab with titles") << code::MFet << '\t' << "txt" << true;
 }
 
 void TestAmortizeTableView::exportThroughSavePanel() {
     QFETCH(std::uint32_t, format);
     QFETCH(char, separator);
+    QFETCH(QString, suffix);
+    QFETCH(bool, header);
     fill(2024, 1, 12);
     amortiva::PostMessage(table, Message(format));
     QFileDialog* panel = nullptr;
@@ -904,17 +912,49 @@ void TestAmortizeTableView::exportThroughSavePanel() {
     // The panel blocks nothing: the table still answers the mouse.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowPoint(3));
     QCOMPARE(table->CurrentSelection(), (std::vector<std::int32_t>{3}));
-    QCOMPARE(QFileInfo(panel->selectedFiles().value(0)).fileName(), QString("Loan 1 schedule"));
+    // The name says what the file holds.
+    const QString proposed = "Loan 1 schedule." + suffix;
+    QCOMPARE(QFileInfo(panel->selectedFiles().value(0)).fileName(), proposed);
+    QCOMPARE(panel->defaultSuffix(), suffix);
+    // A line of column titles is offered, and off unless asked for.
+    auto* titles = panel->findChild<QCheckBox*>("ExportHeaderBox");
+    QVERIFY(titles);
+    QVERIFY(titles->isVisible());
+    QVERIFY(!titles->isChecked());
+    if (header)
+        titles->click();
 
     panel->setDirectory(dir->path());
-    panel->selectFile("Loan 1 schedule");
+    panel->selectFile(proposed);
     static_cast<QDialog*>(panel)->accept(); // as the "Export" button does
-    const QString path = dir->filePath("Loan 1 schedule");
+    const QString path = dir->filePath(proposed);
     QTRY_VERIFY(QFileInfo::exists(path));
     QVERIFY(!panel->isVisible());
     QByteArray expected = readAll(goldenPath("schedule-2024-comma.txt"));
+    if (header)
+        expected.prepend("Pmt.#,Date,Beginning Bal.,Payment,Cumul. Pmt.,Accrued Int.,Interest "
+                         "Paid,Cumul. Int. Paid,Principal Paid,Cumul. Pr. Paid,Interest "
+                         "Due,Principal Due,Ending Bal.\n");
     expected.replace(',', separator);
     QCOMPARE(readAll(path), expected);
+}
+
+void TestAmortizeTableView::headerFollowsTheColumnsOfTheLines() {
+    fill(2024, 1, 12);
+    // "Date" hidden, "Ending Bal." moved to the front and the last column hidden.
+    const std::int32_t order[16] = {0, 1, 2, 15, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    QVERIFY(table->SetDisplayOrder(order));
+    table->SetColVisibility(0xFFFF & ~(1 << 4) & ~(1 << 14), 16);
+    Message request = saveRequest(dir->path(), "titled.csv");
+    request.AddBool("header", true);
+    QVERIFY(table->ExportTable(code::MFec, request));
+    const QList<QByteArray> lines = readAll(dir->filePath("titled.csv")).split('\n');
+    QCOMPARE(lines.first(), QByteArray("Ending Bal.,Pmt.#,Beginning Bal.,Payment,Cumul. "
+                                       "Pmt.,Accrued Int.,Interest Paid,Cumul. Int. "
+                                       "Paid,Principal Paid,Cumul. Pr. Paid,Interest Due,"));
+    // Every line has as many fields as the titles.
+    for (const QByteArray& line : lines.mid(1, lines.size() - 2))
+        QCOMPARE(line.count(','), lines.first().count(','));
 }
 
 void TestAmortizeTableView::cancelledSavePanelWritesNothing() {
