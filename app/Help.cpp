@@ -51,12 +51,13 @@ void setUrlOpener(UrlOpener open) {
     opener() = std::move(open);
 }
 
-bool openTopics() {
+Opening openTopics() {
     const QString path = locate();
     if (path.isEmpty())
-        return false;
+        return Opening::NoFile;
     const QUrl url = QUrl::fromLocalFile(path);
-    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    const bool taken = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    return taken ? Opening::Opened : Opening::NoViewer;
 }
 
 } // namespace amortiva::help

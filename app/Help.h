@@ -1,6 +1,7 @@
 // The help command: finds "Amortiva Help.html" in the "help" folder beside the program, or else
 // in the installed help folder, and hands it to the desktop's HTML viewer. Without the file the
-// command does nothing and says nothing.
+// command does nothing and says nothing; when no viewer takes the file, the window says so and
+// where the guide is.
 #pragma once
 
 #include <QtCore/QStringList>
@@ -26,7 +27,11 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 // Replaces the opener; a null one restores QDesktopServices::openUrl.
 void setUrlOpener(UrlOpener opener);
 
-// Opens the help file; false, with nothing shown, when there is none or no viewer took it.
-bool openTopics();
+// What became of a request for the help file.
+enum class Opening { Opened, NoFile, NoViewer };
+
+// Hands the help file to the viewer. Shows nothing itself: NoFile when there is no help file,
+// NoViewer when no viewer took it.
+Opening openTopics();
 
 } // namespace amortiva::help

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
@@ -139,6 +140,36 @@ private slots:
         }
         // Nothing is shown either way: the viewer is another program.
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+        QVERIFY(!window_->findChild<QMessageBox*>("HelpAlert"));
+    }
+
+    void noViewerSaysWhereTheGuideIs() {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString file = root.filePath(kHelpFile);
+        writeFile(file, "<html></html>");
+        amortiva::help::setFolders({root.path()});
+        amortiva::help::setUrlOpener([this](const QUrl& url) {
+            opened_ << url;
+            return false; // no viewer could be started
+        });
+        window_->action(amortiva::code::MHto)->trigger();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        amortiva::help::setUrlOpener([this](const QUrl& url) {
+            opened_ << url;
+            return true;
+        });
+        QCOMPARE(opened_.size(), 1);
+        QMessageBox* alert = window_->findChild<QMessageBox*>("HelpAlert");
+        QVERIFY(alert);
+        QVERIFY(alert->isVisible());
+        QVERIFY2(alert->text().contains("No program could be started to show the guide"),
+                 qPrintable(alert->text()));
+        QVERIFY2(alert->text().contains(QFileInfo(file).canonicalFilePath()),
+                 qPrintable(alert->text()));
+        alert->close();
+        QCoreApplication::processEvents();
     }
 
     void besideTheBuiltProgram() {
