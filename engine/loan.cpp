@@ -520,22 +520,38 @@ loanTable loan::amortize() {
 
 namespace {
 
+// A running sum with the rounding of each addition carried along (Neumaier), so a total over
+// 100,000 rows is still the sum of its rows to the last digit.
+class RunningSum {
+public:
+    double add(double v) {
+        const double t = sum_ + v;
+        lost_ += std::fabs(sum_) >= std::fabs(v) ? (sum_ - t) + v : (v - t) + sum_;
+        sum_ = t;
+        return sum_ + lost_;
+    }
+
+private:
+    double sum_ = 0, lost_ = 0;
+};
+
 // Writes the running totals as the sums of the rows; false when any figure is not finite.
 bool finishRows(loanTable& t) {
-    double interest = 0, principal = 0, payments = 0, check = 0;
+    RunningSum interest, principal, payments;
+    double check = 0;
     for (std::uint32_t k = 0; k < t.count; ++k) {
-        interest += t.InterestPaid[k];
-        principal += t.PrincipalPaid[k];
-        payments += t.PaymentAmount[k];
-        t.CumInterestPaid[k] = interest;
-        t.CumPrincipalPaid[k] = principal;
-        t.CumPayment[k] = payments;
+        t.CumInterestPaid[k] = interest.add(t.InterestPaid[k]);
+        t.CumPrincipalPaid[k] = principal.add(t.PrincipalPaid[k]);
+        t.CumPayment[k] = payments.add(t.PaymentAmount[k]);
         // Zero unless a figure is not finite, which makes it NaN.
         check += (t.BegBalance[k] + t.InterestPaid[k] + t.PrincipalPaid[k] + t.PaymentAmount[k] +
                   t.InterestDue[k] + t.AccruedInterest[k] + t.PrincipalDue[k]) *
                  0.0;
     }
-    return check == 0 && std::isfinite(interest + principal + payments);
+    const std::uint32_t last = t.count ? t.count - 1 : 0;
+    return check == 0 &&
+           (t.count == 0 ||
+            std::isfinite(t.CumInterestPaid[last] + t.CumPrincipalPaid[last] + t.CumPayment[last]));
 }
 
 } // namespace

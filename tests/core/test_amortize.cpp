@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "engine/TimeValue.h"
 
@@ -432,5 +434,359 @@ TEST(Amortize, PaymentBelowInterestDoesNotAmortize) {
     for (unsigned r = 1; r < t.count; ++r)
         EXPECT_GT(t.BegBalance[r], t.BegBalance[r - 1]);
 }
+
+// The identities every schedule keeps, whatever the method, the unknown or the dates: one row
+// per payment, each payment its interest plus its principal, every payment the level one but
+// the last (LastPayment), running totals that are the sums of the rows, each row starting at
+// the principal the one before left, and the last row ending at the ending balance.
+::testing::AssertionResult keepsItsIdentities(const loan& l, const loanTable& t) {
+    constexpr double kMill = 1e-6; // far below the printed third decimal
+    auto fail = [&](unsigned r, const std::string& what, double got, double want) {
+        return ::testing::AssertionFailure()
+               << "row " << r << ": " << what << " is " << got << ", expected " << want;
+    };
+    if (!l.Solved)
+        return ::testing::AssertionFailure() << "not solved, failure " << int(l.Failure);
+    if (t.count == 0 || t.count != unsigned(l.TotalPayPeriods))
+        return ::testing::AssertionFailure() << t.count << " rows for " << l.TotalPayPeriods;
+    // Sums kept to the last digit (the rounding of each addition carried along).
+    struct Sum {
+        double sum = 0, lost = 0;
+        void operator+=(double v) {
+            const double s = sum + v;
+            lost += std::fabs(sum) >= std::fabs(v) ? (sum - s) + v : (v - s) + sum;
+            sum = s;
+        }
+        operator double() const { return sum + lost; }
+    };
+    Sum interest, principal, payments;
+    for (unsigned r = 0; r < t.count; ++r) {
+        for (double v : {t.BegBalance[r], t.InterestPaid[r], t.PrincipalPaid[r], t.PaymentAmount[r],
+                         t.InterestDue[r], t.AccruedInterest[r], t.PrincipalDue[r]})
+            if (!std::isfinite(v))
+                return fail(r, "a figure", v, 0);
+        const double pay = r + 1 == t.count ? l.LastPayment : l.PerPayment;
+        if (std::fabs(t.PaymentAmount[r] - pay) > kMill)
+            return fail(r, "the payment", t.PaymentAmount[r], pay);
+        if (std::fabs(t.InterestPaid[r] + t.PrincipalPaid[r] - t.PaymentAmount[r]) > kMill)
+            return fail(r, "interest + principal", t.InterestPaid[r] + t.PrincipalPaid[r],
+                        t.PaymentAmount[r]);
+        interest += t.InterestPaid[r];
+        principal += t.PrincipalPaid[r];
+        payments += t.PaymentAmount[r];
+        if (std::fabs(t.CumInterestPaid[r] - interest) > kMill)
+            return fail(r, "Cumul. Int. Paid", t.CumInterestPaid[r], interest);
+        if (std::fabs(t.CumPrincipalPaid[r] - principal) > kMill)
+            return fail(r, "Cumul. Pr. Paid", t.CumPrincipalPaid[r], principal);
+        if (std::fabs(t.CumPayment[r] - payments) > kMill)
+            return fail(r, "Cumul. Pmt.", t.CumPayment[r], payments);
+        if (std::fabs(t.BegBalance[r] - t.PrincipalPaid[r] - t.PrincipalDue[r]) > kMill)
+            return fail(r, "principal left", t.BegBalance[r] - t.PrincipalPaid[r],
+                        t.PrincipalDue[r]);
+        if (r + 1 < t.count && std::fabs(t.BegBalance[r + 1] - t.PrincipalDue[r]) > kMill)
+            return fail(r + 1, "Beginning Bal.", t.BegBalance[r + 1], t.PrincipalDue[r]);
+        if (t.InterestDue[r] < 0)
+            return fail(r, "Interest Due", t.InterestDue[r], 0);
+        // Interest paid is what accrued plus what was carried in, less what is carried on.
+        const double carriedIn = r > 0 ? t.InterestDue[r - 1] : 0;
+        const double paid = t.AccruedInterest[r] + carriedIn - t.InterestDue[r];
+        if (std::fabs(t.InterestPaid[r] - paid) > kMill)
+            return fail(r, "Interest Paid", t.InterestPaid[r], paid);
+        // After the first row, interest accrues on the principal owed (Rule of 78: by digits,
+        // so the last two rows' interest stand 1 : 2).
+        const double rate = l.ComputeMethod == loan::kRuleOf78 ? 0.0 : l.PerRate;
+        if (r > 0 && rate > 0 &&
+            std::fabs(t.AccruedInterest[r] - t.BegBalance[r] * rate) >
+                kMill * std::max(1.0, std::fabs(t.BegBalance[r])))
+            return fail(r, "Accrued Int.", t.AccruedInterest[r], t.BegBalance[r] * rate);
+    }
+    if (l.ComputeMethod == loan::kRuleOf78 && t.count > 2 &&
+        std::fabs(2 * t.InterestPaid[t.count - 1] - t.InterestPaid[t.count - 2]) > kMill)
+        return fail(t.count - 1, "twice the last interest", 2 * t.InterestPaid[t.count - 1],
+                    t.InterestPaid[t.count - 2]);
+    const unsigned last = t.count - 1;
+    const double ending = t.BegBalance[last] - t.PrincipalPaid[last] + t.InterestDue[last];
+    if (std::fabs(ending - l.FV) > kMill)
+        return fail(last, "Ending Bal.", ending, l.FV);
+    if (std::fabs(t.CumPayment[last] - (t.CumPrincipalPaid[last] + t.CumInterestPaid[last])) >
+        kMill)
+        return fail(last, "total payments", t.CumPayment[last],
+                    t.CumPrincipalPaid[last] + t.CumInterestPaid[last]);
+    return ::testing::AssertionSuccess();
+}
+
+// Where the first payment falls, relative to the loan start.
+enum class FirstPayment {
+    OnePeriodLater,      // a regular first period
+    OnTheLoanDate,       // in advance, no odd days
+    BeforeOnePeriod,     // in advance with odd days
+    OnePeriodAndOddDays, // in arrears, odd days before the first period
+    ThreePeriodsAndDays, // in arrears, two extra periods and odd days
+    MonthEnd,            // from a 31st, one period later cut to a shorter month's end
+    AfterPrepaidDays,    // one period after the start, but interest starts 5 days later
+};
+
+struct Frequency {
+    int perYear, compound;
+    long payments;
+};
+
+using IdentityParam = std::tuple<int, loan::kSolveType, Frequency, FirstPayment>;
+
+class IdentityTest : public ::testing::TestWithParam<IdentityParam> {};
+
+TEST_P(IdentityTest, EveryScheduleKeepsItsIdentities) {
+    const auto& [method, unknown, f, first] = GetParam();
+    const int periodDays = std::max(1, 365 / f.perYear);
+    CDate start(first == FirstPayment::MonthEnd ? 1 : 2, first == FirstPayment::MonthEnd ? 31 : 10,
+                2024);
+    CDate pay = start;
+    int prepaid = 0;
+    switch (first) {
+    case FirstPayment::OnePeriodLater:
+    case FirstPayment::MonthEnd:
+        pay.AddTimePeriod(f.perYear, 1);
+        break;
+    case FirstPayment::OnTheLoanDate:
+        break;
+    case FirstPayment::BeforeOnePeriod:
+        pay += std::max(1, periodDays / 2);
+        break;
+    case FirstPayment::OnePeriodAndOddDays:
+        pay.AddTimePeriod(f.perYear, 1);
+        pay += std::max(1, periodDays / 3);
+        break;
+    case FirstPayment::ThreePeriodsAndDays:
+        pay.AddTimePeriod(f.perYear, 3);
+        pay += std::max(1, periodDays / 4);
+        break;
+    case FirstPayment::AfterPrepaidDays:
+        pay.AddTimePeriod(f.perYear, 1);
+        prepaid = std::min(5, int(pay.JulianDay() - start.JulianDay()));
+        break;
+    }
+    // A balloon for every other case.
+    const double balloon = int(first) % 2 ? 25000 : 0;
+    Terms terms{start.JulianDay(), pay.JulianDay(), method, f.perYear, f.compound};
+    terms.fv = balloon;
+    terms.payments = f.payments;
+    terms.prepaidDays = prepaid;
+    loan base = make(terms);
+    loanTable baseRows = base.amortize();
+    ASSERT_TRUE(keepsItsIdentities(base, baseRows));
+
+    // The other unknowns from the payment as a borrower would enter it: to the cent.
+    terms.unknown = unknown;
+    terms.pmt = std::round(base.PerPayment * 100) / 100;
+    loan l = make(terms);
+    if (unknown == loan::kSolvePV)
+        l.setPV(0, false);
+    if (unknown == loan::kSolveFV)
+        l.setFV(0, false);
+    if (unknown == loan::kSolveTerm)
+        l.setYears(0, false);
+    if (unknown == loan::kSolveRate)
+        l.setNomAnRate(0, false);
+    loanTable t = l.amortize();
+    EXPECT_TRUE(keepsItsIdentities(l, t));
+    EXPECT_EQ(l.FVAdjust, 0);
+    // Solved back from the payment to the cent, each unknown lands next to the terms it came
+    // from.
+    switch (unknown) {
+    case loan::kSolveRate:
+        EXPECT_NEAR(l.NomAnRate, 0.09, 1e-4);
+        break;
+    case loan::kSolveTerm:
+        EXPECT_NEAR(l.TotalPayPeriods, f.payments, 1);
+        EXPECT_NEAR(l.LastPayment, base.PerPayment, 0.01 * f.payments + 1);
+        break;
+    case loan::kSolvePV:
+        EXPECT_NEAR(l.PV, 100000, 0.01 * f.payments);
+        break;
+    case loan::kSolveFV:
+        EXPECT_NEAR(l.FV, balloon, 0.01 * f.payments * 2);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string identityName(const ::testing::TestParamInfo<IdentityParam>& info) {
+    const auto& [method, unknown, f, first] = info.param;
+    const char* methods[] = {"Actuarial", "USRule", "RuleOf78"};
+    std::string u = unknown == loan::kSolvePayment ? "Payment"
+                    : unknown == loan::kSolveRate  ? "Rate"
+                    : unknown == loan::kSolveTerm  ? "Term"
+                    : unknown == loan::kSolvePV    ? "Amount"
+                                                   : "EndingBalance";
+    const char* firsts[] = {"Regular",          "OnLoanDate",          "BeforeOnePeriod",
+                            "OnePeriodAndDays", "ThreePeriodsAndDays", "MonthEnd",
+                            "Prepaid"};
+    return std::string(methods[method]) + "_" + u + "_" + std::to_string(f.perYear) + "_" +
+           firsts[int(first)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, IdentityTest,
+    ::testing::Combine(::testing::Values(loan::kActuarial, loan::kUSRule, loan::kRuleOf78),
+                       ::testing::Values(loan::kSolvePayment, loan::kSolveRate, loan::kSolveTerm,
+                                         loan::kSolvePV, loan::kSolveFV),
+                       ::testing::Values(Frequency{12, 12, 60}, Frequency{1, 1, 10},
+                                         Frequency{4, 2, 20}, Frequency{26, 365, 52},
+                                         Frequency{52, 52, 104}, Frequency{365, 365, 730}),
+                       ::testing::Values(FirstPayment::OnePeriodLater, FirstPayment::OnTheLoanDate,
+                                         FirstPayment::BeforeOnePeriod,
+                                         FirstPayment::OnePeriodAndOddDays,
+                                         FirstPayment::ThreePeriodsAndDays, FirstPayment::MonthEnd,
+                                         FirstPayment::AfterPrepaidDays)),
+    identityName);
+
+// Loans checked against spreadsheet functions, published figures and their own rows: the
+// solved value, the first row's interest and the last payment, to the printed mill.
+struct Reproduction {
+    const char* name;
+    int method;
+    loan::kSolveType unknown;
+    double pv, ratePercent, pmt;
+    long payments;
+    double fv;
+    int perYear, compound;
+    long loanStart, paymentStart;
+    double solved;                       // the unknown (the rate in percent, the count)
+    double firstInterest = std::nan(""); // row 1's interest, when checked
+    double lastPayment = std::nan("");   // the last payment, when checked
+};
+
+class ReproductionTest : public ::testing::TestWithParam<Reproduction> {};
+
+TEST_P(ReproductionTest, GivesThePublishedFigures) {
+    const Reproduction& c = GetParam();
+    Terms terms{c.loanStart, c.paymentStart, c.method, c.perYear, c.compound};
+    terms.pv = c.pv;
+    terms.ratePercent = c.ratePercent;
+    terms.pmt = c.pmt;
+    terms.payments = c.payments;
+    terms.fv = c.fv;
+    terms.unknown = c.unknown;
+    loan l = make(terms);
+    loanTable t = l.amortize();
+    ASSERT_TRUE(keepsItsIdentities(l, t));
+    const double solved = c.unknown == loan::kSolvePayment ? l.PerPayment
+                          : c.unknown == loan::kSolveRate  ? l.NomAnRate * 100
+                          : c.unknown == loan::kSolveTerm  ? double(l.TotalPayPeriods)
+                          : c.unknown == loan::kSolvePV    ? l.PV
+                                                           : l.FV;
+    EXPECT_NEAR(solved, c.solved, 0.0005);
+    if (!std::isnan(c.firstInterest)) {
+        EXPECT_NEAR(t.InterestPaid[0], c.firstInterest, 0.0005);
+    }
+    if (!std::isnan(c.lastPayment)) {
+        EXPECT_NEAR(l.LastPayment, c.lastPayment, 0.0005);
+    }
+}
+
+constexpr auto kAct = loan::kActuarial, kUS = loan::kUSRule, k78 = loan::kRuleOf78;
+constexpr auto kPmt = loan::kSolvePayment, kRate = loan::kSolveRate, kTerm = loan::kSolveTerm,
+               kFV = loan::kSolveFV;
+const double kNone = std::nan("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Loans, ReproductionTest,
+    ::testing::Values(
+        // First payment one month after a month-end start: PMT 699.215, IPMT 625.000.
+        Reproduction{"MonthEnd", kAct, kPmt, 100000, 7.5, 0, 360, 0, 12, 12, jd(2024, 3, 31),
+                     jd(2024, 4, 30), 699.215, 625.000},
+        Reproduction{"AnnualLeapDay", kAct, kPmt, 100000, 7.5, 0, 10, 0, 1, 1, jd(2024, 2, 29),
+                     jd(2025, 2, 28), 14568.593, 7500.000},
+        Reproduction{"QuarterlyMonthEnd", kAct, kPmt, 100000, 8, 0, 8, 0, 4, 4, jd(2024, 3, 31),
+                     jd(2024, 6, 30), 13650.980, 2000.000},
+        Reproduction{"SemiannualMonthEnd", kAct, kPmt, 100000, 8, 0, 8, 0, 2, 2, jd(2024, 8, 31),
+                     jd(2025, 2, 28), 14852.783, 4000.000},
+        // The U.S. Rule with nothing carried pays what the Actuarial method pays.
+        Reproduction{"USRule", kUS, kPmt, 100000, 6, 0, 12, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 8606.643, 500.000},
+        Reproduction{"USRuleBalloon", kUS, kPmt, 100000, 6, 0, 12, 50000, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 4553.321, 500.000},
+        // 14 odd days carried, unearning, into the first payment.
+        Reproduction{"USRuleCarried", kUS, kPmt, 100000, 6, 0, 12, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 15), 8626.351, 730.137},
+        // 900 against 1,000 of interest a month: 120 x 100 is carried, the principal stays.
+        Reproduction{"USRuleEndingBalance", kUS, kFV, 100000, 12, 900, 120, 0, 12, 12,
+                     jd(2024, 1, 1), jd(2024, 2, 1), 112000.000, 900.000},
+        Reproduction{"RuleOf78Balloon", k78, kPmt, 100000, 6, 0, 12, 50000, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 4553.321, 713.824},
+        Reproduction{"RuleOf78OnTheLoanDate", k78, kPmt, 1000, 10, 0, 1, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 1, 1), 1000.000, 0.000},
+        // A single advance repaid once after 255 days.
+        Reproduction{"SingleAdvance", kAct, kRate, 1000, 0, 1080, 1, 0, 1, 1, jd(1978, 1, 3),
+                     jd(1978, 9, 15), 11.451, 80.000},
+        // 209 payments; the last one settles the balance.
+        Reproduction{"Term", kAct, kTerm, 250000, 6.5, 2000, 0, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 209, 1354.167, 2491.741},
+        Reproduction{"TermUSRule", kUS, kTerm, 250000, 6.5, 2000, 0, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 209, 1354.167, 2491.741},
+        Reproduction{"TermRuleOf78", k78, kTerm, 250000, 6.5, 2000, 0, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 209, kNone, 2491.741},
+        Reproduction{"ZeroRate", kAct, kPmt, 12000, 0, 0, 12, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 1000.000, 0.000},
+        Reproduction{"ZeroRateUSRule", kUS, kPmt, 12000, 0, 0, 12, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 1000.000, 0.000},
+        Reproduction{"ZeroRateRuleOf78", k78, kPmt, 12000, 0, 0, 12, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 1000.000, 0.000},
+        Reproduction{"ZeroRateSolved", kAct, kRate, 12000, 0, 1000, 12, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 0.000, 0.000},
+        // Long U.S. Rule schedules end at the ending balance, as the Actuarial ones do.
+        Reproduction{"USRuleDaily100000", kUS, kPmt, 100000, 7.5, 0, 100000, 0, 365, 365,
+                     jd(2024, 1, 1), jd(2024, 1, 2), 20.548},
+        Reproduction{"ActuarialDaily100000", kAct, kPmt, 100000, 7.5, 0, 100000, 0, 365, 365,
+                     jd(2024, 1, 1), jd(2024, 1, 2), 20.548},
+        Reproduction{"USRuleDaily30000", kUS, kPmt, 100000, 7.5, 0, 30000, 0, 365, 365,
+                     jd(2024, 1, 1), jd(2024, 1, 2), 20.591},
+        // The same with the first payment a month after the start: 31 daily periods.
+        Reproduction{"USRuleDaily100000LateStart", kUS, kPmt, 100000, 7.5, 0, 100000, 0, 365, 365,
+                     jd(2024, 1, 1), jd(2024, 2, 1), 20.558},
+        Reproduction{"USRuleDaily30000LateStart", kUS, kPmt, 100000, 7.5, 0, 30000, 0, 365, 365,
+                     jd(2024, 1, 1), jd(2024, 2, 1), 20.670},
+        Reproduction{"USRuleMonthly360", kUS, kPmt, 100000, 7.5, 0, 360, 0, 12, 12, jd(2024, 1, 1),
+                     jd(2024, 2, 1), 699.215, 625.000}),
+    [](const ::testing::TestParamInfo<Reproduction>& info) { return info.param.name; });
+
+struct FailedSolve {
+    const char* name;
+    double pv, pmt;
+    long payments;
+    long loanStart, paymentStart;
+    loan::SolveFailure failure;
+};
+
+class FailedSolveTest : public ::testing::TestWithParam<FailedSolve> {};
+
+TEST_P(FailedSolveTest, SaysWhyAndBuildsNothing) {
+    const FailedSolve& c = GetParam();
+    Terms terms{c.loanStart, c.paymentStart};
+    terms.pv = c.pv;
+    terms.pmt = c.pmt;
+    terms.payments = c.payments;
+    terms.unknown = loan::kSolveRate;
+    loan l = make(terms);
+    loanTable t = l.amortize();
+    EXPECT_FALSE(l.Solved);
+    EXPECT_EQ(l.Failure, c.failure);
+    EXPECT_EQ(t.count, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loans, FailedSolveTest,
+                         ::testing::Values(
+                             // Paid back in full on the day it is lent: every rate fits.
+                             FailedSolve{"RateDoesNotMatter", 100000, 100000, 1, jd(2020, 1, 15),
+                                         jd(2020, 1, 15), loan::SolveFailure::RateDoesNotMatter},
+                             // 360 x 100 repays 100,000 only at about -5.9 %.
+                             FailedSolve{"NegativeRate", 100000, 100, 360, jd(2024, 1, 1),
+                                         jd(2024, 2, 1), loan::SolveFailure::NegativeRate},
+                             FailedSolve{"NoRate", 100000, 100001, 1, jd(2020, 1, 15),
+                                         jd(2020, 1, 15), loan::SolveFailure::NoRate}),
+                         [](const ::testing::TestParamInfo<FailedSolve>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
