@@ -400,8 +400,9 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
     loanTable table = l.amortize();
 
     result.status = failureStatus(l);
+    // A solved rate that shows as below 0 % (six decimals) is no rate an entry could hold.
     if (result.status == SolveStatus::Solved && l.unknown() == ::loan::kSolveRate &&
-        l.NomAnRate < 0)
+        l.NomAnRate * 100 < -0.0000005)
         result.status = SolveStatus::NegativeRate;
     if (result.status == SolveStatus::Solved && l.TotalPayPeriods > ::loan::kMaxPayments)
         result.status = SolveStatus::TooManyPayments;

@@ -243,16 +243,26 @@ private slots:
     }
 
     void pastedFiguresBeyondTheRangeAreRefusedWithTheReason_data() {
+        QTest::addColumn<quint32>("entry");
         QTest::addColumn<QString>("pasted");
-        QTest::newRow("inf") << "inf";
-        QTest::newRow("1e999") << "1e999";
-        QTest::newRow("too large") << "5000000000000";
+        QTest::addColumn<QString>("reason");
+        const QString amount = "The loan amount must be above 0 and at most 1000000000000.";
+        QTest::newRow("inf") << quint32(code::LBen) << "inf" << amount;
+        QTest::newRow("1e999") << quint32(code::LBen) << "1e999" << amount;
+        QTest::newRow("too large") << quint32(code::LBen) << "5000000000000" << amount;
+        QTest::newRow("rate") << quint32(code::ARen) << "1000000"
+                              << "The annual percentage rate must be from 0 to 1000 %.";
+        // More than 100 points would leave a negative amount financed.
+        QTest::newRow("points") << quint32(code::POen) << "150"
+                                << "The number of points paid must be from 0 to 100.";
     }
     void pastedFiguresBeyondTheRangeAreRefusedWithTheReason() {
+        QFETCH(quint32, entry);
         QFETCH(QString, pasted);
+        QFETCH(QString, reason);
         AmortivaWindow* w = mortgage();
         QVERIFY(w->loanBox()->calculateButton()->isEnabled());
-        QLineEdit* edit = w->loanBox()->loanBalance()->lineEdit();
+        QLineEdit* edit = w->loanBox()->numberField(entry)->lineEdit();
         edit->setFocus();
         edit->selectAll();
         QGuiApplication::clipboard()->setText(pasted);
@@ -261,9 +271,9 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         settle();
         QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
+        QCOMPARE(w->state().LoanCalculateFlag & entryBit(entry), 0u);
         QTRY_VERIFY(w->findChild<QMessageBox*>("EntryAlert"));
-        QCOMPARE(w->findChild<QMessageBox*>("EntryAlert")->text(),
-                 QString("The loan amount must be above 0 and at most 1000000000000."));
+        QCOMPARE(w->findChild<QMessageBox*>("EntryAlert")->text(), reason);
     }
 
     void newDocumentsPaymentStartFollowsTheFrequency() {
