@@ -236,6 +236,19 @@ private slots:
         QVERIFY2(text[0].contains(QRegularExpression(pattern)), qPrintable(text[0]));
     }
 
+    void figuresThatShowAsZeroCarryNoSign() {
+        ::loan l;
+        l.PV = -0.0;
+        l.NomAnRate = 0;
+        l.EffAnRate = -1e-12;
+        l.PerRate = -0.0;
+        l.DailyRate = -4e-10;
+        LoanReport report(l, {}, QGuiApplication::font());
+        QVERIFY(report.view(1).text.startsWith(QLatin1String("0.000          \n")));
+        QCOMPARE(report.view(5).text, QString("0.000000       \n0.000000       \n"
+                                              "0.000000       \n0.000000       \n"));
+    }
+
     void contentSitsInsideTheFrameAtItsPoints() {
         QVERIFY(print(numberedReport(37)).printed);
         const auto words = pdfWords(pdf_);
