@@ -325,8 +325,13 @@ SolveStatus failureStatus(const ::loan& l) {
     return SolveStatus::Solved;
 }
 
+// An amount as a cell shows it, without the padding: scientific from 10^15 on.
 std::string amountText(double v) {
-    return fixedText(v, 3);
+    char text[AmorTableItem::kCellSize];
+    formatAmount(text, v);
+    std::string s = text;
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
 }
 
 // Why the solved value of `l` lies outside the range of its entry; "" when it does not.

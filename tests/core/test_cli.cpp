@@ -208,6 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
             "The schedule would run past 12/31/9999."},
         NoSolveCase{with(kMortgage, {"--loan-start", "12/01/9998"}),
                     "The schedule would run past 12/31/9999."},
+        // Ten thousand years of odd interest on one payment.
+        NoSolveCase{{"--amount", "1000", "--rate", "5", "--payments", "1", "--loan-start",
+                     "01/01/0001", "--payment-start", "12/31/9999"},
+                    "The solved payment, 4.72314754e+219, is outside its range (above 0 to "
+                    "1000000000000)."},
         // One payment at the loan start: every rate gives the same payment.
         NoSolveCase{{"--solve", "rate", "--amount", "100000", "--payment", "100000", "--payments",
                      "1", "--loan-start", "01/15/2020", "--payment-start", "01/15/2020"},
