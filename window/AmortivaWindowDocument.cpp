@@ -10,11 +10,14 @@
 #include <QtWidgets/QPlainTextEdit>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "app/AmortivaApp.h"
 #include "input/ContactInputBox.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
+#include "input/NumberInputControl.h"
 #include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
@@ -245,6 +248,14 @@ void AmortivaWindow::OpenLoan(const QString& path) {
         tabView_->setCurrentIndex(stored.layout.tabSelection);
 
     amortiva::applyDocument(stored, doc_);
+    // A stored amount that is no number was refused as an entry and shows as the 0 it became.
+    for (const auto& [field, value] : {std::pair{loanBox_->loanBalance(), stored.pv},
+                                       std::pair{loanBox_->annualRate(), stored.rate},
+                                       std::pair{loanBox_->periodicPayment(), stored.payment},
+                                       std::pair{loanBox_->endingBalance(), stored.fv},
+                                       std::pair{loanBox_->pointsPaid(), stored.pointsPaid}})
+        if (!std::isfinite(value))
+            field->SetValue(0);
     // The Loan tab marks the unknown the loan solves for. Moving the mark off the payment makes
     // its field send its text as an entry; that entry is ignored while the document is read
     // (numberEntry), as the loan already holds the stored payment to the last digit.

@@ -328,6 +328,12 @@ private slots:
         const QString summary = QString::fromStdString(w->loanBox()->InfoText());
         QVERIFY2(!summary.contains(QRegularExpression(QStringLiteral("\\b(nan|inf)\\b"))),
                  qPrintable(summary));
+        for (const char* name :
+             {"LoanBalance", "AnnualPercentageRate", "EndingBalance", "PointsPaid"}) {
+            const QString text = w->loanBox()->findChild<NumberInputControl*>(name)->Text();
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("nan|inf"))),
+                     qPrintable(text));
+        }
 
         // The command line names what it cannot take.
         std::ostringstream out, err;
