@@ -1,4 +1,4 @@
-// The PDF file destination of a print run: a QPdfWriter writing into a QSaveFile.
+// The PDF file destination of a print run: a QPdfWriter writing into a SafeFile.
 #include "print/PrintDestination.h"
 
 #include <QtCore/QFileInfo>
@@ -34,7 +34,7 @@ QPagedPaintDevice* PdfFileDestination::device() {
 }
 
 bool PdfFileDestination::canContinue() const {
-    return writer_ && file_.error() == QFileDevice::NoError;
+    return writer_ && !file_.hasFailed();
 }
 
 bool PdfFileDestination::commit() {
@@ -58,7 +58,7 @@ void PdfFileDestination::abandon() {
 QString PdfFileDestination::errorString() const {
     if (!error_.isEmpty())
         return error_;
-    if (file_.error() != QFileDevice::NoError)
+    if (file_.hasFailed())
         return QStringLiteral("Cannot write %1: %2")
             .arg(QFileInfo(file_.fileName()).absoluteFilePath(), file_.errorString());
     return QString();

@@ -4,11 +4,12 @@
 // and never replaces an earlier one.
 #pragma once
 
-#include <QtCore/QSaveFile>
 #include <QtCore/QString>
 #include <QtGui/QPageLayout>
 
 #include <memory>
+
+#include "platform/SafeFile.h"
 
 class QPagedPaintDevice;
 class QPdfWriter;
@@ -33,7 +34,8 @@ public:
     virtual QString errorString() const = 0;
 };
 
-// A PDF file with the given page layout. The file appears (or replaces an earlier one) on commit.
+// A PDF file with the given page layout. The file appears (or replaces an earlier one) on commit;
+// a device or FIFO named as the file is written as the pages come.
 class PdfFileDestination : public PrintDestination {
 public:
     PdfFileDestination(const QString& path, const QPageLayout& layout, const QString& title);
@@ -46,7 +48,7 @@ public:
     QString errorString() const override;
 
 private:
-    QSaveFile file_;
+    SafeFile file_;
     QPageLayout layout_;
     QString title_;
     std::unique_ptr<QPdfWriter> writer_;

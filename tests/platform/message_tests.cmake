@@ -8,3 +8,7 @@ target_compile_definitions(test_message PRIVATE
 amortiva_add_gui_test(test_dispatch
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_dispatch.cpp
     LIBS amortiva::platform Qt6::Widgets)
+
+amortiva_add_test(test_SafeFile
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_SafeFile.cpp
+    LIBS amortiva::message Qt6::Core)

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -973,21 +974,18 @@ void TestAmortizeTableView::cancelledSavePanelWritesNothing() {
 }
 
 void TestAmortizeTableView::failedExportKeepsOldFileAndAlerts_data() {
+    // The reason is the system's own text for the error, in the user's language.
     QTest::addColumn<QString>("failure");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing directory") << "missing"
-                                       << "No such file or directory";
-    QTest::newRow("directory is a file") << "file"
-                                         << "Not a directory";
-    QTest::newRow("write fails") << "full"
-                                 << "File too large";
-    QTest::newRow("directory not writable") << "readonly"
-                                            << "Permission denied";
+    QTest::addColumn<int>("reason");
+    QTest::newRow("missing directory") << "missing" << ENOENT;
+    QTest::newRow("directory is a file") << "file" << ENOTDIR;
+    QTest::newRow("write fails") << "full" << EFBIG;
+    QTest::newRow("directory not writable") << "readonly" << EACCES;
 }
 
 void TestAmortizeTableView::failedExportKeepsOldFileAndAlerts() {
     QFETCH(QString, failure);
-    QFETCH(QString, reason);
+    QFETCH(int, reason);
     if (failure == "readonly" && ::geteuid() == 0)
         QSKIP("the superuser writes into read-only directories");
     fill(2020, 3, 30);
@@ -1038,7 +1036,8 @@ void TestAmortizeTableView::failedExportKeepsOldFileAndAlerts() {
     QMessageBox* alert = nullptr;
     QTRY_VERIFY((alert = shownAlert()) != nullptr);
     QVERIFY(alert->text().contains(QDir::toNativeSeparators(path)));
-    QVERIFY2(alert->informativeText().contains(reason), qPrintable(alert->informativeText()));
+    QVERIFY2(alert->informativeText().contains(qt_error_string(reason)),
+             qPrintable(alert->informativeText()));
     QCOMPARE(window->received.size(), 0);
 }
 
