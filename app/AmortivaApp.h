@@ -75,13 +75,23 @@ public:
     QFileDialog* OpenPanel() const { return m_openPanel; }
 
     // Becomes the one running instance for this user, or hands `paths` to the running one (which
-    // opens an untitled window instead when there are none and `openUntitled` is set). Returns
-    // false when another instance took them: this process should then exit.
-    bool claimSingleLaunch(const QStringList& paths, bool openUntitled);
-    // The per-user socket of this application's single launch.
+    // opens an untitled window instead when there are none and `openUntitled` is set). True when
+    // this process should go on: as the instance, or on its own when there is no private folder
+    // for the socket or the instance does not answer. False when it should exit: the documents
+    // were handed over, or, with `refusal` set to the reason to show, they could not be.
+    bool claimSingleLaunch(const QStringList& paths, bool openUntitled, QString* refusal = nullptr);
+    // The per-user socket of this application's single launch; empty without a private folder.
     QString handoverSocketName() const;
-    // Hands `paths` to the instance listening on `name`; false when none listens there.
-    static bool handOver(const QString& name, const QStringList& paths, bool openUntitled);
+    enum class HandOver {
+        Delivered,  // the instance has the list
+        NoInstance, // none listens on the name
+        TooLarge,   // the list is over kMaxHandOverBytes: nothing was sent
+        NotTaken,   // the listener is not the user's, or did not take the list
+    };
+    // Hands `paths` to the instance listening on `name`.
+    static HandOver handOver(const QString& name, const QStringList& paths, bool openUntitled);
+    // The open document window of the file at `canonicalPath`, or null.
+    AmortivaWindow* documentWindowFor(const QString& canonicalPath) const;
 
 protected:
     bool event(QEvent* e) override;
@@ -98,5 +108,6 @@ private:
     QRect m_newWindowFrame{50, 50, 715, 450}; // (50, 50) to (765, 500)
     QFileDialog* m_openPanel = nullptr;
     QLocalServer* m_server = nullptr;
+    int m_launchLock = -1; // held while this process is the user's instance
     bool m_readyToRunDone = false;
 };

@@ -10,7 +10,6 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <unistd.h>
 
 #include <cmath>
 
@@ -500,36 +499,6 @@ private slots:
             if (b->text() == "Don't save")
                 b->click();
         QTRY_VERIFY(!guard);
-    }
-
-    void secondLaunchHandsItsFilesOver() {
-        QTemporaryDir dir;
-        const QString file = dir.filePath("handed.amortiva");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a loan document");
-        f.close();
-        AmortivaApp* app = AmortivaApp::instance();
-        QVERIFY(app->claimSingleLaunch({}, false));
-        const QString name = app->handoverSocketName();
-        QVERIFY(name.contains(QString::number(::getuid())));
-        // Only the user can reach the socket.
-        const QFileInfo socket(name);
-        QVERIFY(socket.exists());
-        QVERIFY(!(socket.permissions() &
-                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
-        const int before = int(AmortivaApp::applicationWindows().size());
-        QVERIFY(AmortivaApp::handOver(name, {file}, false));
-        QTRY_VERIFY(AmortivaApp::applicationWindows().size() > before);
-        AmortivaWindow* opened = app->LastWindow();
-        QVERIFY(opened);
-        QCOMPARE(opened->DocumentTitle(), QString("handed.amortiva"));
-        // A launch without files asks for a new untitled window.
-        QVERIFY(AmortivaApp::handOver(name, {}, true));
-        QTRY_VERIFY(app->LastWindow() != opened);
-        QVERIFY(app->LastWindow()->DocumentTitle().startsWith("Untitled "));
-        // No instance behind a name: nothing is handed over.
-        QVERIFY(!AmortivaApp::handOver(dir.filePath("nobody"), {file}, false));
     }
 
     void lastWindowClosingQuits() {

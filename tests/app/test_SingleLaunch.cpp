@@ -1,0 +1,369 @@
+// Single launch: the private folder of the socket, handing documents over to the running
+// instance, its limits, the peer check, and simultaneous launches of the real program. Every
+// run of this test has runtime and cache folders of its own.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalSocket>
+#include <QtTest/QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/AmortivaApp.h"
+#include "app/SingleLaunch.h"
+#include "window/AmortivaWindow.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QByteArray* value) : name_(name) {
+        had_ = qEnvironmentVariableIsSet(name);
+        old_ = qgetenv(name);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvironmentValue() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+uid_t ownerOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+int documentWindowCount() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* doc = qobject_cast<AmortivaWindow*>(w); doc && !doc->isClosing())
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class SingleLaunchTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir files_;
+    QString document_;
+    QString socket_;
+
+    // Hands `paths` over from another thread, as a second launch would, while this thread's
+    // event loop runs the instance.
+    static std::future<AmortivaApp::HandOver>
+    handOverLater(const QString& name, const QStringList& paths, bool untitled = false) {
+        return std::async(std::launch::async,
+                          [=] { return AmortivaApp::handOver(name, paths, untitled); });
+    }
+    static AmortivaApp::HandOver wait(std::future<AmortivaApp::HandOver>& f) {
+        // QTRY runs the event loop while it waits.
+        [&] { QTRY_VERIFY(f.wait_for(std::chrono::seconds(0)) == std::future_status::ready); }();
+        return f.get();
+    }
+
+private slots:
+    void initTestCase() {
+        document_ = files_.filePath("handed.amortiva");
+        QFile f(document_);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a loan document");
+        f.close();
+        document_ = QFileInfo(document_).canonicalFilePath();
+
+        AmortivaApp* app = AmortivaApp::instance();
+        QVERIFY(app->claimSingleLaunch({}, false));
+        socket_ = app->handoverSocketName();
+        QVERIFY(!socket_.isEmpty());
+        QCOMPARE(QFileInfo(socket_).absolutePath(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        // Only the user can reach the socket.
+        QVERIFY(QFileInfo::exists(socket_));
+        QCOMPARE(modeOf(socket_) & 077, mode_t(0));
+    }
+
+    void theRuntimeFolderIsUsedOnlyWhenItIsPrivate_data() {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("private") << "private" << true;
+        QTest::newRow("unset") << "unset" << false;
+        QTest::newRow("relative") << "relative" << false;
+        QTest::newRow("readable by others") << "open" << false;
+        QTest::newRow("a link to a private folder") << "link" << false;
+        QTest::newRow("another user's") << "foreign" << false;
+    }
+    void theRuntimeFolderIsUsedOnlyWhenItIsPrivate() {
+        QFETCH(QString, runtime);
+        QFETCH(bool, used);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("runtime");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        QByteArray value = QFile::encodeName(folder);
+        if (runtime == "relative") {
+            value = "runtime";
+        } else if (runtime == "open") {
+            QVERIFY(::chmod(value.constData(), 0755) == 0);
+        } else if (runtime == "link") {
+            QVERIFY(QFile::link(folder, dir.filePath("link")));
+            value = QFile::encodeName(dir.filePath("link"));
+        } else if (runtime == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("only the superuser can give a folder to another user");
+            QVERIFY(::chown(value.constData(), kNobody, kNobody) == 0);
+        }
+        const QByteArray cache = QFile::encodeName(dir.filePath("cache"));
+        EnvironmentValue r("XDG_RUNTIME_DIR", runtime == "unset" ? nullptr : &value);
+        EnvironmentValue c("XDG_CACHE_HOME", &cache);
+        const QString chosen = amortiva::privateRuntimeFolder();
+        if (used) {
+            QCOMPARE(chosen, folder);
+            return;
+        }
+        // Otherwise the program's own folder in the user's cache, made private.
+        QCOMPARE(chosen, dir.filePath("cache/amortiva"));
+        QCOMPARE(modeOf(chosen) & 0777, mode_t(0700));
+        QCOMPARE(ownerOf(chosen), ::geteuid());
+    }
+
+    void noPrivateFolderMeansNoSingleLaunch_data() {
+        QTest::addColumn<QString>("cache");
+        QTest::newRow("cache folder open to everyone") << "shared";
+        QTest::newRow("program folder made by another user") << "foreign";
+        QTest::newRow("program folder is a link") << "link";
+    }
+    void noPrivateFolderMeansNoSingleLaunch() {
+        QFETCH(QString, cache);
+        QTemporaryDir dir;
+        QByteArray cacheHome = QFile::encodeName(dir.filePath("cache"));
+        QVERIFY(QDir().mkdir(dir.filePath("cache")));
+        QVERIFY(::chmod(cacheHome.constData(), 0700) == 0);
+        const QString own = dir.filePath("cache/amortiva");
+        if (cache == "shared") {
+            // As /tmp is: anyone may add a folder there.
+            QVERIFY(::chmod(cacheHome.constData(), 01777) == 0);
+        } else if (cache == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("only the superuser can give a folder to another user");
+            QVERIFY(QDir().mkdir(own));
+            QVERIFY(::chown(QFile::encodeName(own).constData(), kNobody, kNobody) == 0);
+        } else {
+            QVERIFY(QDir().mkdir(dir.filePath("elsewhere")));
+            QVERIFY(QFile::link(dir.filePath("elsewhere"), own));
+        }
+        EnvironmentValue r("XDG_RUNTIME_DIR", nullptr);
+        EnvironmentValue c("XDG_CACHE_HOME", &cacheHome);
+        QCOMPARE(amortiva::privateRuntimeFolder(), QString());
+        QCOMPARE(AmortivaApp::instance()->handoverSocketName(), QString());
+        // Nothing listens anywhere, so the launch runs on its own.
+        QVERIFY(AmortivaApp::handOver(QString(), {document_}, false) ==
+                AmortivaApp::HandOver::NoInstance);
+    }
+
+    void aSecondLaunchHandsItsDocumentsOver() {
+        const int before = documentWindowCount();
+        auto handed = handOverLater(socket_, {document_});
+        QCOMPARE(wait(handed), AmortivaApp::HandOver::Delivered);
+        QTRY_COMPARE(documentWindowCount(), before + 1);
+        AmortivaWindow* opened = AmortivaApp::instance()->LastWindow();
+        QVERIFY(opened);
+        QCOMPARE(opened->windowTitle().remove("[*]"), QString("handed.amortiva"));
+        QCOMPARE(AmortivaApp::instance()->documentWindowFor(document_), opened);
+
+        // A launch without files asks for a new untitled window.
+        auto untitled = handOverLater(socket_, {}, true);
+        QCOMPARE(wait(untitled), AmortivaApp::HandOver::Delivered);
+        QTRY_COMPARE(documentWindowCount(), before + 2);
+        QVERIFY(AmortivaApp::instance()->LastWindow()->windowTitle().startsWith("Untitled "));
+
+        // No instance behind a name: nothing is handed over.
+        QCOMPARE(AmortivaApp::handOver(files_.filePath("nobody"), {document_}, false),
+                 AmortivaApp::HandOver::NoInstance);
+    }
+
+    void aDocumentAlreadyOpenIsRaisedNotOpenedAgain() {
+        AmortivaApp* app = AmortivaApp::instance();
+        if (!app->documentWindowFor(document_))
+            app->OpenNewDocument(document_);
+        const int before = documentWindowCount();
+        AmortivaWindow* other = app->OpenNewDocument();
+        QTRY_COMPARE(documentWindowCount(), before + 1);
+        // 500 copies of one document, as a runaway script would hand over.
+        auto handed = handOverLater(socket_, QStringList(500, document_));
+        QCOMPARE(wait(handed), AmortivaApp::HandOver::Delivered);
+        AmortivaWindow* open = app->documentWindowFor(document_);
+        QVERIFY(open);
+        QTRY_VERIFY(open->isActiveWindow());
+        QCOMPARE(documentWindowCount(), before + 1);
+        other->Quit();
+    }
+
+    void anOversizeListIsRefusedWithAMessage() {
+        const QStringList many(30000, files_.filePath(QString(40, QLatin1Char('d'))));
+        QCOMPARE(AmortivaApp::handOver(socket_, many, false), AmortivaApp::HandOver::TooLarge);
+        // The second launch's side: it does not run, and says why.
+        QString refusal;
+        const int before = documentWindowCount();
+        QVERIFY(!AmortivaApp::instance()->claimSingleLaunch(many, false, &refusal));
+        QVERIFY2(refusal.contains("Too many documents"), qPrintable(refusal));
+        QCOMPARE(documentWindowCount(), before);
+    }
+
+    void theInstanceCutsOffAListBeyondTheLimit() {
+        // A sender that does not keep the limit gets no windows and an answer that says so.
+        const int before = documentWindowCount();
+        auto sent = std::async(std::launch::async, [this] {
+            QLocalSocket socket;
+            socket.connectToServer(socket_);
+            if (!socket.waitForConnected(2000))
+                return QByteArray("no connection");
+            const QByteArray line = QFile::encodeName(document_) + '\n';
+            QByteArray data;
+            while (data.size() <= amortiva::kMaxHandOverBytes)
+                data += line;
+            data += '\n';
+            socket.write(data);
+            socket.waitForBytesWritten(5000);
+            QByteArray answer;
+            while (socket.waitForReadyRead(5000))
+                answer += socket.readAll();
+            return answer + socket.readAll();
+        });
+        [&] { QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready); }();
+        QCOMPARE(sent.get(), QByteArray("TOO LARGE\n"));
+        QCOMPARE(documentWindowCount(), before);
+    }
+
+    void aProcessOfAnotherUserIsRefused() {
+        if (::geteuid() != 0)
+            QSKIP("only the superuser can connect as another user");
+        // Opened up as a file system without permissions would leave it; the user id still
+        // keeps the other user out.
+        const QByteArray folder = QFile::encodeName(QFileInfo(socket_).absolutePath());
+        const QByteArray socketPath = QFile::encodeName(socket_);
+        QVERIFY(::chmod(folder.constData(), 0711) == 0);
+        QVERIFY(::chmod(socketPath.constData(), 0777) == 0);
+        const int before = documentWindowCount();
+        const QByteArray request = QFile::encodeName(document_) + "\n\n";
+        // The child's finding comes back through a pipe: Qt may reap the child itself.
+        int result[2];
+        QVERIFY(::pipe2(result, O_NONBLOCK) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Plain system calls only in the child of a Qt program.
+            std::signal(SIGPIPE, SIG_IGN);
+            auto report = [&](char c) {
+                (void)::write(result[1], &c, 1);
+                ::_exit(0);
+            };
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                report('u');
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                report('c');
+            if (::write(fd, request.constData(), size_t(request.size())) < 0)
+                report('r'); // already cut off
+            char answer[16] = {};
+            report(::read(fd, answer, sizeof answer) > 0 ? 'a' : 'r');
+        }
+        char finding = 0;
+        // QTRY evaluates its condition more than once: the byte is kept once read.
+        auto reported = [&] { return finding != 0 || ::read(result[0], &finding, 1) == 1; };
+        QTRY_VERIFY_WITH_TIMEOUT(reported(), 20000);
+        ::close(result[0]);
+        ::close(result[1]);
+        ::chmod(folder.constData(), 0700);
+        ::chmod(socketPath.constData(), 0700);
+        QCOMPARE(finding, 'r'); // connected, and cut off without an answer
+        QCoreApplication::processEvents();
+        QCOMPARE(documentWindowCount(), before);
+    }
+
+    // The real program, launched eight times at once into a runtime folder of its own.
+    void simultaneousLaunchesLeaveOneInstance() {
+        QTemporaryDir runtime;
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        std::vector<std::unique_ptr<QProcess>> launches;
+        for (int k = 0; k < 8; ++k) {
+            launches.push_back(std::make_unique<QProcess>());
+            launches.back()->setProcessEnvironment(env);
+            launches.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        }
+        for (auto& p : launches)
+            p->start(AMORTIVA_APP_PATH, {});
+        for (auto& p : launches)
+            QVERIFY(p->waitForStarted(5000));
+        auto running = [&] {
+            int n = 0;
+            for (auto& p : launches)
+                n += p->state() != QProcess::NotRunning ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 15000);
+        for (auto& p : launches) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            } else {
+                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(p->exitCode(), 0);
+            }
+        }
+    }
+
+    void cleanupTestCase() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* doc = qobject_cast<AmortivaWindow*>(w))
+                doc->Quit();
+    }
+};
+
+int main(int argc, char** argv) {
+    // A runtime folder of this run's own, so that no other instance of the program, and no
+    // other run of this test, shares the socket.
+    QTemporaryDir runtime;
+    QTemporaryDir cache;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    AmortivaApp app(argc, argv);
+    SingleLaunchTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_SingleLaunch.moc"
