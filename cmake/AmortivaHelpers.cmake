@@ -16,7 +16,11 @@ function(amortiva_add_test name)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
 endfunction()
 
-# amortiva_add_gui_test(name SOURCES ... LIBS ...): a QtTest executable run on the offscreen platform.
+# The comma-decimal locale the GUI tests run under a second time: every figure must stay the same.
+set(AMORTIVA_COMMA_LOCALE de_DE.UTF-8)
+
+# amortiva_add_gui_test(name SOURCES ... LIBS ...): a QtTest executable run on the offscreen
+# platform, once under C.UTF-8 and once more (as name_de_DE) under the comma-decimal locale.
 function(amortiva_add_gui_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -25,4 +29,15 @@ function(amortiva_add_gui_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC")
+
+    if(NOT TEST amortiva_comma_locale)
+        add_test(NAME amortiva_comma_locale
+            COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-locale.sh ${AMORTIVA_COMMA_LOCALE})
+        set_tests_properties(amortiva_comma_locale PROPERTIES FIXTURES_SETUP comma_locale)
+    endif()
+    add_test(NAME ${name}_de_DE COMMAND ${name})
+    set_tests_properties(${name}_de_DE PROPERTIES
+        ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;LC_ALL=${AMORTIVA_COMMA_LOCALE};LANG=${AMORTIVA_COMMA_LOCALE};TZ=UTC"
+        FIXTURES_REQUIRED comma_locale)
 endfunction()
