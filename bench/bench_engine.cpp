@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -119,8 +120,24 @@ void putPadded(char* cell, const char* text, std::size_t length, std::size_t wid
 void putAmount(char* cell, double v) {
     char text[64];
     const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 3).ptr;
-    putPadded(cell, text, std::size_t(end - text), 15);
+    const char* start = text;
+    // A value that shows as zero carries no minus sign.
+    if (text[0] == '-' && std::all_of(static_cast<const char*>(text) + 1, end,
+                                      [](char c) { return c == '0' || c == '.'; }))
+        ++start;
+    putPadded(cell, start, std::size_t(end - start), 15);
 }
+
+// A running sum carrying the rounding of each addition (Neumaier), as the schedule's totals are.
+struct RunningSum {
+    double sum = 0, lost = 0;
+    double add(double v) {
+        const double t = sum + v;
+        lost += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
+        sum = t;
+        return sum + lost;
+    }
+};
 
 void putWhole(char* cell, long v, std::size_t width) {
     char text[24];
@@ -177,21 +194,39 @@ private:
 };
 
 // Writes the schedule of `n` payments of `pmt` at periodic rate `i` into `rows` (sized by the
-// caller) and returns the number of rows written.
+// caller) and returns the number of rows written. The balances are worked back from the paid-off
+// end into `balances` (n + 1 doubles, sized by the caller), as the schedule works them; the
+// first row's interest is the amount's, each later row's the rest of its payment.
 std::size_t baselineSchedule(double pv, double i, double pmt, long n, const CDate& start,
-                             bool monthly, std::vector<BaselineRow>& rows) {
+                             bool monthly, std::vector<BaselineRow>& rows,
+                             std::vector<double>& balances) {
     using C = AmorTableItem;
+    balances[std::size_t(n)] = 0;
+    for (long k = n - 1; k >= 1; --k)
+        balances[std::size_t(k)] = (balances[std::size_t(k) + 1] + pmt) / (1 + i);
     std::size_t used = 0;
     std::size_t yearSlot = used++;
     DateCounter date(start, monthly);
-    double b = pv, cumPayment = 0, cumInterest = 0, cumPrincipal = 0;
+    RunningSum cumPayment, cumInterest, cumPrincipal;
+    double payments = 0, interest = 0, principal = 0;
     double yearBeginning = pv, yearPayment = 0, yearInterest = 0, yearPrincipal = 0;
+    double yearAccrued = 0;
     for (long r = 0; r < n; ++r) {
-        const double h = b * i, p = pmt - h, due = 0;
+        const double b = r == 0 ? pv : balances[std::size_t(r)];
+        const double after = balances[std::size_t(r) + 1];
+        double h, p;
+        if (r == 0) {
+            h = b * i;
+            p = pmt - h;
+        } else {
+            p = b - after;
+            h = pmt - p;
+        }
+        const double due = 0;
         const double ending = b - p + due;
-        cumPayment += pmt;
-        cumInterest += h;
-        cumPrincipal += p;
+        payments = cumPayment.add(pmt);
+        interest = cumInterest.add(h);
+        principal = cumPrincipal.add(p);
         BaselineRow& row = rows[used++];
         row.yearRow = false;
         std::memcpy(row.cells[C::kYear], "               ", 16);
@@ -200,19 +235,16 @@ std::size_t baselineSchedule(double pv, double i, double pmt, long n, const CDat
         putDate(row.cells[C::kDate], date.month(), date.day(), date.year());
         putAmount(row.cells[C::kBeginningBalance], b);
         putAmount(row.cells[C::kPayment], pmt);
-        putAmount(row.cells[C::kCumulPayment], cumPayment);
+        putAmount(row.cells[C::kCumulPayment], payments);
         putAmount(row.cells[C::kAccruedInterest], h);
         putAmount(row.cells[C::kInterestPaid], h);
-        putAmount(row.cells[C::kCumulInterestPaid], cumInterest);
+        putAmount(row.cells[C::kCumulInterestPaid], interest);
         putAmount(row.cells[C::kPrincipalPaid], p);
-        putAmount(row.cells[C::kCumulPrincipalPaid], cumPrincipal);
+        putAmount(row.cells[C::kCumulPrincipalPaid], principal);
         putAmount(row.cells[C::kInterestDue], due);
-        b -= p;
-        putAmount(row.cells[C::kPrincipalDue], b);
+        putAmount(row.cells[C::kPrincipalDue], after);
         putAmount(row.cells[C::kEndingBalance], ending);
-        yearPayment += pmt;
-        yearInterest += h;
-        yearPrincipal += p;
+        yearAccrued += h;
 
         const int year = date.year();
         date.next();
@@ -223,12 +255,15 @@ std::size_t baselineSchedule(double pv, double i, double pmt, long n, const CDat
             putWhole(y.cells[C::kYear], year, 10);
             std::memcpy(y.cells[C::kPaymentNumber], "               ", 16);
             putAmount(y.cells[C::kBeginningBalance], yearBeginning);
-            putAmount(y.cells[C::kPayment], yearPayment);
-            putAmount(y.cells[C::kAccruedInterest], yearInterest);
-            putAmount(y.cells[C::kInterestPaid], yearInterest);
-            putAmount(y.cells[C::kPrincipalPaid], yearPrincipal);
+            putAmount(y.cells[C::kPayment], payments - yearPayment);
+            putAmount(y.cells[C::kAccruedInterest], yearAccrued);
+            putAmount(y.cells[C::kInterestPaid], interest - yearInterest);
+            putAmount(y.cells[C::kPrincipalPaid], principal - yearPrincipal);
             yearBeginning = ending;
-            yearPayment = yearInterest = yearPrincipal = 0;
+            yearPayment = payments;
+            yearInterest = interest;
+            yearPrincipal = principal;
+            yearAccrued = 0;
             if (r != n - 1)
                 yearSlot = used++;
         }
@@ -259,9 +294,10 @@ void BM_Baseline(benchmark::State& state, const Shape& s) {
     const CDate start = CDate::fromJulianDay(paymentStart(s));
     const bool monthly = s.perYear == 12;
     std::vector<BaselineRow> rows(std::size_t(n) + std::size_t(n) / 12 + 2);
+    std::vector<double> balances(std::size_t(n) + 1);
 
     const std::size_t used =
-        baselineSchedule(l.PV, l.PerRate, l.PerPayment, n, start, monthly, rows);
+        baselineSchedule(l.PV, l.PerRate, l.PerPayment, n, start, monthly, rows, balances);
     const std::string mismatch =
         baselineMismatch(rows, used, fullPath(s, loan::kActuarial, loan::kSolvePayment, 0).rows);
     if (!mismatch.empty()) {
@@ -271,7 +307,7 @@ void BM_Baseline(benchmark::State& state, const Shape& s) {
 
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            baselineSchedule(l.PV, l.PerRate, l.PerPayment, n, start, monthly, rows));
+            baselineSchedule(l.PV, l.PerRate, l.PerPayment, n, start, monthly, rows, balances));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
