@@ -789,4 +789,43 @@ INSTANTIATE_TEST_SUITE_P(Loans, FailedSolveTest,
                              return info.param.name;
                          });
 
+struct Uncomputable {
+    const char* name;
+    loan::kSolveType unknown;
+    double pv, ratePercent, pmt;
+    long payments;
+    int perYear;
+};
+
+class UncomputableTest : public ::testing::TestWithParam<Uncomputable> {};
+
+// Figures a double cannot hold are a failure that says so, never NaN or infinite figures.
+TEST_P(UncomputableTest, FailsInsteadOfGivingNaN) {
+    const Uncomputable& c = GetParam();
+    Terms terms{jd(2024, 1, 1), jd(2024, 1, 1), loan::kActuarial, c.perYear, c.perYear};
+    CDate ps = CDate::fromJulianDay(terms.loanStart);
+    ps.AddTimePeriod(c.perYear, 1);
+    terms.paymentStart = ps.JulianDay();
+    terms.unknown = c.unknown;
+    terms.pv = c.pv;
+    terms.ratePercent = c.ratePercent;
+    terms.pmt = c.pmt;
+    terms.payments = c.payments;
+    loan l = make(terms);
+    loanTable t = l.amortize();
+    EXPECT_FALSE(l.Solved);
+    EXPECT_EQ(l.Failure, loan::SolveFailure::NotComputable);
+    EXPECT_EQ(t.count, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loans, UncomputableTest,
+    ::testing::Values(
+        // The totals of 360 payments on 1e308 pass the largest double.
+        Uncomputable{"HugeAmount", loan::kSolvePayment, 1e308, 7.5, 0, 360, 12},
+        // 1,000 % daily for 100,000 days: the balance would grow past any double.
+        Uncomputable{"EndingBalanceOverflows", loan::kSolveFV, 100000, 1000, 1, 100000, 365},
+        Uncomputable{"NoPayments", loan::kSolvePayment, 100000, 7.5, 0, 0, 12}),
+    [](const ::testing::TestParamInfo<Uncomputable>& info) { return info.param.name; });
+
 } // namespace
