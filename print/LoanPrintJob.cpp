@@ -145,11 +145,18 @@ void LoanPrintJob::DrawView(const TextView& view, const QFont& font, QPointF whe
         return;
     if (newPage_)
         startPage();
-    const QPointF at = where + BorderView::Offset();
-    const QRectF target(at.x() * scale_, at.y() * scale_, view.frame.width() * scale_,
-                        view.frame.height() * scale_);
+    const QPointF at = where * contentScale_ + BorderView::Offset();
+    const double k = contentScale_ * scale_;
+    const QRectF target(at.x() * scale_, at.y() * scale_, view.frame.width() * k,
+                        view.frame.height() * k);
     painter_.setPen(Qt::black);
-    painter_.setFont(font);
+    if (contentScale_ == 1) {
+        painter_.setFont(font);
+    } else {
+        QFont scaled(font);
+        scaled.setPointSizeF(font.pointSizeF() * contentScale_);
+        painter_.setFont(scaled);
+    }
     painter_.drawText(target, int(view.alignment | Qt::AlignTop), view.text);
 }
 

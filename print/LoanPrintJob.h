@@ -66,6 +66,10 @@ public:
     void setFirstPage(std::int32_t page) { firstPage_ = page < 1 ? 1 : page; }
     // The plain font the frame's texts are drawn in (at 12 points).
     void setFont(const QFont& font) { font_ = font; }
+    // Content is drawn at this scale (1: its own size), positions and text alike, from the
+    // content area's corner; the frame keeps its size.
+    void setContentScale(double scale) { contentScale_ = scale > 0 ? scale : 1; }
+    double contentScale() const { return contentScale_; }
 
     // Makes the frame afresh for the destination's page layout (so its date is the time of this
     // call) and returns the area content may use, in points from the printable area's corner.
@@ -75,7 +79,8 @@ public:
     bool BeginJob();
     // False once the destination failed, a new page could not be started, or painting stopped.
     bool CanContinue() const;
-    // Draws `view` with its top-left corner at `where` in the content area (moved by Offset);
+    // Draws `view` with its top-left corner at `where` in the content area (scaled by the
+    // content scale, then moved by Offset);
     // the first drawing of a page starts the page and draws its frame first.
     void DrawView(const TextView& view, const QFont& font, QPointF where);
     // Ends the current page: the next drawing starts a new one.
@@ -99,6 +104,7 @@ private:
     QPainter painter_;
     BorderView border_;
     double scale_ = 1; // device pixels per point
+    double contentScale_ = 1;
     bool newPage_ = true;
     bool started_ = false; // a page has been drawn on
     bool failed_ = false;

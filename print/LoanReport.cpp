@@ -38,6 +38,8 @@ constexpr std::array<Column, LoanReport::kColumns> kColumnTable{{
 constexpr double kBlockWidth = 120, kBlockHeight = 65, kBlockStep = 125;
 constexpr double kHeadingTop = 75, kHeadingBottom = 90, kBodyTop = 91, kBodyBottom = 560;
 constexpr double kFirstPageHeadingTop = 72, kLaterBodyTop = 17, kBodyGrowth = 36;
+// The right edge of the widest row of views: the last summary block and the last column.
+constexpr double kReportWidth = 745;
 
 // "%-15.<decimals>f": the value left-aligned in at least 15 characters, "." as the decimal point
 // whatever the locale, and no "-0.000".
@@ -163,7 +165,10 @@ bool LoanReport::hasPages(PageRange range) const {
 }
 
 int LoanReport::Print(LoanPrintJob& job, PageRange range) {
-    job.PrintableRect();
+    // A page narrower than the report (a portrait page) takes it scaled to its width.
+    const QRectF area = job.PrintableRect();
+    if (area.width() > 0 && area.width() < kReportWidth)
+        job.setContentScale(area.width() / kReportWidth);
     const std::int64_t first = std::max<std::int32_t>(range.first, 1);
     const std::int64_t firstRow = first == 1 ? 0 : kRowsPerPage * first - (kRowsPerPage - 1);
     std::int64_t lastRow = std::int64_t(rowCount_) - 1;

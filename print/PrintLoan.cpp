@@ -121,6 +121,9 @@ void AmortivaWindow::keepPageSettings(const amortiva::Message& settings) {
 }
 
 void AmortivaWindow::PrintLoan() {
+    // The report is of the loan the entries show.
+    if (EnsureCurrentSchedule(QStringLiteral("Print…")) == ScheduleState::Refused)
+        return;
     QPointer<AmortivaWindow> self(this);
     if (!PrintConfig()) {
         SetupPage();

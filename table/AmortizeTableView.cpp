@@ -373,9 +373,26 @@ amortiva::LineFormat AmortizeTableView::CurrentLineFormat(char separator) const 
 }
 
 void AmortizeTableView::Copy() {
-    const std::vector<std::int32_t> selected = CurrentSelection();
-    if (selected.empty())
+    if (CurrentSelection().empty())
         return;
+    switch (checkSchedule("Copy")) {
+    case ScheduleCheck::Current:
+        break;
+    case ScheduleCheck::Recomputed: {
+        // The rows that were selected showed other figures; the new ones are chosen afresh.
+        auto* note = new QMessageBox(QMessageBox::Information, "Copy",
+                                     "The schedule showed figures of earlier entries and has been "
+                                     "computed again. Select the rows to copy once more.",
+                                     QMessageBox::Ok, window());
+        note->setObjectName("CopyRecomputedAlert");
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->open();
+        return;
+    }
+    case ScheduleCheck::Refused:
+        return;
+    }
+    const std::vector<std::int32_t> selected = CurrentSelection();
     const std::string text = amortiva::scheduleLines(
         std::int32_t(selected.size()),
         [this, &selected](std::int32_t i) { return ItemAt(selected[std::size_t(i)]); },
@@ -386,6 +403,8 @@ void AmortizeTableView::Copy() {
 }
 
 void AmortizeTableView::requestExport(std::uint32_t format) {
+    if (checkSchedule("Export") == ScheduleCheck::Refused)
+        return;
     pendingFormat_ = format;
     if (!savePanel_) {
         // Without a parent the panel blocks no window while it is open.
@@ -438,6 +457,9 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
         saveRequest.FindString("name", &name) != Status::Ok || name.isEmpty())
         return false;
     const QString path = QDir(directory).filePath(name);
+    // The entries may have changed while the panel was up.
+    if (checkSchedule("Export") == ScheduleCheck::Refused)
+        return false;
 
     bool header = false;
     saveRequest.FindBool("header", &header);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,14 @@ public:
     // file and the reason, any earlier file stays as it was, and the result is false.
     bool ExportTable(std::uint32_t format, const amortiva::Message& saveRequest);
 
+    // Asked before an export and a copy (with the command's name) whether the rows shown are
+    // those of the document's present entries; may compute them afresh, or refuse after telling
+    // the user why. Without one, the rows are taken as they are.
+    enum class ScheduleCheck { Current, Recomputed, Refused };
+    void SetScheduleCheck(std::function<ScheduleCheck(const QString&)> check) {
+        scheduleCheck_ = std::move(check);
+    }
+
     QMenu* PopUpMenu() const { return popUp_; }
     QMenu* ColumnMenu() const { return columnMenu_; }
     std::uint32_t PendingExportFormat() const { return pendingFormat_; }
@@ -135,6 +144,10 @@ private:
     void savePanelFinished(int result);
     void showExportError(const QString& path, const QString& reason);
 
+    ScheduleCheck checkSchedule(const QString& command) const {
+        return scheduleCheck_ ? scheduleCheck_(command) : ScheduleCheck::Current;
+    }
+    std::function<ScheduleCheck(const QString&)> scheduleCheck_;
     amortiva::Message latch_;
     amortiva::MessageLatch driverLatch_{latch_};
     // A window of its own, made on the first export and kept for the next (it remembers its

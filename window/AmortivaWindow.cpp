@@ -321,7 +321,19 @@ void AmortivaWindow::InitTableView() {
     table_->setObjectName(QStringLiteral("AmortizeTableView"));
     static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(table_, 1);
     table_->MakeEmpty();
-    // Both items of "Export Schedule" are already aimed at the table.
+    // Both items of "Export Schedule" are already aimed at the table. Export and copy take the
+    // schedule of the entries as they are.
+    table_->SetScheduleCheck([this](const QString& command) {
+        switch (EnsureCurrentSchedule(command)) {
+        case ScheduleState::Current:
+            return AmortizeTableView::ScheduleCheck::Current;
+        case ScheduleState::Recomputed:
+            return AmortizeTableView::ScheduleCheck::Recomputed;
+        case ScheduleState::Refused:
+            break;
+        }
+        return AmortizeTableView::ScheduleCheck::Refused;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,6 +385,8 @@ void AmortivaWindow::MessageReceived(Message& message) {
         autoCalcItem_->setChecked(doc_.AutoCalculate);
         break;
     case code::MCta:
+        // Rows are to be built, or not, from the next calculation on.
+        scheduleCurrent_ = false;
         doc_.TableCalculate = !doc_.TableCalculate;
         tableCalcItem_->setChecked(doc_.TableCalculate);
         break;
@@ -538,6 +552,7 @@ void AmortivaWindow::numberEntry(Message& message) {
     // repeats a stored value with fewer digits.
     if (opening_)
         return;
+    scheduleCurrent_ = false;
     amortiva::NumberInputControl* field = loanBox_->numberField(message.what);
     auto* source = amortiva::messageSource<amortiva::NumberInputControl>(message);
     // The unknown's field holds no entry; it only shows the solved value.
@@ -563,6 +578,7 @@ void AmortivaWindow::dateEntry(Message& message) {
     std::int32_t value = 0;
     message.FindBool("valid", &valid);
     message.FindInt32("value", &value);
+    scheduleCurrent_ = false;
     const std::int32_t paymentStart = doc_.PaymentStartdate;
     doc_.enterDate(message.what, value, valid);
     showFollowedPaymentStart(paymentStart);
@@ -583,6 +599,7 @@ void AmortivaWindow::applyChoice(std::uint32_t c) {
     const amortiva::Choice* item = doc_.applyChoice(c, &group);
     if (!item)
         return;
+    scheduleCurrent_ = false;
     showFollowedPaymentStart(paymentStart);
     QMenu* m = nullptr;
     std::uint32_t boxCode = 0;
@@ -615,6 +632,7 @@ void AmortivaWindow::applyUnknown(std::uint32_t c) {
     const DocumentState::UnknownChange change = doc_.applyUnknown(c);
     if (!change.changed)
         return;
+    scheduleCurrent_ = false;
     loanBox_->SetSolveFor(std::uint32_t(change.previousFlag), false);
     loanBox_->SetSolveFor(std::uint32_t(change.newFlag), true);
     setCalculateEnabled(doc_.canCalculate());
@@ -667,7 +685,7 @@ void AmortivaWindow::UpdateSolveFor(const std::optional<amortiva::SolvedValue>& 
     amortiva::Messenger(loanBox_).SendMessage(update);
 }
 
-void AmortivaWindow::Amortize(bool fill) {
+bool AmortivaWindow::Amortize(bool fill) {
     amortiva::AmortizeResult result = doc_.amortize(fill, table_->DriverLatch());
     UpdateSolveFor(result.solved);
     loanBox_->SetInfoText(result.summary);
@@ -680,11 +698,41 @@ void AmortivaWindow::Amortize(bool fill) {
         table_->AddList(&scheduleRows_);
     scheduleItemCount_ = table_->FullListCountItems();
 
-    if (result.status != amortiva::SolveStatus::Solved) {
+    scheduleCurrent_ = result.status == amortiva::SolveStatus::Solved;
+    if (!scheduleCurrent_) {
         // The unknown shows no made-up value.
         loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
         showAlert(QStringLiteral("SolveAlert"), QString::fromStdString(result.message));
     }
+    return scheduleCurrent_;
+}
+
+AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command) {
+    if (scheduleCurrent_)
+        return ScheduleState::Current;
+    if (!doc_.canCalculate()) {
+        // Name the entries that keep the loan from being computed.
+        QStringList missing;
+        for (std::uint32_t c : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen,
+                                code::EBen, code::LSen, code::PSen, code::PIen}) {
+            if (doc_.LoanCalculateFlag & amortiva::entryBit(c))
+                continue;
+            const amortiva::TextControl* field = loanBox_->numberField(c);
+            if (!field)
+                field = loanBox_->dateField(c);
+            QString label = field ? field->Label() : QString();
+            if (label.endsWith(u':'))
+                label.chop(1);
+            missing << QStringLiteral("\"%1\"").arg(label);
+        }
+        showAlert(QStringLiteral("ScheduleAlert"),
+                  tr("%1 needs the schedule of the loan the entries show, and it cannot be "
+                     "computed until these entries hold acceptable values: %2.")
+                      .arg(command, missing.join(QStringLiteral(", "))));
+        return ScheduleState::Refused;
+    }
+    // Amortize has said why a loan that does not solve cannot be computed.
+    return Amortize(doc_.TableCalculate) ? ScheduleState::Recomputed : ScheduleState::Refused;
 }
 
 void AmortivaWindow::DeleteAmortizationItems(long from) {

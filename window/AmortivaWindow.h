@@ -58,7 +58,15 @@ public:
     void MenusBeginning();
     void SwapMenuMark(QMenu* menu, std::uint32_t code);
     void UpdateStatusBar();
-    void Amortize(bool fill);
+    // Solves and amortizes; true when the loan solved, so that the rows and the summary are
+    // those of the entries.
+    bool Amortize(bool fill);
+    // Before printing, export and copy: true when the schedule shown is the one the entries give,
+    // computing it first when the entries changed and are complete. Otherwise false, after an
+    // alert that says why `command` cannot go on.
+    enum class ScheduleState { Current, Recomputed, Refused };
+    ScheduleState EnsureCurrentSchedule(const QString& command);
+    bool ScheduleIsCurrent() const { return scheduleCurrent_; }
     void DeleteAmortizationItems(long from);
     void Arrange(std::int32_t mode);
     void MoveToCascadePosition(bool restart);
@@ -145,6 +153,7 @@ private:
     bool opening_ = false; // from reading a document until its 'OLco' is handled
     QFileDialog* savePanel_ = nullptr;
     QPointer<QMessageBox> savePrompt_; // the one save prompt of the window, while it shows
+    bool scheduleCurrent_ = false;     // the rows and summary are those of the present entries
     QString documentTitle_;
     bool replayingSettings_ = false; // UpdateStatusBar brings the menus in line; no change
 

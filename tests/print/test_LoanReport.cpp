@@ -293,6 +293,57 @@ private slots:
         QVERIFY(qAbs(dateLeft - (kMargin + 10)) < 1.5);
     }
 
+    // A page narrower than the report takes all of it, scaled to the content area's width: the
+    // last column and the rate block end where the area ends, in either orientation.
+    void reportFitsThePageWidth_data() {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("A4 portrait") << QPageSize::A4 << QPageLayout::Portrait << true;
+        QTest::newRow("Letter portrait") << QPageSize::Letter << QPageLayout::Portrait << true;
+        QTest::newRow("A5 landscape") << QPageSize::A5 << QPageLayout::Landscape << true;
+        QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape << false;
+    }
+    void reportFitsThePageWidth() {
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(QPageLayout::Orientation, orientation);
+        QFETCH(bool, scaled);
+        const QPageLayout layout(QPageSize(paper), orientation, QMarginsF(20, 20, 20, 20),
+                                 QPageLayout::Point);
+        {
+            PdfFileDestination destination(pdf_, layout, QStringLiteral("Narrow"));
+            QVERIFY(
+                printLoanReport(solvedLoan({}, 7.5, 24), destination, {}, QGuiApplication::font())
+                    .printed);
+        }
+        const auto words = pdfWords(pdf_);
+        const double pageWidth = layout.fullRect(QPageLayout::Point).width();
+        const double contentLeft = 20 + 7, contentRight = pageWidth - 20 - 7;
+        const double k = scaled ? (contentRight - contentLeft) / 745 : 1.0;
+        // Everything inside the content area.
+        for (const PdfWord& w : words)
+            if (w.yMin > 20 + 25 && w.yMax < layout.fullRect(QPageLayout::Point).height() - 45)
+                QVERIFY2(w.xMin >= contentLeft - 1 && w.xMax <= contentRight + 1,
+                         qPrintable(w.text + " " + QString::number(w.xMax)));
+        // "Ending Bal." ends at the report's right edge, 745 points scaled.
+        const PdfWord* bal = nullptr;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+            if (words[i].page == 1 && words[i].text == "Ending" && words[i + 1].text == "Bal.")
+                bal = &words[i + 1];
+        QVERIFY(bal);
+        QVERIFY2(qAbs(bal->xMax - (contentLeft + 745 * k)) < 2,
+                 qPrintable(QString::number(bal->xMax)));
+        // The rates are all there.
+        const QString text = pdfPages(pdf_).join(u'\n');
+        QVERIFY(text.contains("Daily Rate:"));
+        QVERIFY(text.contains("7.500000"));
+        // "Pmt#" ends at 40 points scaled.
+        const PdfWord* pmt = findWord(words, 1, QStringLiteral("Pmt#"));
+        QVERIFY(pmt);
+        QVERIFY2(qAbs(pmt->xMax - (contentLeft + 40 * k)) < 1.5,
+                 qPrintable(QString::number(pmt->xMax)));
+    }
+
     void titleIsCentredAndShortenedToFit_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("shortened");

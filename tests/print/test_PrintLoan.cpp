@@ -16,8 +16,11 @@
 
 #include <functional>
 
+#include "../window/WindowDriving.h"
 #include "PdfReader.h"
 #include "app/AmortivaApp.h"
+#include "input/LoanInputBox.h"
+#include "input/NumberInputControl.h"
 #include "print/PageSettings.h"
 #include "print/PrintLoan.h"
 #include "window/AmortivaWindow.h"
@@ -287,6 +290,58 @@ private slots:
         QVERIFY2(alert->text().contains(QLatin1String("one range of pages")),
                  qPrintable(alert->text()));
         QVERIFY(!QFile::exists(file));
+    }
+
+    // Calculated at 5 %, the rate typed as 10 % and not calculated: the report is of 10 %, in
+    // its header and in its rows.
+    void printTakesTheScheduleOfTheEntries() {
+        SKIP_WITHOUT_PDFTOTEXT();
+        AmortivaWindow* w = AmortivaApp::instance()->OpenNewDocument();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QApplication::setActiveWindow(w);
+        LoanInputBox* box = w->loanBox();
+        windowtest::typeDate(box->loanStartDate(), jd(2024, 1, 15));
+        windowtest::typeDate(box->paymentStartDate(), jd(2024, 2, 15));
+        windowtest::enter(box->loanBalance(), "20000");
+        windowtest::enter(box->annualRate(), "5");
+        windowtest::enter(box->numberOfPayments(), "12");
+        choose(w, code::MCca);
+        const QString atFive = box->periodicPayment()->Text().trimmed();
+        windowtest::enter(box->annualRate(), "10");
+        w->PrintConfig() = portraitLetter();
+        const QString file = pdf("ten.pdf");
+        whenShown<QPrintDialog>(answers_, [file](QPrintDialog* d) { printToFile(d, file); });
+        choose(w, code::MFpr);
+        QTRY_VERIFY2(QFile::exists(file), [w] {
+            QStringList alerts;
+            for (auto* m : w->findChildren<QMessageBox*>())
+                alerts << m->objectName() + ": " + m->text();
+            return qPrintable(alerts.join(" | "));
+        }());
+        const QString atTen = box->periodicPayment()->Text().trimmed();
+        QVERIFY(atTen != atFive);
+        const QString text = printtest::pdfPages(file).join(u'\n');
+        QVERIFY2(text.contains(QLatin1String("10.000000")), qPrintable(text));
+        QVERIFY2(text.contains(atTen), qPrintable(text));
+        QVERIFY2(!text.contains(atFive), qPrintable(text));
+    }
+
+    void printRefusesEntriesThatCannotBeComputed() {
+        AmortivaWindow* w = AmortivaApp::instance()->OpenNewDocument();
+        windowtest::enter(w->loanBox()->loanBalance(), "20000");
+        windowtest::enter(w->loanBox()->numberOfPayments(), "12");
+        w->PrintConfig() = portraitLetter();
+        bool asked = false;
+        whenShown<QPrintDialog>(
+            answers_, [](QPrintDialog* d) { d->reject(); }, &asked);
+        choose(w, code::MFpr);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = w->findChild<QMessageBox*>(QStringLiteral("ScheduleAlert"))));
+        QVERIFY2(alert->text().startsWith(QStringLiteral("Print…")), qPrintable(alert->text()));
+        QVERIFY2(alert->text().contains(QLatin1String("\"Annual Percentage Rate\".")),
+                 qPrintable(alert->text()));
+        QTest::qWait(50);
+        QVERIFY(!asked);
     }
 
     void printerFailingMidRunIsReported() {

@@ -5,6 +5,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -44,6 +45,13 @@ private:
         (void)QTest::qWaitForWindowExposed(w);
         w->activateWindow();
         return w;
+    }
+    static QFileDialog* exportPanel() {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(t);
+                d && d->objectName() == "ExportPanel" && d->isVisible())
+                return d;
+        return nullptr;
     }
     void closeAll() {
         for (QWidget* t : QApplication::topLevelWidgets())
@@ -499,6 +507,76 @@ private slots:
             if (b->text() == "Don't save")
                 b->click();
         QTRY_VERIFY(!guard);
+    }
+
+    // Export writes the rows of the entries as they are: calculated at 5 %, the rate changed to
+    // 10 % without calculating, the file holds the 10 % rows.
+    void exportTakesTheScheduleOfTheEntries() {
+        QTemporaryDir dir;
+        AmortivaWindow* w = mortgage();
+        enter(w->loanBox()->annualRate(), "5");
+        enter(w->loanBox()->numberOfPayments(), "24");
+        choose(w, code::MCca);
+        const QString atFive = w->loanBox()->periodicPayment()->Text().trimmed();
+        enter(w->loanBox()->annualRate(), "10");
+        QVERIFY(!w->ScheduleIsCurrent());
+        choose(w, code::MFec);
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = exportPanel()));
+        // Computed before the panel came up: the table shows the 10 % rows.
+        QVERIFY(w->ScheduleIsCurrent());
+        const QString atTen = w->loanBox()->periodicPayment()->Text().trimmed();
+        QVERIFY(atTen != atFive);
+        panel->setDirectory(dir.path());
+        const QString name = QFileInfo(panel->selectedFiles().value(0)).fileName();
+        QVERIFY(name.endsWith(" schedule.csv"));
+        static_cast<QDialog*>(panel)->accept();
+        QFile file(dir.filePath(name));
+        QTRY_VERIFY(file.exists());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("," + atTen.toLatin1() + ","));
+        QVERIFY(!text.contains("," + atFive.toLatin1() + ","));
+    }
+
+    void exportAndCopyRefuseEntriesThatCannotBeComputed() {
+        AmortivaWindow* w = newWindow();
+        enter(w->loanBox()->loanBalance(), "1000");
+        choose(w, code::MFet);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = w->findChild<QMessageBox*>("ScheduleAlert")));
+        QVERIFY2(alert->text().contains("\"Annual Percentage Rate\", \"Number of Payments\""),
+                 qPrintable(alert->text()));
+        QVERIFY(alert->text().startsWith("Export"));
+        QVERIFY(!exportPanel());
+    }
+
+    void copyOfAStaleScheduleAsksForANewSelection() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        QGuiApplication::clipboard()->setText("before");
+        w->table()->setFocus();
+        w->table()->Select(1, 1);
+        enter(w->loanBox()->annualRate(), "8");
+        w->table()->setFocus();
+        w->table()->Select(1, 1);
+        choose(w, code::COPY);
+        QMessageBox* note = nullptr;
+        QTRY_VERIFY((note = w->findChild<QMessageBox*>("CopyRecomputedAlert")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        QVERIFY(w->ScheduleIsCurrent());
+        note->close();
+        settle();
+        QApplication::setActiveWindow(w);
+        // Chosen again, the rows copy with the figures the entries give.
+        w->table()->setFocus();
+        QTRY_VERIFY(w->table()->hasFocus());
+        w->table()->Select(1, 1);
+        choose(w, code::COPY);
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(
+                     w->loanBox()->periodicPayment()->Text().trimmed()),
+                 qPrintable(QGuiApplication::clipboard()->text() + " / " +
+                            w->loanBox()->periodicPayment()->Text()));
     }
 
     void lastWindowClosingQuits() {
