@@ -609,40 +609,59 @@ bool loan::buildRows(loanTable& t, const OddPeriod& odd) const {
     // backwards, so the rows end at FV exactly, however long the schedule.
     double after = FV;
     for (long k = n - 1; k >= regularFrom; --k) {
-        const double before = (after + pay(k)) / (1 + i);
-        const double principal = before - after;
+        after = (after + pay(k)) / (1 + i);
+        t.BegBalance[k] = after;
+    }
+
+    const long h = regularFrom - 1; // the head's last row
+    const double scale = std::max({1.0, std::fabs(PV), std::fabs(FV), std::fabs(pmt) * double(n)});
+    const double tolerance = 0.0005 + kRelativeTolerance * scale;
+    if (h == n - 1) {
+        // No regular part: the head's last row is the last row and ends at FV. Interest still
+        // carried after it is part of the ending balance; otherwise it pays the rest of its
+        // payment as interest. Either differs from what the row owes by the rounding of the
+        // solve; more than half a mill means the figures are not computable.
+        if (t.InterestDue[h] > 0) {
+            const double due = FV - t.BegBalance[h];
+            if (!(std::fabs(due - headDue) <= tolerance))
+                return false;
+            t.InterestDue[h] = due;
+        } else {
+            const double principal = t.BegBalance[h] - FV;
+            if (!(std::fabs(t.PaymentAmount[h] - principal - headDue) <= tolerance))
+                return false;
+            t.PrincipalPaid[h] = principal;
+            t.InterestPaid[h] = t.PaymentAmount[h] - principal;
+            t.PrincipalDue[h] = FV;
+        }
+        return finishRows(t);
+    }
+
+    // The head's last row pays the interest it owes, and the regular part begins where it
+    // ends. The balance worked forward and the one worked back differ by the rounding of the
+    // solve (more than half a mill means the figures are not computable); that difference
+    // fades out over the regular rows, so each row still starts where the one before ended.
+    const double head = t.BegBalance[h] - (t.PaymentAmount[h] - headDue);
+    const double gap = head - t.BegBalance[regularFrom];
+    if (!(std::fabs(gap) <= tolerance))
+        return false;
+    t.InterestPaid[h] = headDue;
+    t.PrincipalPaid[h] = t.PaymentAmount[h] - headDue;
+    t.InterestDue[h] = 0;
+    t.PrincipalDue[h] = head;
+    const double span = double(n - regularFrom);
+    double before = head;
+    for (long k = regularFrom; k < n; ++k) {
+        const double next = k + 1 < n ? t.BegBalance[k + 1] + gap * (double(n - k - 1) / span) : FV;
+        const double principal = before - next;
         t.BegBalance[k] = before;
         t.PaymentAmount[k] = pay(k);
         t.PrincipalPaid[k] = principal;
         t.InterestPaid[k] = pay(k) - principal;
         t.AccruedInterest[k] = t.InterestPaid[k];
         t.InterestDue[k] = 0;
-        t.PrincipalDue[k] = after;
-        after = before;
-    }
-
-    // The head's last row ends where the regular part begins (or at FV when there is none).
-    // The interest it pays, the rest of its payment, differs from the interest it owes by the
-    // rounding of the solve, far below a mill (more means the figures are not computable);
-    // before the last row it pays exactly what it owes.
-    const long h = regularFrom - 1;
-    const double scale = std::max({1.0, std::fabs(PV), std::fabs(FV), std::fabs(pmt) * double(n)});
-    const double tolerance = 0.0005 + kRelativeTolerance * scale;
-    if (t.InterestDue[h] > 0 && h == n - 1) {
-        // Interest still carried after the last payment: the ending balance includes it.
-        const double due = after - t.BegBalance[h];
-        if (!(std::fabs(due - headDue) <= tolerance))
-            return false;
-        t.InterestDue[h] = due;
-    } else {
-        const double principal = t.BegBalance[h] - after;
-        if (!(std::fabs(t.PaymentAmount[h] - principal - headDue) <= tolerance))
-            return false;
-        const bool lastRow = h == n - 1;
-        t.InterestPaid[h] = lastRow ? t.PaymentAmount[h] - principal : headDue;
-        t.PrincipalPaid[h] = lastRow ? principal : t.PaymentAmount[h] - headDue;
-        t.InterestDue[h] = 0;
-        t.PrincipalDue[h] = after;
+        t.PrincipalDue[k] = next;
+        before = next;
     }
     return finishRows(t);
 }
