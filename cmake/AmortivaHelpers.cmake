@@ -30,7 +30,10 @@ function(amortiva_add_gui_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC")
 
-    if(NOT TEST amortiva_comma_locale)
+    # One check that the locale is installed, which every run under it needs.
+    get_property(checked GLOBAL PROPERTY AMORTIVA_COMMA_LOCALE_CHECKED)
+    if(NOT checked)
+        set_property(GLOBAL PROPERTY AMORTIVA_COMMA_LOCALE_CHECKED TRUE)
         add_test(NAME amortiva_comma_locale
             COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-locale.sh ${AMORTIVA_COMMA_LOCALE})
         set_tests_properties(amortiva_comma_locale PROPERTIES FIXTURES_SETUP comma_locale)
