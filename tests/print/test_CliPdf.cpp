@@ -5,6 +5,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include "PdfReader.h"
 #include "print/PageSettings.h"
 #include "window/CommandCodes.h"
@@ -20,9 +23,14 @@ struct Run {
     QByteArray out, err;
 };
 
-Run cli(const QStringList& args, const QString& locale = QString()) {
+Run cli(const QStringList& args, const QString& locale = QString(),
+        const QMap<QString, QString>& setEnv = {}, const QStringList& unsetEnv = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = setEnv.begin(); it != setEnv.end(); ++it)
+        env.insert(it.key(), it.value());
+    for (const QString& name : unsetEnv)
+        env.remove(name);
     if (!locale.isEmpty()) {
         env.insert(QStringLiteral("LC_ALL"), locale);
         env.insert(QStringLiteral("LANG"), locale);
@@ -184,6 +192,41 @@ private slots:
         QVERIFY2(!pages[0].contains(QLatin1String("100625")), qPrintable(pages[0]));
         QVERIFY(pages[0].contains(QLatin1String("7.500000")));
         QVERIFY(!pages[0].contains(QLatin1String("-0.000")));
+    }
+
+    // Qt's own complaint about the runtime folder is no business of the command line's user.
+    void saysNothingOfTheRuntimeFolder_data() {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("unset") << QString();
+        QTest::newRow("open to everyone") << QStringLiteral("/tmp");
+    }
+    void saysNothingOfTheRuntimeFolder() {
+        QFETCH(QString, runtime);
+        const QString file = dir_.filePath(QStringLiteral("quiet.pdf"));
+        const QMap<QString, QString> env{{"XDG_CACHE_HOME", dir_.filePath("cache")}};
+        const Run r = runtime.isEmpty()
+                          ? cli(loanOptions(12) + QStringList{"--pdf", file}, QString(), env,
+                                {"XDG_RUNTIME_DIR"})
+                          : cli(loanOptions(12) + QStringList{"--pdf", file}, QString(),
+                                QMap<QString, QString>{{"XDG_RUNTIME_DIR", runtime},
+                                                       {"XDG_CACHE_HOME", dir_.filePath("cache")}});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
+
+    // A full disk, as a full device shows it: the cause, not that the writing was given up.
+    void aFullDiskSaysSo() {
+        QString full = dir_.filePath(QStringLiteral("full"));
+        if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            full = QStringLiteral("/dev/full");
+        const Run r = cli(loanOptions(34) + QStringList{"--pdf", full});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("No space left on device"), r.err.constData());
+        QVERIFY2(!r.err.contains("canceled"), r.err.constData());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(full).constData(), &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
     }
 
     void unwritablePdfFails() {
