@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string_view>
 
 #include "platform/SafeFile.h"
@@ -157,6 +158,7 @@ template <class T> std::string joinNames(std::span<const T> items) {
 
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
+    std::set<std::string> given; // the options met so far, -o as --output
     for (std::size_t k = 0; k < args.size(); ++k) {
         std::string name = args[k];
         std::optional<std::string> inlineValue;
@@ -170,6 +172,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.help = true;
             continue;
         }
+        // A second value for an option would silently replace the first.
+        if (name.size() > 1 && name[0] == '-' &&
+            !given.insert(name == "-o" ? std::string("--output") : name).second)
+            throw UsageError{name + " given twice"};
         if (name == "--header" && !inlineValue) {
             o.header = true;
             continue;
@@ -180,6 +186,12 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (k + 1 >= args.size())
                 throw UsageError{name + " needs a value"};
             return args[++k];
+        };
+        auto fileName = [&]() -> std::string {
+            std::string text = value();
+            if (text.empty())
+                throw UsageError{name + ": the file name is empty"};
+            return text;
         };
         auto decimal = [&](std::optional<double>& slot) {
             std::string text = value();
@@ -258,11 +270,11 @@ Options parseOptions(const std::vector<std::string>& args) {
             else
                 throw UsageError{name + ": '" + text + "' is not one of summary|csv|tsv|json"};
         } else if (name == "-o" || name == "--output")
-            o.output = value();
+            o.output = fileName();
         else if (name == "--save")
-            o.save = value();
+            o.save = fileName();
         else if (name == "--pdf")
-            o.pdf = value();
+            o.pdf = fileName();
         else if (name == "--pages") {
             std::string text = value();
             const std::size_t dash = text.find('-');
@@ -278,6 +290,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (name.empty() || name[0] != '-') {
             if (o.document)
                 throw UsageError{"one document at a time: '" + args[k] + "'"};
+            if (args[k].empty())
+                throw UsageError{"the document name is empty"};
             o.document = args[k];
         } else
             throw UsageError{"unknown option '" + args[k] + "' (see --help)"};
@@ -656,8 +670,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (o.output && *o.output != "-") {
         QString error;
         if (!writeFileSafely(QString::fromStdString(*o.output), data, nullptr, &error)) {
-            err << "amortiva-cli: cannot write " << *o.output << ": " << error.toStdString()
-                << '\n';
+            err << "amortiva-cli: cannot write " << *o.output << ": " << error.toStdString();
+            if (o.save)
+                err << "; the document " << *o.save << " was written";
+            err << '\n';
             return kExitFailure;
         }
     } else {
@@ -678,8 +694,18 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             request.firstPage = std::int32_t(o.pages->first);
             request.lastPage = std::int32_t(o.pages->second);
         }
-        return writeReportPdf(result.loan, result.rows, printConfig ? &*printConfig : nullptr,
-                              request, err);
+        const int printed = writeReportPdf(result.loan, result.rows,
+                                           printConfig ? &*printConfig : nullptr, request, err);
+        const bool wroteOutput = o.output && *o.output != "-";
+        if (printed != kExitOk && (o.save || wroteOutput)) {
+            err << "amortiva-cli: written all the same:";
+            if (o.save)
+                err << " the document " << *o.save << (wroteOutput ? "," : "");
+            if (wroteOutput)
+                err << " the output " << *o.output;
+            err << '\n';
+        }
+        return printed;
     }
 #endif
     return kExitOk;

@@ -3,6 +3,11 @@
 
 #include <QtCore/QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "calendar/CDate.h"
 #include "platform/SafeFile.h"
 #include "window/CommandCodes.h"
@@ -288,11 +293,28 @@ bool writeDocumentFile(const QString& path, const Message& message, QString* err
 }
 
 bool readDocumentFile(const QString& path, Message& message, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto fail = [error](const QString& why) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("no file name was given"));
+    // Opened without waiting, so that a FIFO with no writer cannot hold the program up; only a
+    // regular file can be a document.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? qt_error_string(EISDIR)
+                                        : QStringLiteral("it is not a regular file"));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
     }
     if (file.size() > kMaxFlattenedSize) {
         if (error)

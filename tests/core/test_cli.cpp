@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace amortiva;
@@ -33,9 +35,23 @@ CliRun run(std::vector<std::string> args) {
 const std::vector<std::string> kMortgage = {"--amount",   "100000", "--rate",       "7.5",
                                             "--payments", "360",    "--loan-start", "01/01/2024"};
 
+// `base` with the options of `more`: an option `base` already has takes the new value (an option
+// given twice is refused), any other is added.
 std::vector<std::string> with(std::vector<std::string> base,
                               std::initializer_list<std::string> more) {
-    base.insert(base.end(), more);
+    const std::vector<std::string> extra(more);
+    auto isOption = [](const std::string& t) { return t.rfind("--", 0) == 0 || t == "-o"; };
+    for (std::size_t k = 0; k < extra.size(); ++k) {
+        const bool hasValue = isOption(extra[k]) && k + 1 < extra.size() && !isOption(extra[k + 1]);
+        const auto at = std::find(base.begin(), base.end(), extra[k]);
+        if (hasValue && at != base.end() && at + 1 != base.end()) {
+            *(at + 1) = extra[++k];
+            continue;
+        }
+        base.push_back(extra[k]);
+        if (hasValue)
+            base.push_back(extra[++k]);
+    }
     return base;
 }
 
@@ -167,7 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "--frequency: 'continuous' is not one of"},
         RefusalCase{with(kMortgage, {"--basis", "361"}), "--basis: '361' is not one of"},
         RefusalCase{with(kMortgage, {"--format", "xml"}), "--format: 'xml' is not one of"},
-        RefusalCase{with(kMortgage, {"--rate"}), "--rate needs a value"}));
+        RefusalCase{{"--amount", "100", "--rate"}, "--rate needs a value"},
+        RefusalCase{{"--amount", "100", "--rate", "7", "--payments", "3", "--rate", "8"},
+                    "--rate given twice"},
+        RefusalCase{with(kMortgage, {"-o", "a.csv", "--output", "b.csv"}), "--output given twice"},
+        RefusalCase{with(kMortgage, {"--header", "--header"}), "--header given twice"},
+        RefusalCase{{""}, "the document name is empty"},
+        RefusalCase{with(kMortgage, {"-o", ""}), "-o: the file name is empty"},
+        RefusalCase{with(kMortgage, {"--save="}), "--save: the file name is empty"}));
 
 TEST(Cli, NoRateSolvesExitsWithThree) {
     // Twelve payments of 100,000,000 overpay 100,000 at every rate the solve looks at.
@@ -565,6 +588,75 @@ TEST(CliDocument, ReopenedRateDocumentKeepsItsPayment) {
     EXPECT_NE(reopened.out.find("\"PerPayment\":450,"), std::string::npos) << reopened.out;
     EXPECT_EQ(lines(run({doc}).out)[0], "         12.292");
     std::remove(doc.c_str());
+    rmdir(dir);
+}
+
+TEST(CliDocument, AFifoOrAFolderAsDocumentIsRefusedAtOnce) {
+    char dir[] = "/tmp/amortiva-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string fifo = std::string(dir) + "/loan.amortiva";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Nothing ever writes to the FIFO: reading it would wait for ever.
+    for (const std::string& path : {fifo, std::string(dir)}) {
+        CliRun r = run({path});
+        EXPECT_EQ(r.status, kExitUsage) << path;
+        EXPECT_NE(r.err.find(path == fifo ? "it is not a regular file" : "Is a directory"),
+                  std::string::npos)
+            << r.err;
+    }
+    std::remove(fifo.c_str());
+    rmdir(dir);
+}
+
+TEST(Cli, AFailedOutputAfterSaveSaysTheDocumentWasWritten) {
+    char dir[] = "/tmp/amortiva-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string document = std::string(dir) + "/loan.amortiva";
+    const std::string output = std::string(dir) + "/missing/out.csv";
+    CliRun r = run(with(kMortgage, {"--save", document, "--format", "csv", "-o", output}));
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("cannot write " + output + ": No such file or directory; the document " +
+                         document + " was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(run({document}).status, kExitOk);
+    std::remove(document.c_str());
+    rmdir(dir);
+}
+
+// -o onto a device, a FIFO or a descriptor: written through, never replaced by a file.
+TEST(Cli, OutputToAPipeThroughItsDescriptorArrives) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    CliRun r = run(with(kMortgage, {"-o", "/dev/fd/" + std::to_string(ends[1])}));
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    close(ends[1]);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, std::size_t(n));
+    close(ends[0]);
+    EXPECT_EQ(lines(received).size(), 11u);
+    EXPECT_EQ(lines(received)[0], "        699.215");
+}
+
+TEST(Cli, OutputOntoAFullDeviceSaysThereIsNoSpace) {
+    // A full device of the test's own where it may make one (a writer that replaced it would
+    // harm nothing); the system's otherwise, which only the superuser could replace.
+    char dir[] = "/tmp/amortiva-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string full = std::string(dir) + "/full";
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        full = "/dev/full";
+    CliRun r = run(with(kMortgage, {"-o", full}));
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("cannot write " + full + ": No space left on device"), std::string::npos)
+        << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(full.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    std::remove((std::string(dir) + "/full").c_str());
     rmdir(dir);
 }
 
