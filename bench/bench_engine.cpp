@@ -211,14 +211,20 @@ std::size_t baselineSchedule(double pv, double i, double pmt, long n, const CDat
     double payments = 0, interest = 0, principal = 0;
     double yearBeginning = pv, yearPayment = 0, yearInterest = 0, yearPrincipal = 0;
     double yearAccrued = 0;
+    // Where the first row's balance, worked forward, meets the balances worked back: the
+    // difference fades out over the later rows.
+    const double first = n > 1 ? pv - (pmt - pv * i) : 0;
+    const double gap = n > 1 ? first - balances[1] : 0;
+    const double span = double(n - 1);
+    double b = pv;
     for (long r = 0; r < n; ++r) {
-        const double b = r == 0 ? pv : balances[std::size_t(r)];
-        const double after = balances[std::size_t(r) + 1];
-        double h, p;
+        double after, h, p;
         if (r == 0) {
             h = b * i;
             p = pmt - h;
+            after = first;
         } else {
+            after = r + 1 < n ? balances[std::size_t(r) + 1] + gap * (double(n - r - 1) / span) : 0;
             p = b - after;
             h = pmt - p;
         }
@@ -244,6 +250,7 @@ std::size_t baselineSchedule(double pv, double i, double pmt, long n, const CDat
         putAmount(row.cells[C::kInterestDue], due);
         putAmount(row.cells[C::kPrincipalDue], after);
         putAmount(row.cells[C::kEndingBalance], ending);
+        b = after;
         yearAccrued += h;
 
         const int year = date.year();
