@@ -173,6 +173,14 @@ bool TextControl::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
+bool TextControl::HasPendingEntry() const {
+    return m_focused && !m_textView->isReadOnly() && Text() != m_focusText;
+}
+
+void TextControl::MarkEntryCommitted() {
+    m_focusText = Text();
+}
+
 void TextControl::fire() {
     // A read-only field (the Loan tab's unknown) has no entry to commit.
     if (m_textView->isReadOnly())

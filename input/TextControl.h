@@ -59,6 +59,12 @@ public:
     // was posted: no message, or a target that is no Handler.
     virtual bool Invoke(const Message* message = nullptr);
 
+    // Whether the field has the focus and its text was edited since it got the focus or last
+    // fired: an entry the user sees but has not yet committed.
+    bool HasPendingEntry() const;
+    // Counts the present text as committed: the caller has taken the entry itself.
+    void MarkEntryCommitted();
+
     // A column of controls whose labels share the width of the widest (alignDividers).
     using Column = QList<QPointer<TextControl>>;
     void setColumn(std::shared_ptr<Column> column);

@@ -21,6 +21,7 @@
 #include "input/AnalysisInputBox.h"
 #include "input/ContactInputBox.h"
 #include "input/DateInputControl.h"
+#include "input/InputCodes.h"
 #include "input/InputTabView.h"
 #include "input/InterestInputBox.h"
 #include "input/LoanInputBox.h"
@@ -445,10 +446,13 @@ void AmortivaWindow::MessageReceived(Message& message) {
         }
         break;
     case code::MFsv:
+        // What is saved is what the Loan tab shows, an entry still being typed included.
+        commitTypedEntry();
         if (SaveLoan(saveMessage_))
             quitAfterSaveStep();
         break;
     case code::SAVE:
+        commitTypedEntry();
         saveMessage_ = message;
         if (SaveLoan(message))
             quitAfterSaveStep();
@@ -500,6 +504,14 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::LOmo:
     case code::EFup:
         SetLoanModified(true);
+        break;
+    case amortiva::code::NMme:
+    case amortiva::code::DMme:
+        // Typing into a Loan tab entry changes the document (the entry forms of the other tabs
+        // are kept nowhere), so Save is offered and closing asks.
+        if (const auto* field = amortiva::messageSource<amortiva::TextControl>(message);
+            field && !opening_ && loanBox_->isAncestorOf(field))
+            SetLoanModified(true);
         break;
     case code::OLco:
         loanModified_ = false;
@@ -707,7 +719,33 @@ bool AmortivaWindow::Amortize(bool fill) {
     return scheduleCurrent_;
 }
 
+bool AmortivaWindow::commitTypedEntry() {
+    for (amortiva::TextControl* field : loanBox_->findChildren<amortiva::TextControl*>()) {
+        if (!field->HasPendingEntry())
+            continue;
+        // The entry is handled here and now, so the command that asked goes on with it.
+        Message entry = field->GetMessage();
+        entry.AddPointer("source", static_cast<QObject*>(field));
+        if (auto* date = qobject_cast<amortiva::DateInputControl*>(field)) {
+            const amortiva::DateStatus status = date->GetValue();
+            if (status == amortiva::DateStatus::NoInit)
+                continue;
+            entry.AddBool("valid", status == amortiva::DateStatus::Ok);
+            entry.AddInt32("value", date->Value());
+            field->MarkEntryCommitted();
+            dateEntry(entry);
+        } else {
+            field->MarkEntryCommitted();
+            numberEntry(entry);
+        }
+        SetLoanModified(true);
+        return true;
+    }
+    return false;
+}
+
 AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command) {
+    commitTypedEntry();
     if (scheduleCurrent_)
         return ScheduleState::Current;
     if (!doc_.canCalculate()) {
@@ -825,6 +863,9 @@ void AmortivaWindow::Quit() {
 }
 
 void AmortivaWindow::closeEvent(QCloseEvent* e) {
+    // An entry still being typed is a change like any other: closing asks about it.
+    if (!closing_)
+        commitTypedEntry();
     if (closing_ || QuitRequested()) {
         closing_ = true;
         e->accept();

@@ -132,6 +132,9 @@ private:
     // "Save" is offered while there are changes to save, and always for a document without a
     // file, where it asks where to save.
     void updateSaveItem();
+    // Takes a Loan tab entry that is typed but not yet committed (the focus is still in its
+    // field) into the document now, as leaving the field would. True when there was one.
+    bool commitTypedEntry();
     // `frame` (the window's own geometry) moved and shrunk onto the screen that shows most of it;
     // nothing when it lies on no screen.
     std::optional<QRect> keptOnScreen(const QRect& frame) const;

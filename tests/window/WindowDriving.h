@@ -29,6 +29,16 @@ inline void enter(amortiva::TextControl* field, const QString& text) {
     settle();
 }
 
+// Types `text` into a field over what it held, and leaves the focus there: nothing is committed.
+inline void typeOnly(amortiva::TextControl* field, const QString& text) {
+    QLineEdit* edit = field->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    settle();
+}
+
 // Puts a date into a date field and presses Enter.
 inline void typeDate(amortiva::DateInputControl* field, long julianDay) {
     field->SetValue(julianDay);

@@ -539,6 +539,21 @@ private slots:
         QVERIFY(!text.contains("," + atFive.toLatin1() + ","));
     }
 
+    void exportTakesAnEntryStillBeingTyped() {
+        AmortivaWindow* w = mortgage();
+        enter(w->loanBox()->numberOfPayments(), "24");
+        choose(w, code::MCca);
+        const QString before = w->loanBox()->periodicPayment()->Text();
+        typeOnly(w->loanBox()->annualRate(), "12");
+        QCOMPARE(w->state().loan.NomAnRate, 0.075);
+        choose(w, code::MFet);
+        QTRY_VERIFY(exportPanel());
+        QCOMPARE(w->state().loan.NomAnRate, 0.12);
+        QVERIFY(w->ScheduleIsCurrent());
+        QVERIFY(w->loanBox()->periodicPayment()->Text() != before);
+        exportPanel()->reject();
+    }
+
     void exportAndCopyRefuseEntriesThatCannotBeComputed() {
         AmortivaWindow* w = newWindow();
         enter(w->loanBox()->loanBalance(), "1000");

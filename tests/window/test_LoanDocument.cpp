@@ -621,6 +621,34 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    void saveAndCloseTakeAnEntryStillBeingTyped() {
+        AmortivaWindow* w = mortgage();
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "typed.amortiva")));
+        AmortivaWindow* r = open(path("typed.amortiva"));
+        QTRY_VERIFY(!r->LoanModified());
+        typeOnly(r->loanBox()->loanBalance(), "4321");
+        choose(r, code::MFsv);
+        settle();
+        Message read(0);
+        QVERIFY(readDocumentFile(path("typed.amortiva"), read, nullptr));
+        double pv = 0;
+        read.FindDouble("PV", &pv);
+        QCOMPARE(pv, 4321.0);
+        QTRY_VERIFY(!r->LoanModified());
+        // Closing with a typed entry asks first.
+        typeOnly(r->loanBox()->loanBalance(), "999");
+        QPointer<AmortivaWindow> guard(r);
+        r->close();
+        settle();
+        QVERIFY(guard);
+        QTRY_VERIFY(prompt(r));
+        answer(prompt(r), "Save");
+        QTRY_VERIFY(!guard);
+        QVERIFY(readDocumentFile(path("typed.amortiva"), read, nullptr));
+        read.FindDouble("PV", &pv);
+        QCOMPARE(pv, 999.0);
+    }
+
     void textsLongerThanADocumentKeepsAreCutAndSaid() {
         AmortivaWindow* w = mortgage();
         LenderInputBox* lender = w->tabView()->lenderBox();
