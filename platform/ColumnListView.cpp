@@ -19,6 +19,28 @@ using amortiva::ScheduleModel;
 
 namespace {
 
+// A font whose characters all take the same width, checked on the font actually matched: the
+// system's fixed font first, which fontconfig may map to a proportional face, then the installed
+// families, the well-known monospaced ones before the rest.
+QFont fixedPitchFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    QStringList families = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                            QStringLiteral("Noto Sans Mono"), QStringLiteral("Courier New")};
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::isFixedPitch(family) && !families.contains(family))
+            families.append(family);
+    for (const QString& family : families) {
+        QFont candidate = font;
+        candidate.setFamilies({family});
+        candidate.setStyleHint(QFont::Monospace);
+        if (QFontDatabase::hasFamily(family) && QFontInfo(candidate).fixedPitch())
+            return candidate;
+    }
+    return font;
+}
+
 constexpr int kMinimumRowHeight = 20;
 constexpr float kMaximumWidth = 100000;
 constexpr std::uint32_t kFixedFlags = CLVColumn::kNotMovable | CLVColumn::kLockedAtStart;
@@ -200,7 +222,7 @@ ColumnListView::ColumnListView(QWidget* parent)
     setPalette(colours);
 
     // The cells are padded to line up digit for digit, which only a fixed-pitch font keeps.
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(fixedPitchFont());
     header_->setFont(QApplication::font(header_));
 
     header_->setStretchLastSection(false);
