@@ -812,6 +812,9 @@ void AmortivaWindow::setDocumentTitle(const QString& name) {
 }
 
 bool AmortivaWindow::QuitRequested() {
+    // An entry still being typed is a change like any other: closing asks about it.
+    if (!closing_)
+        commitTypedEntry();
     if (!loanModified_)
         return true;
     // One question per window: asking to close again while it is up brings it forward.
@@ -863,9 +866,6 @@ void AmortivaWindow::Quit() {
 }
 
 void AmortivaWindow::closeEvent(QCloseEvent* e) {
-    // An entry still being typed is a change like any other: closing asks about it.
-    if (!closing_)
-        commitTypedEntry();
     if (closing_ || QuitRequested()) {
         closing_ = true;
         e->accept();
