@@ -301,11 +301,9 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
 
 namespace {
 
-// The engine's reason for a failed rate or term solve, as a status. Only those two solves can
-// fail in the engine; what the others give is checked by the driver.
+// The engine's reason for a failed solve, as a status. What a solve that the engine calls
+// successful gives is checked by the driver afterwards (ranges, dates, finite figures).
 SolveStatus failureStatus(const ::loan& l) {
-    if (l.unknown() != ::loan::kSolveRate && l.unknown() != ::loan::kSolveTerm)
-        return SolveStatus::Solved;
     switch (l.Failure) {
     case ::loan::SolveFailure::NoRate:
         return SolveStatus::NoRate;
@@ -409,10 +407,15 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
     if (result.status == SolveStatus::Solved && l.unknown() == ::loan::kSolveRate &&
         l.NomAnRate * 100 < -0.0000005)
         result.status = SolveStatus::NegativeRate;
-    if (result.status == SolveStatus::Solved && l.TotalPayPeriods > ::loan::kMaxPayments)
+    // A schedule too long to hold or to date is refused for that, even where its figures would
+    // not be computable either: the length is what the user can change.
+    const bool counted =
+        result.status == SolveStatus::Solved || result.status == SolveStatus::NotComputable;
+    if (counted && l.TotalPayPeriods > ::loan::kMaxPayments)
         result.status = SolveStatus::TooManyPayments;
     CDate ending = paymentStart;
-    if (result.status == SolveStatus::Solved && l.TotalPayPeriods > 0) {
+    if ((result.status == SolveStatus::Solved || result.status == SolveStatus::NotComputable) &&
+        l.TotalPayPeriods > 0) {
         ending.AddTimePeriod(frequency, long(l.TotalPayPeriods) - 1);
         if (ending.Year > 9999)
             result.status = SolveStatus::PastLastDate;
@@ -424,7 +427,8 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         if (!result.message.empty())
             result.status = SolveStatus::OutOfRange;
     }
-    if (result.status == SolveStatus::Solved && !tableIsFinite(table))
+    if (result.status == SolveStatus::Solved &&
+        (!tableIsFinite(table) || (table.count == 0 && l.TotalPayPeriods > 0)))
         result.status = SolveStatus::NotComputable;
 
     SummaryFigures& s = result.summary;
