@@ -480,11 +480,7 @@ double loan::oddPeriodInterest(double rate, const OddPeriod& odd, double pv0,
     return accrued;
 }
 
-loanTable loan::amortize() {
-    AccumInt = 0;
-    FVAdjust = 0;
-
-    // Timing and the odd first period.
+loan::OddPeriod loan::settleOddPeriod() {
     CDate interestStart = LoanStartDate;
     interestStart += PrePaidIntDays;
     CDate firstPeriodEnd = interestStart;
@@ -499,6 +495,15 @@ loanTable loan::amortize() {
                       (unsigned long)(NPPerYear));
     odd.accrues = odd.advance ? ps < long(firstPeriodEnd.JulianDay())
                               : !(odd.wholePeriods == 1 && odd.oddDays == 0);
+    return odd;
+}
+
+loanTable loan::amortize() {
+    AccumInt = 0;
+    FVAdjust = 0;
+
+    // Timing and the odd first period.
+    const OddPeriod odd = settleOddPeriod();
 
     // One solve, with the odd-period interest a function of the rate and the amount it is
     // solved at, so the unknown agrees with the interest it accrues.

@@ -111,7 +111,6 @@ public:
     bool Solved = true;
     SolveFailure Failure = SolveFailure::None;
 
-private:
     // The odd first period found from the dates.
     struct OddPeriod {
         unsigned long wholePeriods = 0;
@@ -120,7 +119,16 @@ private:
         bool accrues = false; // false for a regular first period
     };
 
+    // Settles the payment timing from the dates (sets or clears kAdvance in SFlag) and returns
+    // the odd first period, as amortize() does before it solves.
+    OddPeriod settleOddPeriod();
+    // Interest the odd first period accrues at annual rate `rate` (fraction) on a loan of `pv0`
+    // (`principal` is the amount the U.S. Rule charges simple interest on).
+    double oddPeriodInterest(double rate, const OddPeriod& odd, double pv0, double principal) const;
+    // Refreshes PerRate, DailyRate and TotalPayPeriods from the rate, the term and the counts.
     void derive();
+
+private:
     void solvePV();
     void solveRate();
     void solveTerm();
@@ -131,9 +139,6 @@ private:
     // Interest accrued before the regular schedule at annual rate `rate` on an amount `pv`:
     // the odd first period's while amortize() solves, else AccumInt as it stands.
     double accrued(double rate, double pv) const;
-    // Interest the odd first period accrues at annual rate `rate` (fraction) on a loan of `pv0`
-    // (`principal` is the amount the U.S. Rule charges simple interest on).
-    double oddPeriodInterest(double rate, const OddPeriod& odd, double pv0, double principal) const;
     // The balance (principal and unpaid interest) after n payments of `pmt`, the last one
     // `last`, on the schedule of ComputeMethod: amount pv, periodic rate i, accrued interest a.
     double endBalance(double pv, double i, double a, double pmt, double last, long n) const;

@@ -1,0 +1,63 @@
+// The check of a payment series' entries.
+#include "engine/PaymentPlan.h"
+
+#include <cmath>
+
+namespace amortiva {
+
+namespace {
+
+bool negative(double v) {
+    return !(v >= 0); // NaN counts as negative
+}
+
+} // namespace
+
+std::string validate(const PaymentPlan& p, long payments) {
+    using Series = PaymentPlan::Series;
+    if (p.series == Series::Regular)
+        return {};
+    if (p.startingPeriod < 0)
+        return "Starting Period must be 1 or more (0 also means the first payment).";
+    if (p.numberOfPeriods < 0)
+        return "Number of Periods cannot be negative (0 means to the last payment).";
+    if (payments > 0 && p.first() > payments)
+        return "The series starts at payment " + std::to_string(p.first()) +
+               ", after the last payment (payment " + std::to_string(payments) + ").";
+    switch (p.series) {
+    case Series::AmountStep:
+    case Series::PercentStep:
+        if (!std::isfinite(p.numberPerLevel) || p.numberPerLevel < 1 ||
+            p.numberPerLevel != std::floor(p.numberPerLevel) || p.numberPerLevel > 1e9)
+            return "Number Per Level must be a whole number of payments, 1 or more.";
+        if (negative(p.startingAmount))
+            return "Starting Amount cannot be negative (0 means the regular payment).";
+        if (p.series == Series::AmountStep && !std::isfinite(p.amountChange))
+            return "Amount Change must be a number.";
+        if (p.series == Series::PercentStep && !(p.percentChange > -1 && p.percentChange < 1e6))
+            return "Percent Change must be above -100 %.";
+        break;
+    case Series::SkipPayment:
+        if (p.makeCount < 0 || p.skipCount < 0)
+            return "Number to Make and Number to Skip cannot be negative.";
+        if (p.makeCount + p.skipCount == 0)
+            return "Number to Make and Number to Skip cannot both be 0.";
+        if (negative(p.makeAmount) || negative(p.skipAmount))
+            return "Amount to Make and Amount to Skip cannot be negative.";
+        break;
+    case Series::FixedPrincipal:
+        if (negative(p.principalAmount))
+            return "Principal Amount cannot be negative.";
+        break;
+    case Series::ExistingFixed:
+        if (negative(p.noteBalance) || negative(p.notePrincipal) || negative(p.noteRate))
+            return "Note Balance, Principal Payment and Rate for Note cannot be negative.";
+        break;
+    case Series::Regular:
+    case Series::InterestOnly:
+        break;
+    }
+    return {};
+}
+
+} // namespace amortiva

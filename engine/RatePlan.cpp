@@ -1,0 +1,58 @@
+// The check of an adjustable rate's entries, and the rate each payment carries.
+#include "engine/RatePlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace amortiva {
+
+std::string validate(const RatePlan& p) {
+    if (!p.adjustable)
+        return {};
+    if (p.initialChangePeriod < 1)
+        return "Initial Change Period must be 1 payment or more.";
+    if (p.changeInterval < 1)
+        return "Subsequent Change Interval must be 1 payment or more.";
+    for (double limit : {p.maxInitialChange, p.maxSubsequentChange, p.rateCapFloor})
+        if (!(limit >= 0) || !std::isfinite(limit))
+            return "Max. Initial Change, Max. Subsequent Change and Rate Cap/Floor cannot be "
+                   "negative (0 means no limit).";
+    for (double v : {p.initialRateIndex, p.rateMargin, p.indexChange})
+        if (!std::isfinite(v))
+            return "Initial Rate Index, Rate Margin and Index Change Per Adjustment must be "
+                   "numbers.";
+    return {};
+}
+
+std::vector<double> annualRates(const RatePlan& p, double r0, long payments) {
+    std::vector<double> rates(std::size_t(std::max(0L, payments)), r0);
+    if (!p.adjustable || p.initialChangePeriod < 1 || p.changeInterval < 1)
+        return rates;
+    const bool worstCase = p.initialRateIndex == 0 && p.rateMargin == 0;
+    double index = p.initialRateIndex, rate = r0;
+    long m = 1;
+    for (long from = p.initialChangePeriod; from < payments; ++m) {
+        const double limit = m == 1 ? p.maxInitialChange : p.maxSubsequentChange;
+        double target;
+        if (!worstCase)
+            target = index + p.rateMargin;
+        else if (limit > 0)
+            target = rate + limit;
+        else if (p.rateCapFloor > 0)
+            target = r0 + p.rateCapFloor;
+        else
+            target = rate;
+        if (limit > 0)
+            target = std::clamp(target, rate - limit, rate + limit);
+        if (p.rateCapFloor > 0)
+            target = std::clamp(target, r0 - p.rateCapFloor, r0 + p.rateCapFloor);
+        rate = std::max(0.0, target);
+        index += p.indexChange;
+        const long to = from + std::min(payments - from, p.changeInterval);
+        std::fill(rates.begin() + from, rates.begin() + to, rate);
+        from = to;
+    }
+    return rates;
+}
+
+} // namespace amortiva

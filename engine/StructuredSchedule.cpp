@@ -1,0 +1,573 @@
+// The structured schedule: each row's payment from the payment series, each row's rate from
+// the rate plan, walked forward from the loan amount; every unknown solved on that walk.
+#include "engine/StructuredSchedule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "engine/TimeValue.h"
+
+namespace amortiva {
+
+namespace {
+
+using Series = PaymentPlan::Series;
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+// Highest annual rate (fraction) a rate solve looks at: 100,000 %.
+constexpr double kHighestRate = 1000;
+// How far from the ending balance a solved schedule may end, relative to the loan's size.
+constexpr double kRelativeTolerance = 1e-12;
+// Steps each search may take: bracket widenings, and refinements inside a bracket.
+constexpr int kWidenings = 120;
+constexpr int kRefinements = 200;
+
+int sign(double v) {
+    return (v > 0) - (v < 0);
+}
+
+// How a row's payment follows from the regular payment P.
+enum class Kind : std::uint8_t {
+    Level,          // c + d x P
+    InterestOnly,   // what the row owes in interest
+    FixedPrincipal, // that interest + c, the principal no more than the balance
+};
+
+struct Pay {
+    double c = 0, d = 1;
+    Kind kind = Kind::Level;
+};
+
+// The payment of each of the first `rows` rows; outside the series the regular payment.
+std::vector<Pay> paysOf(const PaymentPlan& plan, long rows, int perYear) {
+    std::vector<Pay> pays(std::size_t(std::max(0L, rows)));
+    if (plan.series == Series::Regular)
+        return pays;
+    const long first = plan.first();
+    const long last = plan.numberOfPeriods == 0 || plan.numberOfPeriods >= rows - (first - 1)
+                          ? rows
+                          : first - 1 + plan.numberOfPeriods;
+    const long perLevel =
+        plan.numberPerLevel >= 1 && plan.numberPerLevel < 1e18 ? long(plan.numberPerLevel) : 1;
+    const long cycle = std::max(1L, plan.makeCount + plan.skipCount);
+    long level = -1;
+    double growth = 1;
+    for (long k = first; k <= last; ++k) {
+        const long j = k - first;
+        Pay& p = pays[std::size_t(k - 1)];
+        switch (plan.series) {
+        case Series::Regular:
+            break;
+        case Series::AmountStep: {
+            const double change = double(j / perLevel) * plan.amountChange;
+            p = plan.startingAmount == 0 ? Pay{change, 1} : Pay{plan.startingAmount + change, 0};
+            break;
+        }
+        case Series::PercentStep:
+            if (j / perLevel != level) {
+                level = j / perLevel;
+                growth = std::pow(1 + plan.percentChange, double(level));
+            }
+            p = plan.startingAmount == 0 ? Pay{0, growth} : Pay{plan.startingAmount * growth, 0};
+            break;
+        case Series::SkipPayment:
+            if (j % cycle < plan.makeCount)
+                p = plan.makeAmount == 0 ? Pay{0, 1} : Pay{plan.makeAmount, 0};
+            else
+                p = Pay{plan.skipAmount, 0};
+            break;
+        case Series::InterestOnly:
+            p = Pay{0, 0, Kind::InterestOnly};
+            break;
+        case Series::FixedPrincipal:
+            p = Pay{plan.principalAmount, 0, Kind::FixedPrincipal};
+            break;
+        case Series::ExistingFixed: {
+            const double note = std::max(0.0, plan.noteBalance - double(j) * plan.notePrincipal);
+            p = Pay{plan.notePrincipal + note * plan.noteRate / perYear, 0};
+            break;
+        }
+        }
+    }
+    return pays;
+}
+
+// What a walk needs besides the figures being solved.
+struct Walk {
+    bool usRule = false;
+    bool advance = false;
+    const Pay* pays = nullptr;
+    long lastRow = -1; // a row whose payment is lastPayment instead (after a term solve)
+    double lastPayment = 0;
+};
+
+// The principal and the interest carried unpaid after a row.
+struct State {
+    double balance = 0, carried = 0;
+    double owed() const { return balance + carried; }
+};
+
+struct NoRows {
+    void operator()(long, double, double, double, double, double, double) const {}
+};
+
+// Runs rows [from, to) from `s`, with regular payment P, the loan amount pv and the odd-period
+// interest a (both only read by row 0), and the periodic rate of each row (`rate`, or `held`
+// for every row when it is null). Tells `row` of each: (row, balance before, interest accrued,
+// payment, interest paid, principal paid, interest carried after).
+template <class Row>
+State walk(const Walk& w, long from, long to, State s, double P, double pv, double a,
+           const double* rate, double held, Row&& row) {
+    double b = s.balance, carried = s.carried;
+    for (long r = from; r < to; ++r) {
+        const double i = rate ? rate[r] : held;
+        const double h = r > 0 ? b * i : w.advance ? a : w.usRule ? pv * i + a : a + (pv + a) * i;
+        const double owed = carried + h;
+        const Pay& p = w.pays[r];
+        double m = p.kind == Kind::Level          ? p.c + p.d * P
+                   : p.kind == Kind::InterestOnly ? owed
+                                                  : owed + std::min(p.c, std::max(b, 0.0));
+        if (r == w.lastRow)
+            m = w.lastPayment;
+        double paid, principal;
+        if (!w.usRule) {
+            paid = h, principal = m - h;
+        } else if (m >= owed) {
+            paid = owed, principal = m - owed, carried = 0;
+        } else {
+            paid = m, principal = 0, carried = owed - m;
+        }
+        row(r, b, h, m, paid, principal, carried);
+        b -= principal;
+    }
+    return {b, carried};
+}
+
+// Regula falsi with the Illinois step, inside [lo, hi] where f changes sign: stops when
+// |f| <= tolerance, when the ends are adjacent doubles, or after kRefinements steps, and
+// returns the point with the smallest |f| seen.
+template <class F>
+double refine(F f, double lo, double flo, double hi, double fhi, double tolerance) {
+    if (lo > hi)
+        std::swap(lo, hi), std::swap(flo, fhi);
+    double best = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+    double fbest = std::min(std::fabs(flo), std::fabs(fhi));
+    int kept = 0; // which end the last step kept: -1 lo, 1 hi
+    for (int k = 0; k < kRefinements && fbest > tolerance; ++k) {
+        // Every fourth step halves the bracket, so it shrinks whatever f looks like.
+        double x = k % 4 == 3 ? lo + (hi - lo) / 2 : (lo * fhi - hi * flo) / (fhi - flo);
+        if (!(x > lo && x < hi))
+            x = lo + (hi - lo) / 2;
+        if (!(x > lo && x < hi))
+            break;
+        const double fx = f(x);
+        if (std::isnan(fx))
+            break;
+        if (std::fabs(fx) < fbest)
+            best = x, fbest = std::fabs(fx);
+        if (fx == 0)
+            break;
+        if (sign(fx) == sign(flo)) {
+            lo = x, flo = fx;
+            if (kept == 1)
+                fhi /= 2;
+            kept = 1;
+        } else {
+            hi = x, fhi = fx;
+            if (kept == -1)
+                flo /= 2;
+            kept = -1;
+        }
+    }
+    return best;
+}
+
+// A root of f, a function close to affine: the secant through 0 and `unit` first, then a
+// bracket widened around it (doubling, at most kWidenings times) and refined. Nothing when
+// f does not change sign, or does not depend on its argument.
+template <class F> std::optional<double> solveNearAffine(F f, double unit, double tolerance) {
+    const double f0 = f(0), f1 = f(unit);
+    if (!std::isfinite(f0) || !std::isfinite(f1) || f0 == f1)
+        return std::nullopt;
+    if (std::fabs(f0) <= tolerance)
+        return 0.0;
+    const double x0 = -f0 * unit / (f1 - f0);
+    const double fx0 = f(x0);
+    if (!std::isfinite(fx0))
+        return std::nullopt;
+    if (std::fabs(fx0) <= tolerance)
+        return x0;
+    double width = std::max(std::fabs(x0), std::fabs(unit)) * 1e-9;
+    for (int k = 0; k < kWidenings && std::isfinite(width); ++k, width *= 2) {
+        const double up = x0 + width, fup = f(up);
+        if (std::isfinite(fup) && sign(fup) != sign(fx0))
+            return refine(f, x0, fx0, up, fup, tolerance);
+        const double down = x0 - width, fdown = f(down);
+        if (std::isfinite(fdown) && sign(fdown) != sign(fx0))
+            return refine(f, down, fdown, x0, fx0, tolerance);
+    }
+    return std::nullopt;
+}
+
+// A running sum with the rounding of each addition carried along (Neumaier).
+class RunningSum {
+public:
+    double add(double v) {
+        const double t = sum_ + v;
+        lost_ += std::fabs(sum_) >= std::fabs(v) ? (sum_ - t) + v : (v - t) + sum_;
+        sum_ = t;
+        return sum_ + lost_;
+    }
+
+private:
+    double sum_ = 0, lost_ = 0;
+};
+
+// Periodic rates for annual ones, converted once per run of equal rates.
+std::vector<double> periodicRates(const std::vector<double>& annual, const loan& l) {
+    std::vector<double> out(annual.size());
+    double last = std::numeric_limits<double>::quiet_NaN(), periodic = 0;
+    for (std::size_t k = 0; k < annual.size(); ++k) {
+        if (!(annual[k] == last)) {
+            last = annual[k];
+            periodic = PeriodicInterest(last, l.NPPerYear, l.CompoundPerYear, l.Years);
+        }
+        out[k] = periodic;
+    }
+    return out;
+}
+
+void refuse(loan& l, StructuredSchedule& out, std::string why, loan::SolveFailure failure) {
+    l.Failure = failure;
+    l.Solved = false;
+    out.table = loanTable(0);
+    out.AnnualRate.clear();
+    out.Marks.clear();
+    out.message = std::move(why);
+}
+
+} // namespace
+
+bool isStructured(const PaymentPlan& payments, const RatePlan& rates) {
+    return payments.series != PaymentPlan::Series::Regular || rates.adjustable;
+}
+
+std::string validate(const loan& l, const PaymentPlan& payments, const RatePlan& rates) {
+    if (std::string why = validate(rates); !why.empty())
+        return why;
+    const long n = l.unknown() == loan::kSolveTerm ? 0 : paymentCount(l.NPPerYear, l.Years);
+    if (std::string why = validate(payments, n); !why.empty())
+        return why;
+    if (!isStructured(payments, rates))
+        return {};
+    if (l.ComputeMethod == loan::kRuleOf78)
+        return "The Rule of 78 spreads a precomputed charge over level payments: a payment "
+               "series or an adjustable rate needs the Actuarial method or the U.S. Rule.";
+    if (rates.adjustable && l.unknown() == loan::kSolveRate)
+        return "With an adjustable rate the annual rate is an entry: choose another unknown.";
+    return {};
+}
+
+StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates) {
+    StructuredSchedule out;
+    if (!isStructured(payments, rates)) {
+        out.table = l.amortize();
+        out.AnnualRate.assign(out.table.count, l.NomAnRate);
+        out.Marks.assign(out.table.count, 0);
+        if (out.table.count > 1 && l.LastPayment != l.PerPayment)
+            out.Marks.back() = kPaymentChange;
+        return out;
+    }
+    out.structured = true;
+    if (std::string why = validate(l, payments, rates); !why.empty()) {
+        refuse(l, out, why, loan::SolveFailure::NotComputable);
+        return out;
+    }
+
+    l.AccumInt = 0;
+    l.FVAdjust = 0;
+    l.Failure = loan::SolveFailure::None;
+    const loan::OddPeriod odd = l.settleOddPeriod();
+    const std::int32_t unknown = l.unknown();
+    l.derive();
+    const bool termUnknown = unknown == loan::kSolveTerm;
+    const long limit = long(loan::kMaxPayments);
+    long n = termUnknown ? limit + 1 : long(l.TotalPayPeriods);
+    if (!termUnknown && (n < 1 || n > limit)) {
+        refuse(l, out,
+               n < 1 ? "The schedule has no payments."
+                     : "A schedule holds at most 100,000 payments.",
+               loan::SolveFailure::NotComputable);
+        return out;
+    }
+
+    const std::vector<Pay> pays = paysOf(payments, n, l.NPPerYear);
+    std::vector<double> annual = annualRates(rates, l.NomAnRate, n);
+    std::vector<double> periodic = periodicRates(annual, l);
+    Walk w;
+    w.usRule = l.ComputeMethod == loan::kUSRule;
+    w.advance = odd.advance;
+    w.pays = pays.data();
+
+    double P = l.PerPayment, pv = l.PV, fv = l.FV;
+    double a = l.oddPeriodInterest(l.NomAnRate, odd, pv, pv);
+    auto scaleOf = [&](double pmt, long rows) {
+        return std::max({1.0, std::fabs(pv), std::fabs(fv), std::fabs(pmt) * double(rows)});
+    };
+    // Rounding noise of a walk over `rows` rows of figures of size `scale`.
+    auto noise = [](double scale, long rows) {
+        return 4 * kEps * scale * std::sqrt(double(std::max(rows, 1L)));
+    };
+    auto ending = [&](double pmt, double amount, double accrued, const double* rate, double held,
+                      long rows) {
+        return walk(w, 0, rows, State{amount, 0}, pmt, amount, accrued, rate, held, NoRows{})
+            .owed();
+    };
+    const bool recast = unknown == loan::kSolvePayment && rates.adjustable;
+
+    switch (unknown) {
+    case loan::kSolvePayment: {
+        // Without a recast at the rates of the plan; with one, at the initial rate throughout:
+        // it is solved again at each change.
+        const double* rate = recast ? nullptr : periodic.data();
+        const double unit = std::max(1.0, std::fabs(pv) / double(n));
+        const auto root =
+            solveNearAffine([&](double x) { return ending(x, pv, a, rate, periodic[0], n) - fv; },
+                            unit, noise(scaleOf(unit, n), n));
+        if (!root) {
+            refuse(l, out, "No regular payment brings this schedule to the ending balance.",
+                   loan::SolveFailure::NotComputable);
+            return out;
+        }
+        P = *root;
+        break;
+    }
+    case loan::kSolvePV: {
+        const double perUnit = l.oddPeriodInterest(l.NomAnRate, odd, 1.0, 1.0);
+        const double unit = std::max({1.0, std::fabs(P) * double(n), std::fabs(fv)});
+        const auto root = solveNearAffine(
+            [&](double x) { return ending(P, x, perUnit * x, periodic.data(), 0, n) - fv; }, unit,
+            noise(scaleOf(P, n), n));
+        if (!root) {
+            refuse(l, out, "No loan amount is repaid by these payments.",
+                   loan::SolveFailure::NotComputable);
+            return out;
+        }
+        pv = *root;
+        a = perUnit * pv;
+        break;
+    }
+    case loan::kSolveRate: {
+        // Fixed rate only: one periodic rate for every row, the odd interest at each trial.
+        auto f = [&](double r) {
+            const double i = PeriodicInterest(r, l.NPPerYear, l.CompoundPerYear, l.Years);
+            return ending(P, pv, l.oddPeriodInterest(r, odd, pv, pv), nullptr, i, n) - fv;
+        };
+        const double tolerance = kRelativeTolerance * scaleOf(P, n);
+        const double f0 = f(0);
+        if (!std::isfinite(f0)) {
+            refuse(l, out, "The figures of this loan are too large to compute.",
+                   loan::SolveFailure::NotComputable);
+            return out;
+        }
+        std::optional<double> rate;
+        bool varies = false;
+        double lo = 0, flo = f0;
+        for (double hi = 0.01; hi <= kHighestRate; hi *= 2) {
+            const double fhi = f(hi);
+            if (!std::isfinite(fhi))
+                break;
+            if (std::fabs(fhi - f0) > tolerance)
+                varies = true;
+            if (std::fabs(f0) <= tolerance)
+                continue;
+            if (sign(fhi) != sign(f0)) {
+                rate = refine(f, lo, flo, hi, fhi, noise(scaleOf(P, n), n));
+                break;
+            }
+            lo = hi, flo = fhi;
+        }
+        if (!rate && std::fabs(f0) <= tolerance && varies)
+            rate = 0.0;
+        if (!rate) {
+            const loan::SolveFailure why = std::fabs(f0) <= tolerance
+                                               ? loan::SolveFailure::RateDoesNotMatter
+                                           : f0 > 0 && varies ? loan::SolveFailure::NegativeRate
+                                                              : loan::SolveFailure::NoRate;
+            l.NomAnRate = -0.01;
+            l.derive();
+            refuse(l, out, {}, why);
+            return out;
+        }
+        l.NomAnRate = *rate;
+        l.derive();
+        annual.assign(std::size_t(n), l.NomAnRate);
+        periodic.assign(std::size_t(n), l.PerRate);
+        a = l.oddPeriodInterest(l.NomAnRate, odd, pv, pv);
+        break;
+    }
+    case loan::kSolveTerm: {
+        // Walk until the balance reaches the ending balance; the count there, with the part of
+        // a payment the annuity of that row's payment and rate would take, rounded.
+        State s{pv, 0};
+        long crossing = -1;
+        double mCross = 0, before = 0, iCross = 0, mPrev = 0, ePrev = 0, eCross = 0;
+        for (long r = 0; r < n && crossing < 0; ++r) {
+            double m = 0;
+            const State next =
+                walk(w, r, r + 1, s, P, pv, a, periodic.data(), 0,
+                     [&](long, double, double, double pay, double, double, double) { m = pay; });
+            if (!std::isfinite(next.owed()))
+                break;
+            if (next.owed() <= fv) {
+                crossing = r, mCross = m, before = next.owed() + m, iCross = periodic[r];
+                eCross = next.owed();
+            } else {
+                mPrev = m, ePrev = next.owed();
+            }
+            s = next;
+        }
+        if (crossing < 0) {
+            refuse(l, out, {}, loan::SolveFailure::NoTerm);
+            return out;
+        }
+        double rest;
+        const double settled = (before - fv) / mCross;
+        if (iCross == 0) {
+            rest = settled;
+        } else {
+            const double owedAtStart = before / (1 + iCross);
+            const double num = mCross - fv * iCross, den = mCross - owedAtStart * iCross;
+            rest = num > 0 && den > 0 ? std::log(num / den) / std::log1p(iCross) : settled;
+        }
+        if (!std::isfinite(rest))
+            rest = 1;
+        rest = std::clamp(rest, 0.0, 1.0);
+        const long count = std::clamp(long(std::nearbyint(double(crossing) + rest)),
+                                      std::max(1L, crossing), crossing + 1);
+        if (count == crossing + 1) {
+            w.lastRow = crossing, w.lastPayment = mCross + (eCross - fv);
+        } else {
+            w.lastRow = crossing - 1, w.lastPayment = mPrev + (ePrev - fv);
+        }
+        n = count;
+        l.Years = double(n) / l.NPPerYear;
+        l.derive();
+        if (payments.series != Series::Regular && payments.first() > n) {
+            refuse(l, out,
+                   "The series starts at payment " + std::to_string(payments.first()) +
+                       ", after the last payment (payment " + std::to_string(n) + ").",
+                   loan::SolveFailure::NotComputable);
+            return out;
+        }
+        break;
+    }
+    case loan::kSolveFV:
+        fv = ending(P, pv, a, periodic.data(), 0, n);
+        break;
+    default:
+        refuse(l, out, "No unknown is chosen.", loan::SolveFailure::NotComputable);
+        return out;
+    }
+
+    // The rows, forward; with a recast, the regular payment solved again at each change.
+    loanTable& t = out.table;
+    t = loanTable(static_cast<unsigned int>(n));
+    out.AnnualRate.assign(annual.begin(), annual.begin() + n);
+    out.Marks.assign(std::size_t(n), 0);
+    auto write = [&](long r, double b, double h, double m, double paid, double principal,
+                     double carried) {
+        t.BegBalance[r] = b;
+        t.AccruedInterest[r] = h;
+        t.PaymentAmount[r] = m;
+        t.InterestPaid[r] = paid;
+        t.PrincipalPaid[r] = principal;
+        t.InterestDue[r] = carried;
+        t.PrincipalDue[r] = b - principal;
+        if (m < h)
+            out.Marks[r] |= kNegativeAmortization;
+    };
+    const double firstPayment = P;
+    State s{pv, 0};
+    long from = 0;
+    bool recastFailed = false;
+    while (from < n) {
+        long to = from + 1;
+        while (to < n && annual[to] == annual[from])
+            ++to;
+        if (recast && from > 0) {
+            const double held = periodic[from];
+            const double unit = std::max(1.0, std::fabs(P));
+            const long rows = n - from;
+            const auto root = solveNearAffine(
+                [&](double x) {
+                    return walk(w, from, n, s, x, pv, a, nullptr, held, NoRows{}).owed() - fv;
+                },
+                unit, noise(std::max(scaleOf(unit, rows), std::fabs(s.owed())), rows));
+            if (!root) {
+                recastFailed = true;
+                break;
+            }
+            P = *root;
+        }
+        s = walk(w, from, to, s, P, pv, a, periodic.data(), 0, write);
+        from = to;
+    }
+    if (recastFailed) {
+        refuse(l, out, "No recast payment brings this schedule to the ending balance.",
+               loan::SolveFailure::NotComputable);
+        return out;
+    }
+
+    // The last row ends at the ending balance: what is left over is the rounding of the solve
+    // (more than half a mill means the figures are not computable).
+    const long last = n - 1;
+    const double tolerance = 0.0005 + kRelativeTolerance * scaleOf(firstPayment, n);
+    bool computable = std::isfinite(s.owed());
+    if (t.InterestDue[last] > 0) {
+        const double due = fv - t.PrincipalDue[last];
+        computable = computable && std::fabs(due - t.InterestDue[last]) <= tolerance;
+        t.InterestDue[last] = due;
+    } else {
+        const double principal = t.BegBalance[last] - fv;
+        computable = computable && std::fabs(principal - t.PrincipalPaid[last]) <= tolerance;
+        t.PrincipalPaid[last] = principal;
+        t.InterestPaid[last] = t.PaymentAmount[last] - principal;
+        t.PrincipalDue[last] = fv;
+    }
+    RunningSum interest, principal, paid;
+    double check = 0;
+    for (long r = 0; r < n; ++r) {
+        t.CumInterestPaid[r] = interest.add(t.InterestPaid[r]);
+        t.CumPrincipalPaid[r] = principal.add(t.PrincipalPaid[r]);
+        t.CumPayment[r] = paid.add(t.PaymentAmount[r]);
+        check += (t.BegBalance[r] + t.InterestPaid[r] + t.PrincipalPaid[r] + t.PaymentAmount[r] +
+                  t.InterestDue[r] + t.AccruedInterest[r] + t.PrincipalDue[r] +
+                  t.CumInterestPaid[r] + t.CumPrincipalPaid[r] + t.CumPayment[r]) *
+                 0.0;
+        if (r > 0 && t.PaymentAmount[r] != t.PaymentAmount[r - 1])
+            out.Marks[r] |= kPaymentChange;
+        if (r > 0 && annual[r] != annual[r - 1])
+            out.Marks[r] |= kRateChange;
+    }
+    if (!computable || check != 0) {
+        refuse(l, out, "The figures of this loan are too large to compute.",
+               loan::SolveFailure::NotComputable);
+        return out;
+    }
+
+    l.PV = pv;
+    l.PerPayment = firstPayment;
+    l.FV = fv;
+    l.AccumInt = a;
+    l.LastPayment = t.PaymentAmount[last];
+    l.EffAnRate =
+        l.CompoundPerYear > 0 ? nai2eai(l.NomAnRate, l.CompoundPerYear) : nai2eai(l.NomAnRate);
+    l.Failure = loan::SolveFailure::None;
+    l.Solved = true;
+    return out;
+}
+
+} // namespace amortiva
