@@ -525,17 +525,14 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     // (more than half a mill means the figures are not computable).
     const long last = n - 1;
     const double tolerance = 0.0005 + kRelativeTolerance * scaleOf(firstPayment, n);
-    bool computable = std::isfinite(s.owed());
-    if (t.InterestDue[last] > 0) {
-        const double due = fv - t.PrincipalDue[last];
-        computable = computable && std::fabs(due - t.InterestDue[last]) <= tolerance;
-        t.InterestDue[last] = due;
+    const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
+    bool computable = std::isfinite(s.owed()) && std::fabs(gap) <= tolerance;
+    if (t.InterestDue[last] > 0 && fv - t.PrincipalDue[last] >= 0) {
+        t.InterestDue[last] = fv - t.PrincipalDue[last]; // still carried: part of the balance
     } else {
-        const double principal = t.BegBalance[last] - fv;
-        computable = computable && std::fabs(principal - t.PrincipalPaid[last]) <= tolerance;
-        t.PrincipalPaid[last] = principal;
-        t.InterestPaid[last] = t.PaymentAmount[last] - principal;
-        t.PrincipalDue[last] = fv;
+        t.PrincipalDue[last] = fv - t.InterestDue[last];
+        t.PrincipalPaid[last] = t.BegBalance[last] - t.PrincipalDue[last];
+        t.InterestPaid[last] = t.PaymentAmount[last] - t.PrincipalPaid[last];
     }
     RunningSum interest, principal, paid;
     double check = 0;

@@ -52,10 +52,10 @@ PaymentPlan levelSeries(Series series) {
     return p;
 }
 
-PaymentPlan interestOnly(long periods) {
+PaymentPlan interestOnly(long periods, long first = 1) {
     PaymentPlan p;
     p.series = Series::InterestOnly;
-    p.startingPeriod = 1;
+    p.startingPeriod = first;
     p.numberOfPeriods = periods;
     return p;
 }
@@ -309,5 +309,549 @@ INSTANTIATE_TEST_SUITE_P(Schedules, LevelSeriesTest,
                          ::testing::Combine(::testing::Values(loan::kActuarial, loan::kUSRule),
                                             kUnknowns, kFrequencies, kFirstPayments),
                          plainName);
+
+// --- Plans in the schedule ------------------------------------------------------------------
+
+PaymentPlan amountStep(double start, double change, double perLevel, long first, long periods) {
+    PaymentPlan p;
+    p.series = Series::AmountStep;
+    p.startingAmount = start;
+    p.amountChange = change;
+    p.numberPerLevel = perLevel;
+    p.startingPeriod = first;
+    p.numberOfPeriods = periods;
+    return p;
+}
+
+PaymentPlan percentStep(double start, double change, double perLevel, long periods) {
+    PaymentPlan p;
+    p.series = Series::PercentStep;
+    p.startingAmount = start;
+    p.percentChange = change;
+    p.numberPerLevel = perLevel;
+    p.numberOfPeriods = periods;
+    return p;
+}
+
+PaymentPlan skip(double make, double skipped, long makeCount, long skipCount, long first,
+                 long periods) {
+    PaymentPlan p;
+    p.series = Series::SkipPayment;
+    p.makeAmount = make;
+    p.skipAmount = skipped;
+    p.makeCount = makeCount;
+    p.skipCount = skipCount;
+    p.startingPeriod = first;
+    p.numberOfPeriods = periods;
+    return p;
+}
+
+PaymentPlan fixedPrincipal(double amount, long periods) {
+    PaymentPlan p;
+    p.series = Series::FixedPrincipal;
+    p.principalAmount = amount;
+    p.numberOfPeriods = periods;
+    return p;
+}
+
+PaymentPlan existingFixed(double balance, double principal, double rate, long first, long periods) {
+    PaymentPlan p;
+    p.series = Series::ExistingFixed;
+    p.noteBalance = balance;
+    p.notePrincipal = principal;
+    p.noteRate = rate;
+    p.startingPeriod = first;
+    p.numberOfPeriods = periods;
+    return p;
+}
+
+struct PlanCase {
+    const char* name;
+    PaymentPlan payments;
+    RatePlan rates;
+};
+
+const PlanCase kPlans[] = {
+    {"Graduated", amountStep(0, 25, 12, 1, 60), {}},
+    {"GraduatedFromAmount", amountStep(500, 50, 12, 1, 60), {}},
+    {"PercentStep", percentStep(0, 0.075, 12, 60), {}},
+    {"Seasonal", skip(0, 0, 9, 3, 1, 288), {}},
+    {"SkipAfterYearTwo", skip(900, 100, 2, 1, 25, 36), {}},
+    {"InterestOnlyFiveYears", interestOnly(60), {}},
+    {"FixedPrincipalTenYears", fixedPrincipal(150, 120), {}},
+    {"ExistingNote", existingFixed(20000, 500, 0.06, 13, 24), {}},
+    {"Arm5_1_2_2_5", PaymentPlan{}, arm(60, 12, 0.02, 0.02, 0.05)},
+    {"Arm3_1_Index", PaymentPlan{},
+     [] {
+         RatePlan r = arm(36, 12, 0.02, 0.01, 0.05);
+         r.initialRateIndex = 0.045;
+         r.rateMargin = 0.0275;
+         r.indexChange = -0.005;
+         return r;
+     }()},
+    {"ArmAndInterestOnly", interestOnly(24), arm(24, 6, 0.01, 0.01, 0.03)},
+};
+
+using PlanParam = std::tuple<PlanCase, int, FirstPayment>;
+
+class PlanTest : public ::testing::TestWithParam<PlanParam> {
+protected:
+    Terms terms() const {
+        const auto& [plan, method, first] = GetParam();
+        Terms t = termsFor(method, loan::kSolvePayment, Frequency{12, 12, 300}, first);
+        t.pmt = 0;
+        return t;
+    }
+    StructuredSchedule run(loan& l) const {
+        const PlanCase& plan = std::get<0>(GetParam());
+        return amortiva::amortize(l, plan.payments, plan.rates);
+    }
+};
+
+// Solve the payment, enter it and solve the ending balance: the ending balance entered.
+// Then from the payment (to the cent) and its ending balance, every other unknown solves back
+// to its own entry.
+TEST_P(PlanTest, EverySolveRoundTrips) {
+    const PlanCase& plan = std::get<0>(GetParam());
+    Terms t = terms();
+    loan solved = makeUnknown(t);
+    const StructuredSchedule s = run(solved);
+    ASSERT_TRUE(keepsItsIdentities(solved, s));
+    if (!plan.rates.adjustable) {
+        Terms back = t;
+        back.pmt = solved.PerPayment;
+        back.unknown = loan::kSolveFV;
+        loan l = makeUnknown(back);
+        ASSERT_TRUE(keepsItsIdentities(l, run(l)));
+        EXPECT_NEAR(l.FV, t.fv, 1e-6);
+    }
+
+    // The payment as entered, to the cent, and the ending balance it leaves. Under a rising
+    // rate, twice the first payment, so the balance falls all the way.
+    t.pmt = std::round(solved.PerPayment * (plan.rates.adjustable ? 2 : 1) * 100) / 100;
+    t.unknown = loan::kSolveFV;
+    loan base = makeUnknown(t);
+    const StructuredSchedule b = run(base);
+    ASSERT_TRUE(keepsItsIdentities(base, b));
+    t.fv = base.FV;
+    for (auto unknown : {loan::kSolvePV, loan::kSolveTerm, loan::kSolveRate, loan::kSolvePayment}) {
+        if (plan.rates.adjustable &&
+            (unknown == loan::kSolveRate || unknown == loan::kSolvePayment))
+            continue; // the rate is an entry; the payment would be recast
+        SCOPED_TRACE(int(unknown));
+        Terms back = t;
+        back.unknown = unknown;
+        loan l = makeUnknown(back);
+        const StructuredSchedule s = run(l);
+        ASSERT_TRUE(keepsItsIdentities(l, s));
+        switch (unknown) {
+        case loan::kSolvePV:
+            EXPECT_NEAR(l.PV, t.pv, 1e-6);
+            break;
+        case loan::kSolveTerm:
+            EXPECT_EQ(l.TotalPayPeriods, t.payments);
+            EXPECT_NEAR(l.LastPayment, b.table.PaymentAmount.back(), 1e-6);
+            break;
+        case loan::kSolveRate:
+            EXPECT_NEAR(l.NomAnRate, t.ratePercent / 100, 1e-12);
+            break;
+        default:
+            EXPECT_NEAR(l.PerPayment, t.pmt, 1e-8);
+            break;
+        }
+    }
+}
+
+// The rows the series covers carry the payments its pattern gives, from first principles.
+TEST_P(PlanTest, SeriesPaymentsFollowTheirPattern) {
+    const PlanCase& plan = std::get<0>(GetParam());
+    loan l = makeUnknown(terms());
+    const StructuredSchedule s = run(l);
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    const PaymentPlan& p = plan.payments;
+    const loanTable& t = s.table;
+    for (long k = 1; k <= long(t.count); ++k) {
+        const std::size_t r = std::size_t(k - 1);
+        const double m = t.PaymentAmount[r];
+        const double owed = t.AccruedInterest[r] + (r > 0 ? t.InterestDue[r - 1] : 0);
+        if (!p.covers(k)) {
+            if (!plan.rates.adjustable) {
+                EXPECT_NEAR(m, l.PerPayment, 1e-9) << k;
+            }
+            continue;
+        }
+        const long j = k - p.first();
+        const double P = l.PerPayment;
+        const double level = std::floor(double(j) / p.numberPerLevel);
+        switch (p.series) {
+        case Series::AmountStep:
+            EXPECT_NEAR(m, (p.startingAmount == 0 ? P : p.startingAmount) + level * p.amountChange,
+                        1e-9)
+                << k;
+            break;
+        case Series::PercentStep:
+            EXPECT_NEAR(m,
+                        (p.startingAmount == 0 ? P : p.startingAmount) *
+                            std::pow(1 + p.percentChange, level),
+                        1e-9)
+                << k;
+            break;
+        case Series::SkipPayment:
+            EXPECT_NEAR(m,
+                        j % (p.makeCount + p.skipCount) < p.makeCount
+                            ? (p.makeAmount == 0 ? P : p.makeAmount)
+                            : p.skipAmount,
+                        1e-9)
+                << k;
+            break;
+        case Series::InterestOnly:
+            EXPECT_NEAR(m, owed, 1e-9) << k;
+            EXPECT_EQ(t.PrincipalPaid[r], 0) << k;
+            EXPECT_EQ(t.PrincipalDue[r], l.PV) << k;
+            break;
+        case Series::FixedPrincipal:
+            EXPECT_NEAR(m, owed + std::min(p.principalAmount, t.BegBalance[r]), 1e-9) << k;
+            EXPECT_NEAR(t.PrincipalPaid[r], std::min(p.principalAmount, t.BegBalance[r]), 1e-9)
+                << k;
+            break;
+        case Series::ExistingFixed:
+            EXPECT_NEAR(m,
+                        p.notePrincipal +
+                            std::max(0.0, p.noteBalance - j * p.notePrincipal) * p.noteRate / 12,
+                        1e-9)
+                << k;
+            break;
+        case Series::Regular:
+            break;
+        }
+    }
+}
+
+// Each row's rate stays within the limits of its change and of the loan's life, and changes
+// only when the plan says.
+TEST_P(PlanTest, RateLimitsHoldRowByRow) {
+    const RatePlan& rp = std::get<0>(GetParam()).rates;
+    loan l = makeUnknown(terms());
+    const StructuredSchedule s = run(l);
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    const double r0 = l.NomAnRate;
+    long change = 0;
+    for (long k = 1; k <= long(s.AnnualRate.size()); ++k) {
+        const double rate = s.AnnualRate[std::size_t(k - 1)];
+        EXPECT_GE(rate, 0);
+        if (!rp.adjustable || k <= rp.initialChangePeriod) {
+            EXPECT_EQ(rate, r0) << k;
+            continue;
+        }
+        const bool changes = (k - rp.initialChangePeriod - 1) % rp.changeInterval == 0;
+        const double before = s.AnnualRate[std::size_t(k - 2)];
+        if (!changes) {
+            EXPECT_EQ(rate, before) << k;
+            continue;
+        }
+        ++change;
+        const double limit = change == 1 ? rp.maxInitialChange : rp.maxSubsequentChange;
+        EXPECT_LE(std::fabs(rate - before), limit + 1e-15) << k;
+        EXPECT_LE(std::fabs(rate - r0), rp.rateCapFloor + 1e-15) << k;
+    }
+}
+
+std::string planName(const ::testing::TestParamInfo<PlanParam>& info) {
+    const auto& [plan, method, first] = info.param;
+    const char* firsts[] = {"Regular", "OnLoanDate", "BeforeOnePeriod", "OddDays", "ThreePeriods"};
+    return std::string(plan.name) + (method == loan::kUSRule ? "_USRule_" : "_Actuarial_") +
+           firsts[int(first)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, PlanTest,
+    ::testing::Combine(::testing::ValuesIn(kPlans),
+                       ::testing::Values(loan::kActuarial, loan::kUSRule),
+                       ::testing::Values(FirstPayment::OnePeriodLater, FirstPayment::OnTheLoanDate,
+                                         FirstPayment::OddDays, FirstPayment::ThreePeriods)),
+    planName);
+
+// Adjustable rate paths worked by hand: worst case (index and margin 0) and an index path,
+// rising and falling.
+struct RatePath {
+    const char* name;
+    RatePlan plan;
+    double initial;
+    std::vector<std::pair<long, double>> expected; // (first payment, annual rate in percent)
+};
+
+class RatePathTest : public ::testing::TestWithParam<RatePath> {};
+
+TEST_P(RatePathTest, FollowsTheIndexWithinItsLimits) {
+    const RatePath& c = GetParam();
+    const std::vector<double> rates = annualRates(c.plan, c.initial, 150);
+    ASSERT_EQ(rates.size(), 150u);
+    for (std::size_t e = 0; e < c.expected.size(); ++e) {
+        const long from = c.expected[e].first;
+        const long to = e + 1 < c.expected.size() ? c.expected[e + 1].first : 151;
+        for (long k = from; k < to; ++k)
+            ASSERT_NEAR(rates[std::size_t(k - 1)] * 100, c.expected[e].second, 1e-12) << k;
+    }
+}
+
+RatePlan indexed(RatePlan r, double index, double margin, double change) {
+    r.initialRateIndex = index;
+    r.rateMargin = margin;
+    r.indexChange = change;
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RatePathTest,
+    ::testing::Values(
+        RatePath{"WorstCase5_1",
+                 arm(60, 12, 0.02, 0.02, 0.05),
+                 0.06,
+                 {{1, 6}, {61, 8}, {73, 10}, {85, 11}}},
+        RatePath{"WorstCaseNoPeriodicLimit", arm(12, 12, 0, 0, 0.03), 0.05, {{1, 5}, {13, 8}}},
+        RatePath{"NoLimitsAtAll", arm(12, 12, 0, 0, 0), 0.05, {{1, 5}}},
+        RatePath{
+            "IndexRising",
+            indexed(arm(12, 24, 0.02, 0.01, 0.05), 0.03, 0.0275, 0.005),
+            0.04,
+            {{1, 4}, {13, 5.75}, {37, 6.25}, {61, 6.75}, {85, 7.25}, {109, 7.75}, {133, 8.25}}},
+        RatePath{"IndexFallingToTheFloor",
+                 indexed(arm(6, 12, 0.02, 0.01, 0.05), 0.03, 0.02, -0.0025),
+                 0.08,
+                 {{1, 8},
+                  {7, 6},
+                  {19, 5},
+                  {31, 4.5},
+                  {43, 4.25},
+                  {55, 4},
+                  {67, 3.75},
+                  {79, 3.5},
+                  {91, 3.25},
+                  {103, 3}}},
+        RatePath{"NeverBelowZero",
+                 indexed(arm(1, 1, 0, 0, 0), 0.01, 0, -0.004),
+                 0.02,
+                 {{1, 2}, {2, 1}, {3, 0.6}, {4, 0.2}, {5, 0}}},
+        RatePath{"FixedPlan", RatePlan{}, 0.07, {{1, 7}}}),
+    [](const ::testing::TestParamInfo<RatePath>& info) { return std::string(info.param.name); });
+
+// With the payment as the unknown the regular payment is recast at each change: the level
+// payment that repays the balance over the payments left at the new rate.
+TEST(Structured, PaymentIsRecastAtEachRateChange) {
+    Terms t;
+    t.ratePercent = 6;
+    loan l = make(t);
+    const StructuredSchedule s =
+        amortiva::amortize(l, PaymentPlan{}, arm(60, 12, 0.02, 0.02, 0.05));
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    const loanTable& rows = s.table;
+    const double i0 = 0.005;
+    EXPECT_NEAR(l.PerPayment, 100000 * i0 / (1 - std::pow(1 + i0, -360)), 1e-9);
+    for (long c : {60, 72, 84}) {
+        const double i = PeriodicInterest(s.AnnualRate[std::size_t(c)], 12, 12, 0);
+        const double b = rows.BegBalance[std::size_t(c)];
+        const double level = b * i / (1 - std::pow(1 + i, -(360 - c)));
+        EXPECT_NEAR(rows.PaymentAmount[std::size_t(c)], level, 1e-8) << c;
+        EXPECT_TRUE(s.Marks[std::size_t(c)] & kRateChange) << c;
+        EXPECT_TRUE(s.Marks[std::size_t(c)] & kPaymentChange) << c;
+        EXPECT_EQ(rows.PaymentAmount[std::size_t(c) + 1], rows.PaymentAmount[std::size_t(c)]);
+    }
+    // At the cap from payment 85 on: the rate stays at 11 % and the payment with it.
+    EXPECT_EQ(s.Marks[96], 0);
+    EXPECT_NEAR(s.AnnualRate.back(), 0.11, 1e-15);
+    EXPECT_NEAR(rows.PaymentAmount[100], rows.PaymentAmount[359], 1e-6);
+
+    // Given instead, the payment stays through every change.
+    Terms given = t;
+    given.pmt = std::round(l.PerPayment * 100) / 100;
+    given.unknown = loan::kSolveFV;
+    loan g = make(given);
+    const StructuredSchedule f =
+        amortiva::amortize(g, PaymentPlan{}, arm(60, 12, 0.02, 0.02, 0.05));
+    ASSERT_TRUE(keepsItsIdentities(g, f));
+    for (unsigned r = 0; r < f.table.count; ++r)
+        ASSERT_EQ(f.table.PaymentAmount[r], given.pmt) << r;
+    EXPECT_GT(g.FV, 0); // the rate rose: the payment leaves a balance
+}
+
+// Interest-only years keep the principal whole under both methods, whatever the first period.
+TEST(Structured, InterestOnlyKeepsThePrincipal) {
+    for (int method : {loan::kActuarial, loan::kUSRule}) {
+        for (FirstPayment first :
+             {FirstPayment::OnePeriodLater, FirstPayment::OddDays, FirstPayment::ThreePeriods}) {
+            SCOPED_TRACE(method * 10 + int(first));
+            Terms t = termsFor(method, loan::kSolvePayment, Frequency{12, 12, 360}, first);
+            t.fv = 0;
+            t.pmt = 0;
+            loan l = make(t);
+            const StructuredSchedule s = amortiva::amortize(l, interestOnly(60), RatePlan{});
+            ASSERT_TRUE(keepsItsIdentities(l, s));
+            for (unsigned r = 0; r < 60; ++r) {
+                ASSERT_EQ(s.table.PrincipalDue[r], 100000) << r;
+                ASSERT_EQ(s.table.InterestDue[r], 0) << r;
+            }
+            // Then the regular payment repays 100,000 over the 300 payments left.
+            const double i = l.PerRate;
+            EXPECT_NEAR(l.PerPayment, 100000 * i / (1 - std::pow(1 + i, -300)), 1e-8);
+            if (first == FirstPayment::OnePeriodLater) {
+                EXPECT_NEAR(s.table.PaymentAmount[0], 750, 1e-9);
+            }
+        }
+    }
+    // Interest only to the end: the ending balance is the amount.
+    Terms t;
+    t.pmt = 800;
+    t.unknown = loan::kSolveFV;
+    loan l = make(t);
+    const StructuredSchedule s = amortiva::amortize(l, interestOnly(0), RatePlan{});
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    EXPECT_EQ(l.FV, 100000);
+}
+
+// Skipped payments under the U.S. Rule carry their interest without interest on it; under the
+// Actuarial method the shortfall joins the balance and earns interest (negative amortization).
+TEST(Structured, USRuleNeverCompoundsCarriedInterest) {
+    const PaymentPlan skipThree = skip(0, 0, 0, 1, 1, 3);
+    Terms t;
+    t.method = loan::kUSRule;
+    loan us = make(t);
+    const StructuredSchedule s = amortiva::amortize(us, skipThree, RatePlan{});
+    ASSERT_TRUE(keepsItsIdentities(us, s));
+    const double i = us.PerRate, pv = 100000;
+    for (unsigned r = 0; r < 3; ++r) {
+        EXPECT_EQ(s.table.PaymentAmount[r], 0);
+        EXPECT_EQ(s.table.BegBalance[r], pv);
+        EXPECT_EQ(s.table.AccruedInterest[r], pv * i);
+        EXPECT_NEAR(s.table.InterestDue[r], (r + 1) * pv * i, 1e-9);
+        EXPECT_TRUE(s.Marks[r] & kNegativeAmortization);
+    }
+    // The fourth payment goes to the interest first; what it leaves is still carried, and
+    // interest still accrues on the principal alone.
+    EXPECT_EQ(s.table.AccruedInterest[3], pv * i);
+    EXPECT_EQ(s.table.InterestPaid[3], us.PerPayment);
+    EXPECT_NEAR(s.table.InterestDue[3], 4 * pv * i - us.PerPayment, 1e-9);
+    unsigned r = 4;
+    for (; s.table.InterestDue[r] > 0; ++r) {
+        EXPECT_EQ(s.table.BegBalance[r], pv) << r;
+        EXPECT_EQ(s.table.AccruedInterest[r], pv * i) << r;
+    }
+    EXPECT_LT(s.table.PrincipalDue[r], pv);
+
+    t.method = loan::kActuarial;
+    loan act = make(t);
+    const StructuredSchedule a = amortiva::amortize(act, skipThree, RatePlan{});
+    ASSERT_TRUE(keepsItsIdentities(act, a));
+    EXPECT_NEAR(a.table.BegBalance[3], pv * std::pow(1 + i, 3), 1e-8);
+    EXPECT_EQ(a.table.InterestDue[2], 0);
+    EXPECT_TRUE(a.Marks[2] & kNegativeAmortization);
+    EXPECT_FALSE(a.Marks[3] & kNegativeAmortization);
+    EXPECT_GT(act.PerPayment, us.PerPayment); // interest on interest costs more
+}
+
+// The term of a structured schedule: where the balance reaches the ending balance, the last
+// payment settling it.
+TEST(Structured, TermEndsWhereTheBalanceIsPaid) {
+    Terms t;
+    t.pmt = 1000;
+    t.unknown = loan::kSolveTerm;
+    t.payments = 0;
+    loan l = make(t);
+    const StructuredSchedule s = amortiva::amortize(l, amountStep(0, 100, 12, 1, 0), RatePlan{});
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    // 1000, 1100, 1200, ... a year each: by hand the balance runs out in year 8.
+    double b = 100000;
+    long k = 0;
+    while (b > 0) {
+        const double m = 1000 + 100 * double(k / 12);
+        b = b * 1.0075 - m;
+        ++k;
+    }
+    const double part = b + 1000 + 100 * double((k - 1) / 12); // what payment k still needs
+    const long want = part < 0.5 * (1000 + 100 * double((k - 1) / 12)) ? k - 1 : k;
+    EXPECT_NEAR(l.TotalPayPeriods, want, 1);
+    EXPECT_LT(l.LastPayment, 1000 + 100 * double(k / 12) * 2);
+}
+
+// A series that sets every payment leaves nothing for the regular payment to solve.
+TEST(Structured, PaymentThatEntersNoRowIsNotSolved) {
+    loan l = make(Terms{});
+    const StructuredSchedule s = amortiva::amortize(l, fixedPrincipal(500, 0), RatePlan{});
+    EXPECT_EQ(s.table.count, 0u);
+    EXPECT_FALSE(l.Solved);
+    EXPECT_EQ(l.Failure, loan::SolveFailure::NotComputable);
+    EXPECT_NE(s.message.find("No regular payment"), std::string::npos) << s.message;
+}
+
+struct Refusal {
+    const char* name;
+    PaymentPlan payments;
+    RatePlan rates;
+    int method;
+    loan::kSolveType unknown;
+    const char* says;
+};
+
+class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, SaysWhatIsWrongAndBuildsNothing) {
+    const Refusal& c = GetParam();
+    Terms t;
+    t.method = c.method;
+    t.pmt = 900;
+    t.unknown = c.unknown;
+    loan l = make(t);
+    EXPECT_NE(validate(l, c.payments, c.rates).find(c.says), std::string::npos)
+        << validate(l, c.payments, c.rates);
+    const StructuredSchedule s = amortiva::amortize(l, c.payments, c.rates);
+    EXPECT_EQ(s.table.count, 0u);
+    EXPECT_FALSE(l.Solved);
+    EXPECT_NE(l.Failure, loan::SolveFailure::None);
+    EXPECT_NE(s.message.find(c.says), std::string::npos) << s.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, RefusalTest,
+    ::testing::Values(Refusal{"FractionalPerLevel",
+                              amountStep(0, 10, 1.5, 1, 0),
+                              {},
+                              loan::kActuarial,
+                              loan::kSolvePayment,
+                              "Number Per Level must be a whole number"},
+                      Refusal{"ZeroPerLevel",
+                              percentStep(0, 0.01, 0, 0),
+                              {},
+                              loan::kActuarial,
+                              loan::kSolvePayment,
+                              "Number Per Level"},
+                      Refusal{"StartsAfterTheLastPayment",
+                              interestOnly(0, 361),
+                              {},
+                              loan::kActuarial,
+                              loan::kSolvePayment,
+                              "after the last payment"},
+                      Refusal{"RuleOf78WithASeries",
+                              interestOnly(12),
+                              {},
+                              loan::kRuleOf78,
+                              loan::kSolvePayment,
+                              "Rule of 78"},
+                      Refusal{"RuleOf78WithAnAdjustableRate", PaymentPlan{}, arm(12, 12, 0, 0, 0),
+                              loan::kRuleOf78, loan::kSolveFV, "Rule of 78"},
+                      Refusal{"RateUnknownWithAnAdjustableRate", PaymentPlan{},
+                              arm(12, 12, 0, 0, 0), loan::kActuarial, loan::kSolveRate,
+                              "the annual rate is an entry"},
+                      Refusal{"NoInitialChangePeriod", PaymentPlan{}, arm(0, 12, 0, 0, 0),
+                              loan::kActuarial, loan::kSolvePayment, "Initial Change Period"},
+                      Refusal{"NoChangeInterval", PaymentPlan{}, arm(12, 0, 0, 0, 0),
+                              loan::kActuarial, loan::kSolvePayment, "Subsequent Change Interval"},
+                      Refusal{"NegativeCap", PaymentPlan{}, arm(12, 12, 0, 0, -0.01),
+                              loan::kActuarial, loan::kSolvePayment, "cannot be negative"},
+                      Refusal{"NothingToMakeOrSkip",
+                              skip(0, 0, 0, 0, 1, 0),
+                              {},
+                              loan::kActuarial,
+                              loan::kSolvePayment,
+                              "cannot both be 0"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 } // namespace
