@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calendar/CDate.h"
+#include "engine/StructuredSchedule.h"
 #include "engine/loan.h"
 #include "table/AmorTableItem.h"
 #include "table/ScheduleDriver.h"
@@ -343,6 +344,59 @@ void BM_SolveTerm(benchmark::State& state) {
     }
 }
 
+// The engine alone on the plain schedule: solve and rows, no cells.
+void BM_PlainEngine(benchmark::State& state, const Shape& s) {
+    for (auto _ : state) {
+        loan l = makeLoan(s, loan::kActuarial, loan::kSolvePayment, 0);
+        loanTable t = l.amortize();
+        benchmark::DoNotOptimize(t.PrincipalDue.data());
+    }
+    const long n = makeLoan(s, loan::kActuarial, loan::kSolvePayment, 0).TotalPayPeriods;
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_row"] = perRow(double(n));
+}
+
+// The structured schedule: the regular payment solved on the rows of a payment series or an
+// adjustable rate (recast at each change), and the rows with their rates and marks.
+enum class Plan { InterestOnlyYears, GraduatedPayments, ArmRecast };
+
+void BM_Structured(benchmark::State& state, const Shape& s, Plan plan) {
+    amortiva::PaymentPlan payments;
+    amortiva::RatePlan rates;
+    switch (plan) {
+    case Plan::InterestOnlyYears: // the first five years interest only
+        payments.series = amortiva::PaymentPlan::Series::InterestOnly;
+        payments.numberOfPeriods = 5 * s.perYear;
+        break;
+    case Plan::GraduatedPayments: // rising by 2 % a year for ten years, from the regular payment
+        payments.series = amortiva::PaymentPlan::Series::PercentStep;
+        payments.percentChange = 0.02;
+        payments.numberPerLevel = s.perYear;
+        payments.numberOfPeriods = 10 * s.perYear;
+        break;
+    case Plan::ArmRecast: // 5/1 with 2/2/5 limits, the worst case: recast at each change
+        rates.adjustable = true;
+        rates.initialChangePeriod = 5 * s.perYear;
+        rates.changeInterval = s.perYear;
+        rates.maxInitialChange = rates.maxSubsequentChange = 0.02;
+        rates.rateCapFloor = 0.05;
+        break;
+    }
+    long n = 0;
+    for (auto _ : state) {
+        loan l = makeLoan(s, loan::kActuarial, loan::kSolvePayment, 0);
+        const amortiva::StructuredSchedule r = amortiva::amortize(l, payments, rates);
+        if (!l.Solved) {
+            state.SkipWithError("the loan did not solve");
+            return;
+        }
+        n = r.table.count;
+        benchmark::DoNotOptimize(r.table.PrincipalDue.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_row"] = perRow(double(n));
+}
+
 // Each full-path benchmark and the baseline it is measured against, by name, in the order
 // registered.
 std::vector<std::pair<std::string, std::string>>& baselineOf() {
@@ -365,6 +419,19 @@ void registerAll() {
                                          loan::kSolveRate);
             baselineOf().emplace_back(name, baseline);
         }
+    }
+    // The structured schedules against the plain full path and the plain engine, daily.
+    const Shape& daily = kShapes[2];
+    const std::string engine = std::string("engine/") + daily.name + "/plain";
+    benchmark::RegisterBenchmark(engine.c_str(), BM_PlainEngine, daily);
+    const std::pair<const char*, Plan> plans[] = {{"interest-only-5y", Plan::InterestOnlyYears},
+                                                  {"graduated-10y", Plan::GraduatedPayments},
+                                                  {"arm-5-1-recast", Plan::ArmRecast}};
+    for (const auto& [planName, plan] : plans) {
+        const std::string name = std::string("structured/") + daily.name + "/" + planName;
+        benchmark::RegisterBenchmark(name.c_str(), BM_Structured, daily, plan);
+        baselineOf().emplace_back(name, std::string("full/") + daily.name + "/actuarial");
+        baselineOf().emplace_back(name, engine);
     }
     benchmark::RegisterBenchmark("solve/rate/monthly-360", BM_SolveRate);
     benchmark::RegisterBenchmark("solve/term/monthly-360", BM_SolveTerm);
@@ -392,15 +459,16 @@ public:
     void Finalize() override {
         std::ostream& out = GetOutputStream();
         char line[160];
-        std::snprintf(line, sizeof line, "\n%-44s %12s %12s %7s\n", "full path", "ns/row",
-                      "baseline", "ratio");
+        std::snprintf(line, sizeof line, "\n%-44s %12s %12s %7s  %s\n", "full path", "ns/row",
+                      "baseline", "ratio", "against");
         out << line;
         for (const auto& [name, baseline] : baselineOf()) {
             const auto full = perRowNs_.find(name), base = perRowNs_.find(baseline);
             if (full == perRowNs_.end() || base == perRowNs_.end())
                 continue;
-            std::snprintf(line, sizeof line, "%-44s %12.1f %12.1f %7.2f\n", name.c_str(),
-                          full->second, base->second, full->second / base->second);
+            std::snprintf(line, sizeof line, "%-44s %12.1f %12.1f %7.2f  %s\n", name.c_str(),
+                          full->second, base->second, full->second / base->second,
+                          baseline.c_str());
             out << line;
         }
     }
