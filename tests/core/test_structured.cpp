@@ -851,7 +851,13 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               loan::kActuarial,
                               loan::kSolvePayment,
-                              "cannot both be 0"}),
+                              "cannot both be 0"},
+                      Refusal{"NegativeStartingPeriod",
+                              amountStep(0, 10, 1, -1, 0),
+                              {},
+                              loan::kUSRule,
+                              loan::kSolveFV,
+                              "Starting Period"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 } // namespace
