@@ -430,6 +430,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
             s = next;
         }
         if (crossing < 0) {
+            l.Years = -1;
             refuse(l, out, {}, loan::SolveFailure::NoTerm);
             return out;
         }

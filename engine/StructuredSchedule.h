@@ -31,7 +31,9 @@ struct StructuredSchedule {
     loanTable table;                 // the rows; empty when refused or not solved
     std::vector<double> AnnualRate;  // per row: the annual rate in effect (fraction)
     std::vector<std::uint8_t> Marks; // per row: RowMark bits
-    std::string message;     // why the loan is refused or its solve failed; empty when solved
+    // Why the loan is refused or its solve failed, where Failure alone does not say it (a
+    // failed rate or term search leaves it empty); empty when solved.
+    std::string message;
     bool structured = false; // false: the loan's plain schedule
 };
 

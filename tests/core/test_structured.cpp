@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -632,6 +633,10 @@ INSTANTIATE_TEST_SUITE_P(
                  indexed(arm(1, 1, 0, 0, 0), 0.01, 0, -0.004),
                  0.02,
                  {{1, 2}, {2, 1}, {3, 0.6}, {4, 0.2}, {5, 0}}},
+        RatePath{"IntervalBeyondTheSchedule",
+                 arm(12, std::numeric_limits<long>::max(), 0.01, 0.01, 0),
+                 0.05,
+                 {{1, 5}, {13, 6}}},
         RatePath{"FixedPlan", RatePlan{}, 0.07, {{1, 7}}}),
     [](const ::testing::TestParamInfo<RatePath>& info) { return std::string(info.param.name); });
 
@@ -780,6 +785,39 @@ TEST(Structured, PaymentThatEntersNoRowIsNotSolved) {
     EXPECT_FALSE(l.Solved);
     EXPECT_EQ(l.Failure, loan::SolveFailure::NotComputable);
     EXPECT_NE(s.message.find("No regular payment"), std::string::npos) << s.message;
+}
+
+// 36,500 daily payments: interest-only years, then a recast adjustable rate; the rows keep
+// their identities and end at the ending balance however long the schedule.
+TEST(Structured, LongDailyScheduleKeepsItsIdentities) {
+    for (int method : {loan::kActuarial, loan::kUSRule}) {
+        SCOPED_TRACE(method);
+        Terms t;
+        t.method = method;
+        t.perYear = t.compound = 365;
+        t.payments = 36500;
+        t.fv = 25000;
+        t.paymentStart = t.loanStart + 1;
+        loan l = make(t);
+        PaymentPlan io = interestOnly(5 * 365);
+        const StructuredSchedule s = amortiva::amortize(l, io, arm(5 * 365, 365, 0.02, 0.02, 0.05));
+        ASSERT_TRUE(keepsItsIdentities(l, s));
+        EXPECT_EQ(s.table.PrincipalDue[5 * 365 - 1], 100000);
+        EXPECT_EQ(s.table.PrincipalDue.back() + s.table.InterestDue.back(), 25000);
+    }
+}
+
+// A term that the balance never reaches fails as the plain term solve does.
+TEST(Structured, TermThatNeverPaysDownFails) {
+    Terms t;
+    t.pmt = 700; // below the 750 of interest a month
+    t.unknown = loan::kSolveTerm;
+    loan l = make(t);
+    const StructuredSchedule s = amortiva::amortize(l, amountStep(0, 0, 1, 1, 0), RatePlan{});
+    EXPECT_EQ(s.table.count, 0u);
+    EXPECT_FALSE(l.Solved);
+    EXPECT_EQ(l.Failure, loan::SolveFailure::NoTerm);
+    EXPECT_EQ(l.Years, -1);
 }
 
 struct Refusal {
