@@ -51,7 +51,9 @@ std::vector<Pay> paysOf(const PaymentPlan& plan, long rows, int perYear) {
                           : first - 1 + plan.numberOfPeriods;
     const long perLevel =
         plan.numberPerLevel >= 1 && plan.numberPerLevel < 1e18 ? long(plan.numberPerLevel) : 1;
-    const long cycle = std::max(1L, plan.makeCount + plan.skipCount);
+    const long cycle = plan.makeCount > std::numeric_limits<long>::max() - plan.skipCount
+                           ? std::numeric_limits<long>::max()
+                           : std::max(1L, plan.makeCount + plan.skipCount);
     long level = -1;
     double growth = 1;
     for (long k = first; k <= last; ++k) {
