@@ -278,8 +278,13 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         out.table = l.amortize();
         out.AnnualRate.assign(out.table.count, l.NomAnRate);
         out.Marks.assign(out.table.count, 0);
-        if (out.table.count > 1 && l.LastPayment != l.PerPayment)
-            out.Marks.back() = kPaymentChange;
+        const loanTable& t = out.table;
+        for (std::uint32_t r = 0; r < t.count; ++r) {
+            if (r > 0 && t.PaymentAmount[r] != t.PaymentAmount[r - 1])
+                out.Marks[r] |= kPaymentChange;
+            if (t.PaymentAmount[r] < t.AccruedInterest[r])
+                out.Marks[r] |= kNegativeAmortization;
+        }
         return out;
     }
     out.structured = true;
@@ -328,16 +333,39 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
             .owed();
     };
     const bool recast = unknown == loan::kSolvePayment && rates.adjustable;
+    // With a recast: a change after the last row the regular payment enters cannot be met by a
+    // recast, so from the first such change on every solve takes the rates as the plan has them.
+    long planRatesFrom = n;
+    if (recast) {
+        long lastEntered = -1;
+        for (long r = n - 1; r >= 0 && lastEntered < 0; --r)
+            if (pays[std::size_t(r)].kind == Kind::Level && pays[std::size_t(r)].d != 0)
+                lastEntered = r;
+        for (long r = std::max(1L, lastEntered + 1); r < n && planRatesFrom == n; ++r)
+            if (annual[std::size_t(r)] != annual[std::size_t(r - 1)])
+                planRatesFrom = r;
+    }
+    // What rows [from, n) leave owing with regular payment x, the rate of row `from` held until
+    // planRatesFrom and the plan's after.
+    auto recastEnding = [&](long from, State s, double x) {
+        const long mid = std::max(from, planRatesFrom);
+        const State held =
+            walk(w, from, mid, s, x, pv, a, nullptr, periodic[std::size_t(from)], NoRows{});
+        return walk(w, mid, n, held, x, pv, a, periodic.data(), 0, NoRows{}).owed();
+    };
 
     switch (unknown) {
     case loan::kSolvePayment: {
-        // Without a recast at the rates of the plan; with one, at the initial rate throughout:
-        // it is solved again at each change.
-        const double* rate = recast ? nullptr : periodic.data();
+        // Without a recast at the rates of the plan; with one, at the initial rate held: it is
+        // solved again at each change.
         const double unit = std::max(1.0, std::fabs(pv) / double(n));
-        const auto root =
-            solveNearAffine([&](double x) { return ending(x, pv, a, rate, periodic[0], n) - fv; },
-                            unit, noise(scaleOf(unit, n), n));
+        const auto root = solveNearAffine(
+            [&](double x) {
+                return (recast ? recastEnding(0, State{pv, 0}, x)
+                               : ending(x, pv, a, periodic.data(), 0, n)) -
+                       fv;
+            },
+            unit, noise(scaleOf(unit, n), n));
         if (!root) {
             refuse(l, out, "No regular payment brings this schedule to the ending balance.",
                    loan::SolveFailure::NotComputable);
@@ -500,15 +528,12 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         long to = from + 1;
         while (to < n && annual[to] == annual[from])
             ++to;
-        if (recast && from > 0) {
-            const double held = periodic[from];
+        if (recast && from > 0 && from < planRatesFrom) {
             const double unit = std::max(1.0, std::fabs(P));
             const long rows = n - from;
-            const auto root = solveNearAffine(
-                [&](double x) {
-                    return walk(w, from, n, s, x, pv, a, nullptr, held, NoRows{}).owed() - fv;
-                },
-                unit, noise(std::max(scaleOf(unit, rows), std::fabs(s.owed())), rows));
+            const auto root =
+                solveNearAffine([&](double x) { return recastEnding(from, s, x) - fv; }, unit,
+                                noise(std::max(scaleOf(unit, rows), std::fabs(s.owed())), rows));
             if (!root) {
                 recastFailed = true;
                 break;

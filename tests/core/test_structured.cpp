@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -679,6 +680,26 @@ TEST(Structured, PaymentIsRecastAtEachRateChange) {
     EXPECT_GT(g.FV, 0); // the rate rose: the payment leaves a balance
 }
 
+// A series that sets every payment after some change leaves no recast to make there: the
+// payment solved before takes the plan's later rates into account, and the rows still end at
+// the ending balance.
+TEST(Structured, ChangesNoRecastCanMeetAreTakenAsPlanned) {
+    for (const PaymentPlan& p :
+         {existingFixed(20000, 400, 0.05, 100, 0), skip(900, 0, 11, 1, 80, 0)}) {
+        for (int method : {loan::kActuarial, loan::kUSRule}) {
+            SCOPED_TRACE(int(p.series) * 10 + method);
+            Terms t;
+            t.method = method;
+            loan l = make(t);
+            const StructuredSchedule s = amortiva::amortize(l, p, arm(60, 12, 0.01, 0.01, 0.04));
+            ASSERT_TRUE(keepsItsIdentities(l, s));
+            // Recast at the changes before the series starts (payments 61, 73), none after.
+            EXPECT_NE(s.table.PaymentAmount[60], s.table.PaymentAmount[59]);
+            EXPECT_NE(s.table.PaymentAmount[72], s.table.PaymentAmount[71]);
+        }
+    }
+}
+
 // Interest-only years keep the principal whole under both methods, whatever the first period.
 TEST(Structured, InterestOnlyKeepsThePrincipal) {
     for (int method : {loan::kActuarial, loan::kUSRule}) {
@@ -818,6 +839,59 @@ TEST(Structured, TermThatNeverPaysDownFails) {
     EXPECT_FALSE(l.Solved);
     EXPECT_EQ(l.Failure, loan::SolveFailure::NoTerm);
     EXPECT_EQ(l.Years, -1);
+}
+
+// Plans drawn at random (a fixed seed): every solve either keeps the identities of its rows or
+// fails cleanly, with no rows, never with figures that are not numbers.
+TEST(Structured, AnyPlanSolvesWithItsIdentitiesOrFailsCleanly) {
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    auto pick = [&](long n) { return long(next() % std::uint64_t(n)); };
+    auto amount = [&](double most) { return double(pick(1000)) / 1000 * most; };
+    const loan::kSolveType unknowns[] = {loan::kSolvePayment, loan::kSolvePV, loan::kSolveFV,
+                                         loan::kSolveTerm, loan::kSolveRate};
+    int solved = 0;
+    for (int k = 0; k < 400; ++k) {
+        PaymentPlan p;
+        p.series = Series(pick(7));
+        p.startingPeriod = pick(40);
+        p.numberOfPeriods = pick(3) == 0 ? 0 : pick(120);
+        p.startingAmount = pick(2) ? 0 : amount(1500);
+        p.amountChange = amount(100) - 50;
+        p.percentChange = amount(0.1) - 0.03;
+        p.numberPerLevel = double(1 + pick(12));
+        p.makeAmount = pick(2) ? 0 : amount(1200);
+        p.skipAmount = amount(300);
+        p.makeCount = pick(10);
+        p.skipCount = 1 + pick(3);
+        p.principalAmount = amount(600);
+        p.noteBalance = amount(30000);
+        p.notePrincipal = amount(800);
+        p.noteRate = amount(0.1);
+        RatePlan r;
+        if (pick(2))
+            r = indexed(arm(1 + pick(60), 1 + pick(24), amount(0.03), amount(0.03), amount(0.06)),
+                        pick(2) ? 0 : amount(0.08), pick(2) ? 0 : amount(0.03),
+                        amount(0.01) - 0.005);
+        const FirstPayment first = FirstPayment(pick(5));
+        const int method = pick(2) ? loan::kActuarial : loan::kUSRule;
+        Terms t = termsFor(method, loan::kSolvePayment, Frequency{12, 12, 120 + pick(240)}, first);
+        t.unknown = unknowns[pick(5)];
+        loan l = makeUnknown(t);
+        SCOPED_TRACE(k);
+        const StructuredSchedule s = amortiva::amortize(l, p, r);
+        if (l.Solved) {
+            ++solved;
+            ASSERT_TRUE(keepsItsIdentities(l, s));
+        } else {
+            ASSERT_EQ(s.table.count, 0u);
+            ASSERT_NE(l.Failure, loan::SolveFailure::None);
+        }
+    }
+    EXPECT_GT(solved, 100); // most plans solve: the sweep is not all refusals
 }
 
 struct Refusal {
