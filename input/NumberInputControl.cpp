@@ -127,6 +127,18 @@ NumberValue NumberInputControl::GetValue() {
     return m_value;
 }
 
+bool NumberInputControl::HoldsOnlyANumber() const {
+    const QByteArray text = Text().trimmed().toUtf8();
+    if (text.isEmpty())
+        return true;
+    const char* end = text.constData();
+    if (IsInteger())
+        readWhole(text.constData(), &end);
+    else
+        readDecimal(text.constData(), &end);
+    return end == text.constData() + text.size();
+}
+
 bool NumberInputControl::Validate() const {
     if (!m_validator)
         return true;

@@ -571,6 +571,15 @@ void AmortivaWindow::numberEntry(Message& message) {
     if (!field || (source && source != field) || field->lineEdit()->isReadOnly())
         return;
     const amortiva::NumberValue value = field->GetValue();
+    // Pasted text can hold what typing cannot; "7,5" must not count as 7.
+    if (!field->HoldsOnlyANumber()) {
+        doc_.refuseEntry(message.what);
+        showAlert(QStringLiteral("EntryAlert"),
+                  tr("\"%1\" is not a number: write digits with one \".\" as the decimal point.")
+                      .arg(field->Text().trimmed()));
+        enableAndRecalculate();
+        return;
+    }
     const bool whole = message.what == code::NPen || message.what == code::PIen;
     const double number = whole ? double(value.i) : value.d;
     // The document applies the same validators as the field; a refusal clears the entry's bit.

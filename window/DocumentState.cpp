@@ -247,6 +247,11 @@ DocumentState::DocumentState(const CDate& today)
     : loan(today.JulianDay(), CDate(today).AddMonth(1).JulianDay(), 365, ::loan::kActuarial),
       LoanStartDate(today.JulianDay()), PaymentStartdate(CDate(today).AddMonth(1).JulianDay()) {}
 
+void DocumentState::refuseEntry(std::uint32_t c) {
+    if (const EntryInfo* e = findEntry(c))
+        LoanCalculateFlag &= ~e->bit;
+}
+
 DocumentState::Entry DocumentState::enterNumber(std::uint32_t c, double value) {
     const EntryInfo* e = findEntry(c);
     if (!e || !e->validator)

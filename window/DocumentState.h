@@ -92,6 +92,8 @@ public:
     // range (a document carrying NaN, an infinity or a negative amount), so that calculating
     // waits for an acceptable value. A value that is not a finite number becomes 0.
     void rejectEntriesOutOfRange();
+    // A Loan tab number entry whose text is no number: its bit is cleared, nothing else changes.
+    void refuseEntry(std::uint32_t code);
     // A date entry ('LSen', 'PSen'): the day number and whether the text was a valid date.
     Entry enterDate(std::uint32_t code, std::int32_t julianDay, bool valid);
 

@@ -249,7 +249,7 @@ private slots:
                  w->loanBox()->loanBalance()->Text().trimmed());
     }
 
-    void pastedFiguresBeyondTheRangeAreRefusedWithTheReason_data() {
+    void pastedFiguresThatAreNoEntryAreRefusedWithTheReason_data() {
         QTest::addColumn<quint32>("entry");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("reason");
@@ -262,8 +262,18 @@ private slots:
         // More than 100 points would leave a negative amount financed.
         QTest::newRow("points") << quint32(code::POen) << "150"
                                 << "The number of points paid must be from 0 to 100.";
+        // Parsing alone would read these as 7, 1.234 and 360.
+        QTest::newRow("comma decimal")
+            << quint32(code::ARen) << "7,5"
+            << "\"7,5\" is not a number: write digits with one \".\" as the decimal point.";
+        QTest::newRow("grouped")
+            << quint32(code::LBen) << "1.234,5"
+            << "\"1.234,5\" is not a number: write digits with one \".\" as the decimal point.";
+        QTest::newRow("trailing text")
+            << quint32(code::NPen) << "360 months"
+            << "\"360 months\" is not a number: write digits with one \".\" as the decimal point.";
     }
-    void pastedFiguresBeyondTheRangeAreRefusedWithTheReason() {
+    void pastedFiguresThatAreNoEntryAreRefusedWithTheReason() {
         QFETCH(quint32, entry);
         QFETCH(QString, pasted);
         QFETCH(QString, reason);
