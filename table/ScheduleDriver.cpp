@@ -448,8 +448,16 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         s.endingDate = ending.JulianDay();
         s.totalDays = ending.JulianDay() - in.paymentStartDate;
         if (!finite(s.pointsPaid) || !finite(s.prepaidInterest) || !finite(s.amountFinanced) ||
-            !finite(s.totalPayments))
+            !finite(s.totalPayments)) {
             result.status = SolveStatus::NotComputable;
+        } else if (s.amountFinanced < -0.0005) {
+            // Points and prepaid interest are taken out of the amount lent; more than all of it
+            // leaves no loan to finance.
+            result.status = SolveStatus::OutOfRange;
+            result.message = "The points and the prepaid interest, " +
+                             amountText(s.pointsPaid + s.prepaidInterest) +
+                             ", come to more than the loan amount, " + amountText(l.PV) + ".";
+        }
     }
 
     if (result.status != SolveStatus::Solved) {

@@ -240,6 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
         NoSolveCase{{"--solve", "rate", "--amount", "100000", "--payment", "100000", "--payments",
                      "1", "--loan-start", "01/15/2020", "--payment-start", "01/15/2020"},
                     "The payments do not depend on the rate."},
+        // 100 points and ten days of prepaid interest: more than the amount lent.
+        NoSolveCase{{"--amount", "100000", "--rate", "7.5", "--payments", "360", "--points", "100",
+                     "--prepaid-days", "10", "--loan-start", "01/01/2024", "--payment-start",
+                     "02/15/2024"},
+                    "The points and the prepaid interest, 100205.479, come to more than the loan "
+                    "amount, 100000.000."},
+        NoSolveCase{{"--amount", "100000", "--rate", "1000", "--payments", "360", "--points", "50",
+                     "--prepaid-days", "300", "--loan-start", "01/01/2024", "--payment-start",
+                     "12/31/2024"},
+                    "The points and the prepaid interest, 871917.808, come to more than the loan "
+                    "amount, 100000.000."},
         NoSolveCase{{"--solve", "ending-balance", "--amount", "1000", "--payment", "200", "--rate",
                      "6", "--payments", "12", "--loan-start", "01/01/2024"},
                     "The solved ending balance, -1405.435, is outside its range (0 to "
