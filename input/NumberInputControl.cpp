@@ -1,6 +1,7 @@
 // The number field: its key rules, text limits, parsing and formatting.
 #include "input/NumberInputControl.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QValidator>
 #include <QtWidgets/QLineEdit>
@@ -128,15 +129,14 @@ NumberValue NumberInputControl::GetValue() {
 }
 
 bool NumberInputControl::HoldsOnlyANumber() const {
-    const QByteArray text = Text().trimmed().toUtf8();
-    if (text.isEmpty())
-        return true;
-    const char* end = text.constData();
-    if (IsInteger())
-        readWhole(text.constData(), &end);
-    else
-        readDecimal(text.constData(), &end);
-    return end == text.constData() + text.size();
+    // The notation the keys allow, with a sign and, in a real field, an exponent, "inf" and
+    // "nan" (those two are refused later for their range, with that reason); no hexadecimal.
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression real(
+        QStringLiteral("^[+-]?(([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?|inf|infinity|nan)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = Text().trimmed();
+    return text.isEmpty() || (IsInteger() ? integer : real).match(text).hasMatch();
 }
 
 bool NumberInputControl::Validate() const {

@@ -50,8 +50,8 @@ public:
     // The value that the last GetValue or SetValue left.
     NumberValue Value() const { return m_value; }
     // False when the text holds more than one number with white space around it: a pasted
-    // "7,5" or "12abc", which parsing alone would read as 7 or 12. An empty text is no number
-    // either way and counts as true (its value 0 is judged by the validator).
+    // "7,5", "12abc" or "0x10", which parsing alone would read as 7, 12 or 16. An empty text is
+    // no number either way and counts as true (its value 0 is judged by the validator).
     bool HoldsOnlyANumber() const;
     // True without a validator; otherwise the validator's answer for Value().
     virtual bool Validate() const;

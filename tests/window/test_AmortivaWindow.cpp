@@ -269,6 +269,12 @@ private slots:
         QTest::newRow("grouped")
             << quint32(code::LBen) << "1.234,5"
             << "\"1.234,5\" is not a number: write digits with one \".\" as the decimal point.";
+        QTest::newRow("hexadecimal")
+            << quint32(code::ARen) << "0x10"
+            << "\"0x10\" is not a number: write digits with one \".\" as the decimal point.";
+        QTest::newRow("exponent in a count")
+            << quint32(code::NPen) << "1e3"
+            << "\"1e3\" is not a number: write digits with one \".\" as the decimal point.";
         QTest::newRow("trailing text")
             << quint32(code::NPen) << "360 months"
             << "\"360 months\" is not a number: write digits with one \".\" as the decimal point.";
