@@ -2,6 +2,8 @@
 // modifier applies, never by the text it would produce; the keypad modifier is ignored.
 #include "input/KeyFilters.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLineEdit>
@@ -65,7 +67,16 @@ DoubleFilter::DoubleFilter(NumberInputControl* control)
 bool DoubleFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || isModifierKey(static_cast<QKeyEvent*>(event)->key()))
         return QObject::eventFilter(watched, event);
-    if (m_control->acceptKey(static_cast<QKeyEvent*>(event)))
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (m_control->commaMeansPoint(key)) {
+        // A comma-decimal keyboard (its keypad's decimal key among them) types ',': the fields
+        // have one notation, so the key writes the '.' it means.
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers() & ~Qt::KeypadModifier,
+                        QStringLiteral("."), key->isAutoRepeat());
+        QCoreApplication::sendEvent(watched, &point);
+        return true;
+    }
+    if (m_control->acceptKey(key))
         return false;
     systemBeep();
     return true;

@@ -107,6 +107,14 @@ bool NumberInputControl::acceptKey(const QKeyEvent* event) const {
     return bool(modifiers & Qt::ControlModifier);
 }
 
+bool NumberInputControl::commaMeansPoint(const QKeyEvent* event) const {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return event->key() == Qt::Key_Comma && modifiers == Qt::NoModifier && !IsInteger() &&
+           !Text().contains(QLatin1Char('.'));
+}
+
 void NumberInputControl::SetValue(double value) {
     char text[kRealMaxLength + 1];
     if (IsInteger()) {

@@ -60,6 +60,8 @@ private:
     friend class DoubleFilter;
     // True when the key event goes on to the line edit; a refused key beeps.
     bool acceptKey(const QKeyEvent* event) const;
+    // True for a plain ',' in a real field that has no '.' yet: it stands for the point.
+    bool commaMeansPoint(const QKeyEvent* event) const;
 
     NumberValue m_value;
     char m_kind;

@@ -58,6 +58,16 @@ private slots:
         QTest::newRow("second point with Ctrl passes")
             << 'f' << "12.5" << int(Qt::Key_Period) << Qt::KeyboardModifiers(Qt::ControlModifier)
             << "12.5" << 0;
+        // A comma-decimal keyboard's ',' (and its keypad's decimal key) writes the point.
+        QTest::newRow("comma as the point")
+            << 'f' << "7" << int(Qt::Key_Comma) << none << "7." << 0;
+        QTest::newRow("keypad comma as the point")
+            << 'f' << "7" << int(Qt::Key_Comma) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "7."
+            << 0;
+        QTest::newRow("comma after the point")
+            << 'f' << "7.5" << int(Qt::Key_Comma) << none << "7.5" << 1;
+        QTest::newRow("comma in an integer field")
+            << 'i' << "12" << int(Qt::Key_Comma) << none << "12" << 1;
         QTest::newRow("point in an integer field")
             << 'i' << "12" << int(Qt::Key_Period) << none << "12" << 1;
         QTest::newRow("backspace") << 'f' << "12" << int(Qt::Key_Backspace) << none << "1" << 0;
