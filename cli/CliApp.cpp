@@ -11,6 +11,9 @@
 #include <ostream>
 #include <set>
 #include <string_view>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "platform/SafeFile.h"
 #include "table/ScheduleDriver.h"
@@ -25,6 +28,14 @@
 namespace amortiva {
 
 namespace {
+
+// True when both names lead to one existing file (links and other spellings included).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 constexpr const char* kUsage = R"(Usage: amortiva-cli [OPTIONS] [DOCUMENT]
 Solves one loan for its unknown and prints the result.
@@ -571,6 +582,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (!o.firstTermOption.empty())
                 throw UsageError{o.firstTermOption + ": the loan comes from the document " +
                                  *o.document + "; leave the option out"};
+            // Text or a report written over the document being read would lose the document.
+            const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+                {"-o", &o.output}, {"--pdf", &o.pdf}};
+            for (const auto& [option, path] : outputs)
+                if (*path && **path != "-" && sameFile(*o.document, **path))
+                    throw UsageError{std::string(option) + ": " + **path +
+                                     " is the document being read; writing there would replace "
+                                     "it"};
         } else {
             if (!o.solve)
                 o.solve = findUnknownByName("payment");

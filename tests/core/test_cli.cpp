@@ -619,6 +619,39 @@ TEST(CliDocument, AFifoOrAFolderAsDocumentIsRefusedAtOnce) {
     rmdir(dir);
 }
 
+TEST(CliDocument, OutputOverTheDocumentBeingReadIsRefused) {
+    char dir[] = "/tmp/amortiva-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string document = std::string(dir) + "/loan.amortiva";
+    const std::string link = std::string(dir) + "/link.amortiva";
+    ASSERT_EQ(run(with(kMortgage, {"--save", document})).status, kExitOk);
+    ASSERT_EQ(symlink(document.c_str(), link.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(document.c_str(), &before), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {document, "-o", document},
+        {document, "--format", "csv", "-o", std::string(dir) + "/./loan.amortiva"},
+        {link, "-o", document},
+        {document, "--pdf", link},
+    };
+    for (const auto& args : cases) {
+        CliRun r = run(args);
+        EXPECT_EQ(r.status, kExitUsage) << args.back();
+        EXPECT_NE(r.err.find("is the document being read; writing there would replace it"),
+                  std::string::npos)
+            << r.err;
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(document.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    // Saving the document over itself stays allowed: that writes a document.
+    EXPECT_EQ(run({document, "--save", document}).status, kExitOk);
+    std::remove(link.c_str());
+    std::remove(document.c_str());
+    rmdir(dir);
+}
+
 TEST(Cli, AFailedOutputAfterSaveSaysTheDocumentWasWritten) {
     char dir[] = "/tmp/amortiva-cli-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
