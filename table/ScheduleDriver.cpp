@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 
+#include "engine/StructuredSchedule.h"
 #include "engine/TimeValue.h"
 #include "table/CellFormat.h"
 #include "window/CommandCodes.h"
@@ -400,9 +401,11 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
     if (values)
         values->clear();
 
-    loanTable table = l.amortize();
+    StructuredSchedule schedule = amortize(l, in.payments, in.rates);
+    const loanTable& table = schedule.table;
 
     result.status = failureStatus(l);
+    const SolveStatus engineStatus = result.status;
     // A solved rate that shows as below 0 % (six decimals) is no rate an entry could hold.
     if (result.status == SolveStatus::Solved && l.unknown() == ::loan::kSolveRate &&
         l.NomAnRate * 100 < -0.0000005)
@@ -463,6 +466,10 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
     if (result.status != SolveStatus::Solved) {
         // Nothing that was not solved: the loan as given, and only the figures that follow
         // from the entries themselves.
+        // The engine's own reason (a refused plan, a failed structured solve) where it is the
+        // reason the loan failed.
+        if (result.message.empty() && result.status == engineStatus)
+            result.message = schedule.message;
         if (result.message.empty())
             result.message = solveStatusMessage(result.status);
         result.solved.reset();
@@ -486,6 +493,8 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         return result;
     }
 
+    result.annualRates = std::move(schedule.AnnualRate);
+    result.marks = std::move(schedule.Marks);
     if (fill)
         buildScheduleRows(table, paymentStart, frequency, latch, result.rows, values);
     return result;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "calendar/CDate.h"
+#include "engine/PaymentPlan.h"
+#include "engine/RatePlan.h"
 #include "engine/loan.h"
 #include "table/AmorTableItem.h"
 
@@ -108,9 +110,15 @@ const char* solveStatusMessage(SolveStatus status);
 
 // What the window holds besides its loan.
 struct ScheduleInputs {
+    ScheduleInputs(std::int32_t start = 0, double points = 0, std::int32_t prepaidDays = 0,
+                   PaymentPlan paymentPlan = {}, RatePlan ratePlan = {})
+        : paymentStartDate(start), pointsPaid(points), prePaidIntDays(prepaidDays),
+          payments(paymentPlan), rates(ratePlan) {}
     std::int32_t paymentStartDate = 0; // Julian day number
     double pointsPaid = 0;             // points, one point = 1 % of the loan amount
     std::int32_t prePaidIntDays = 0;
+    PaymentPlan payments; // "Regular" with `rates` fixed: the loan's plain schedule
+    RatePlan rates;
 };
 
 // The 14 values of one schedule row, in cell order, as numbers: the year (year rows), the payment
@@ -126,6 +134,10 @@ struct AmortizeResult {
     std::optional<SolvedValue> solved; // absent when the solve failed
     SummaryFigures summary;
     std::vector<AmorTableItem> rows; // empty unless fill was asked and the solve succeeded
+    // Per payment (not per year row), when solved: the annual rate in effect (a fraction) and
+    // the RowMark bits (StructuredSchedule.h).
+    std::vector<double> annualRates;
+    std::vector<std::uint8_t> marks;
 };
 
 // Solves and amortizes a copy of `l` and returns it with the summary figures and, when `fill`

@@ -448,8 +448,8 @@ void DocumentState::rejectEntriesOutOfRange() {
 }
 
 AmortizeResult DocumentState::amortize(bool fill, Latch& latch, std::vector<RowValues>* values) {
-    AmortizeResult result =
-        amortizeLoan(loan, {PaymentStartdate, PointsPaid, PrePaidIntDays}, fill, latch, values);
+    AmortizeResult result = amortizeLoan(
+        loan, {PaymentStartdate, PointsPaid, PrePaidIntDays, Payments, Rates}, fill, latch, values);
     // The document holds the loan as solved, the unknown's value included; a failed solve
     // leaves it as it was.
     if (result.status == SolveStatus::Solved)

@@ -139,6 +139,9 @@ public:
     // after the loan start: it then follows the payment frequency and the loan start. A payment
     // start entered, or one a document brings, stays where it is.
     bool PaymentStartFollows = true;
+    // The payment series and the rate plan; "Regular" and fixed: the plain schedule.
+    PaymentPlan Payments;
+    RatePlan Rates;
 
 private:
     // Moves a following payment start to one payment period after the loan start.
