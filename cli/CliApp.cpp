@@ -2,6 +2,7 @@
 // the same procedures the document window's command handler uses.
 #include "cli/CliApp.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,9 @@
 
 #include <sys/stat.h>
 
+#include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
+#include "table/CellFormat.h"
 #include "table/ScheduleDriver.h"
 #include "table/ScheduleExport.h"
 #include "window/CommandCodes.h"
@@ -62,6 +65,36 @@ The unknown and the settings:
   --frequency   the payment frequency, the same names but continuous (default monthly)
   --basis 360|364|365|366                                  day-count basis (default 365)
 
+Payment series (payments S to S+L-1 depart from the regular payment; amounts 0 to
+1000000000000, counts 0 to 100000; a starting or make amount of 0 means the regular payment):
+  --series amount-step|percent-step|skip|interest-only|fixed-principal|existing-fixed
+  --series-start N      first payment of the series, 1 to 100000 (default 1)
+  --series-periods N    payments in the series, 0 to 100000 (default 0: to the last payment)
+  --starting-amount X   amount-step, percent-step: the first level's payment
+  --amount-change X     amount-step: added at each level, -1000000000000 to 1000000000000
+  --percent-change P    percent-step: percent added at each level, above -100 to 1000
+  --per-level N         amount-step, percent-step: payments per level, 1 to 100000 (default 1)
+  --make-amount X       skip: the amount of each payment made
+  --skip-amount X       skip: the amount of each payment skipped (default 0)
+  --make-count N        skip: payments made, then ...  (default 1)
+  --skip-count N        skip: ... payments skipped, repeated (default 1)
+  --principal-amount X  fixed-principal: principal paid with each period's interest
+  --note-balance X      existing-fixed: the existing note's balance at the series' start
+  --note-principal X    existing-fixed: principal paid on the note each period
+  --note-rate PERCENT   existing-fixed: the note's annual rate, 0 to 1000
+
+Adjustable rate (rates and changes in percent, 0 to 1000; 0 as a limit means no limit):
+  --adjustable          the rate changes after an initial period, then at an interval
+  --initial-change-period N   payments at the loan's rate before the first change, 1 to 100000
+  --change-interval N   payments between later changes, 1 to 100000
+  --max-initial-change P      limit of the first change either way
+  --max-change P        limit of each later change either way
+  --rate-cap P          limit from the loan's rate either way
+  --index P             the index at the first change, -1000 to 1000 (default 0)
+  --margin P            added to the index, -1000 to 1000 (default 0; with the index 0 too,
+                        the rate rises by its limit at each change)
+  --index-change P      the index moves by this at each later change, -1000 to 1000
+
 Output:
   --format summary|csv|tsv|json                            (default summary)
   --header              with csv or tsv, a first line of column titles
@@ -102,6 +135,13 @@ struct Options {
     std::string firstTermOption; // the first loan term or setting given, if any
     bool help = false;
     bool header = false; // a line of column titles above csv and tsv rows
+    // The payment series and the rate plan, as given: the series, whether the rate adjusts, and
+    // the value of each of their options by name.
+    std::optional<PaymentPlan::Series> series;
+    bool adjustable = false;
+    std::vector<std::pair<std::string, double>> planValues;
+    PaymentPlan paymentPlan; // the plans the options above describe
+    RatePlan ratePlan;
 };
 
 struct UsageError {
@@ -167,6 +207,158 @@ template <class T> std::string joinNames(std::span<const T> items) {
     return names;
 }
 
+struct SeriesName {
+    const char* name;
+    PaymentPlan::Series series;
+};
+constexpr SeriesName kSeriesNames[] = {
+    {"amount-step", PaymentPlan::Series::AmountStep},
+    {"percent-step", PaymentPlan::Series::PercentStep},
+    {"skip", PaymentPlan::Series::SkipPayment},
+    {"interest-only", PaymentPlan::Series::InterestOnly},
+    {"fixed-principal", PaymentPlan::Series::FixedPrincipal},
+    {"existing-fixed", PaymentPlan::Series::ExistingFixed},
+};
+
+std::optional<PaymentPlan::Series> seriesByName(std::string_view name) {
+    for (const SeriesName& s : kSeriesNames)
+        if (name == s.name)
+            return s.series;
+    return std::nullopt;
+}
+
+const char* seriesName(PaymentPlan::Series series) {
+    for (const SeriesName& s : kSeriesNames)
+        if (s.series == series)
+            return s.name;
+    return "regular";
+}
+
+std::string seriesNames() {
+    return joinNames(std::span<const SeriesName>(kSeriesNames));
+}
+
+// One option of the payment series or the rate plan: its range, whether it takes a whole
+// number or a percent, the series it belongs to (none: the rate plan) and where it goes.
+struct PlanOption {
+    const char* name;
+    double low, high;
+    bool lowOpen; // the low end itself is refused
+    bool whole;
+    bool percent;    // given in percent, kept as a fraction
+    unsigned series; // bits 1 << Series of the series it belongs to; 0: the rate plan
+    void (*apply)(PaymentPlan&, RatePlan&, double);
+};
+
+using S = PaymentPlan::Series;
+constexpr double kAmount = entryrange::kMaxAmount;
+constexpr double kCount = double(loan::kMaxPayments);
+constexpr double kPercent = entryrange::kMaxRatePercent;
+constexpr unsigned bit(S s) {
+    return 1u << unsigned(s);
+}
+constexpr unsigned kSteps = bit(S::AmountStep) | bit(S::PercentStep);
+constexpr unsigned kAnySeries = ~bit(S::Regular);
+
+const PlanOption kPlanOptions[] = {
+    {"--series-start", 1, kCount, false, true, false, kAnySeries,
+     [](PaymentPlan& p, RatePlan&, double v) { p.startingPeriod = long(v); }},
+    {"--series-periods", 0, kCount, false, true, false, kAnySeries,
+     [](PaymentPlan& p, RatePlan&, double v) { p.numberOfPeriods = long(v); }},
+    {"--starting-amount", 0, kAmount, false, false, false, kSteps,
+     [](PaymentPlan& p, RatePlan&, double v) { p.startingAmount = v; }},
+    {"--amount-change", -kAmount, kAmount, false, false, false, bit(S::AmountStep),
+     [](PaymentPlan& p, RatePlan&, double v) { p.amountChange = v; }},
+    {"--percent-change", -100, kPercent, true, false, true, bit(S::PercentStep),
+     [](PaymentPlan& p, RatePlan&, double v) { p.percentChange = v; }},
+    {"--per-level", 1, kCount, false, false, false, kSteps,
+     [](PaymentPlan& p, RatePlan&, double v) { p.numberPerLevel = v; }},
+    {"--make-amount", 0, kAmount, false, false, false, bit(S::SkipPayment),
+     [](PaymentPlan& p, RatePlan&, double v) { p.makeAmount = v; }},
+    {"--skip-amount", 0, kAmount, false, false, false, bit(S::SkipPayment),
+     [](PaymentPlan& p, RatePlan&, double v) { p.skipAmount = v; }},
+    {"--make-count", 0, kCount, false, true, false, bit(S::SkipPayment),
+     [](PaymentPlan& p, RatePlan&, double v) { p.makeCount = long(v); }},
+    {"--skip-count", 0, kCount, false, true, false, bit(S::SkipPayment),
+     [](PaymentPlan& p, RatePlan&, double v) { p.skipCount = long(v); }},
+    {"--principal-amount", 0, kAmount, false, false, false, bit(S::FixedPrincipal),
+     [](PaymentPlan& p, RatePlan&, double v) { p.principalAmount = v; }},
+    {"--note-balance", 0, kAmount, false, false, false, bit(S::ExistingFixed),
+     [](PaymentPlan& p, RatePlan&, double v) { p.noteBalance = v; }},
+    {"--note-principal", 0, kAmount, false, false, false, bit(S::ExistingFixed),
+     [](PaymentPlan& p, RatePlan&, double v) { p.notePrincipal = v; }},
+    {"--note-rate", 0, kPercent, false, false, true, bit(S::ExistingFixed),
+     [](PaymentPlan& p, RatePlan&, double v) { p.noteRate = v; }},
+    {"--initial-change-period", 1, kCount, false, true, false, 0,
+     [](PaymentPlan&, RatePlan& r, double v) { r.initialChangePeriod = long(v); }},
+    {"--change-interval", 1, kCount, false, true, false, 0,
+     [](PaymentPlan&, RatePlan& r, double v) { r.changeInterval = long(v); }},
+    {"--max-initial-change", 0, kPercent, false, false, true, 0,
+     [](PaymentPlan&, RatePlan& r, double v) { r.maxInitialChange = v; }},
+    {"--max-change", 0, kPercent, false, false, true, 0,
+     [](PaymentPlan&, RatePlan& r, double v) { r.maxSubsequentChange = v; }},
+    {"--rate-cap", 0, kPercent, false, false, true, 0,
+     [](PaymentPlan&, RatePlan& r, double v) { r.rateCapFloor = v; }},
+    {"--index", -kPercent, kPercent, false, false, true, 0,
+     [](PaymentPlan&, RatePlan& r, double v) { r.initialRateIndex = v; }},
+    {"--margin", -kPercent, kPercent, false, false, true, 0,
+     [](PaymentPlan&, RatePlan& r, double v) { r.rateMargin = v; }},
+    {"--index-change", -kPercent, kPercent, false, false, true, 0,
+     [](PaymentPlan&, RatePlan& r, double v) { r.indexChange = v; }},
+};
+
+const PlanOption* findPlanOption(std::string_view name) {
+    for (const PlanOption& p : kPlanOptions)
+        if (name == p.name)
+            return &p;
+    return nullptr;
+}
+
+// Text of a range end: "1000000000000", "-100", "0.5".
+std::string rangeEnd(double v) {
+    return fixedText(v, v == std::floor(v) ? 0 : 3);
+}
+
+// The plans the series and rate options describe, each value checked against its range and
+// against the series or rate plan it belongs to.
+void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
+    payments = PaymentPlan{};
+    rates = RatePlan{};
+    if (o.series)
+        payments.series = *o.series;
+    rates.adjustable = o.adjustable;
+    bool initialGiven = false, intervalGiven = false;
+    for (const auto& [name, v] : o.planValues) {
+        const PlanOption& p = *findPlanOption(name);
+        if (p.series == 0) {
+            if (!o.adjustable)
+                throw UsageError{name + ": only with --adjustable"};
+        } else if (!(p.series & bit(payments.series))) {
+            std::string names;
+            for (const SeriesName& s : kSeriesNames)
+                if (p.series & bit(s.series))
+                    names += (names.empty() ? "" : "|") + std::string(s.name);
+            throw UsageError{name + ": only with --series" +
+                             (p.series == kAnySeries ? "" : " " + names)};
+        }
+        if ((p.lowOpen ? !(v > p.low) : !(v >= p.low)) || !(v <= p.high))
+            throw UsageError{name + ": must be " + (p.whole ? "a whole number " : "") +
+                             (p.lowOpen ? "above " : "from ") + rangeEnd(p.low) +
+                             (p.lowOpen ? " and at most " : " to ") + rangeEnd(p.high)};
+        if (name == "--per-level" && v != std::floor(v))
+            throw UsageError{name + ": Number Per Level must be a whole number of payments"};
+        p.apply(payments, rates, p.percent ? v / 100 : v);
+        initialGiven = initialGiven || name == "--initial-change-period";
+        intervalGiven = intervalGiven || name == "--change-interval";
+    }
+    if (o.adjustable && !initialGiven)
+        throw UsageError{"--adjustable needs --initial-change-period N"};
+    if (o.adjustable && !intervalGiven)
+        throw UsageError{"--adjustable needs --change-interval N"};
+    if (payments.series == S::SkipPayment && payments.makeCount + payments.skipCount == 0)
+        throw UsageError{"--make-count, --skip-count: cannot both be 0"};
+}
+
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
     std::set<std::string> given; // the options met so far, -o as --output
@@ -189,6 +381,12 @@ Options parseOptions(const std::vector<std::string>& args) {
             throw UsageError{name + " given twice"};
         if (name == "--header" && !inlineValue) {
             o.header = true;
+            continue;
+        }
+        if (name == "--adjustable" && !inlineValue) {
+            o.adjustable = true;
+            if (o.firstTermOption.empty())
+                o.firstTermOption = name;
             continue;
         }
         auto value = [&]() -> std::string {
@@ -254,7 +452,20 @@ Options parseOptions(const std::vector<std::string>& args) {
             date(o.loanStart);
         else if (name == "--payment-start")
             date(o.paymentStart);
-        else if (name == "--solve") {
+        else if (name == "--series") {
+            std::string text = value();
+            o.series = seriesByName(text);
+            if (!o.series)
+                throw UsageError{name + ": '" + text + "' is not one of " + seriesNames()};
+        } else if (const PlanOption* plan = findPlanOption(name)) {
+            std::string text = value();
+            double v;
+            if (!parseDecimal(text, v))
+                throw UsageError{name + ": '" + text + "' is not a number (digits and one '.')"};
+            if (plan->whole && v != std::floor(v))
+                throw UsageError{name + ": '" + text + "' is not a whole number"};
+            o.planValues.emplace_back(name, v);
+        } else if (name == "--solve") {
             std::string text = value();
             o.solve = findUnknownByName(text);
             if (!o.solve)
@@ -402,7 +613,8 @@ void appendString(std::string& out, std::string_view s) {
 }
 
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
-                       const std::string& text) {
+                       const std::string& text, const PaymentPlan& payments,
+                       const RatePlan& rates) {
     const loan& l = r.loan;
     std::string o;
     auto key = [&](const char* k) {
@@ -443,6 +655,36 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
     integer("ComputeMethod", l.ComputeMethod);
     key("Solved");
     o += l.Solved ? "true" : "false";
+    // The plans, rates and percents as fractions like NomAnRate.
+    o += "},\"paymentPlan\":{";
+    key("series");
+    appendString(o, seriesName(payments.series));
+    o += ',';
+    integer("startingPeriod", payments.startingPeriod);
+    integer("numberOfPeriods", payments.numberOfPeriods);
+    num("startingAmount", payments.startingAmount);
+    num("amountChange", payments.amountChange);
+    num("percentChange", payments.percentChange);
+    num("numberPerLevel", payments.numberPerLevel);
+    num("makeAmount", payments.makeAmount);
+    num("skipAmount", payments.skipAmount);
+    integer("makeCount", payments.makeCount);
+    integer("skipCount", payments.skipCount);
+    num("principalAmount", payments.principalAmount);
+    num("noteBalance", payments.noteBalance);
+    num("notePrincipal", payments.notePrincipal);
+    num("noteRate", payments.noteRate, true);
+    o += "},\"ratePlan\":{";
+    key("adjustable");
+    o += rates.adjustable ? "true," : "false,";
+    integer("initialChangePeriod", rates.initialChangePeriod);
+    integer("changeInterval", rates.changeInterval);
+    num("maxInitialChange", rates.maxInitialChange);
+    num("maxSubsequentChange", rates.maxSubsequentChange);
+    num("rateCapFloor", rates.rateCapFloor);
+    num("initialRateIndex", rates.initialRateIndex);
+    num("rateMargin", rates.rateMargin);
+    num("indexChange", rates.indexChange, true);
     o += "},\"solved\":";
     if (r.solved) {
         o += '{';
@@ -476,6 +718,7 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
     appendString(o, text);
     o += "},\"rows\":[";
     bool first = true;
+    std::size_t payment = 0; // payment rows met so far
     for (std::size_t k = 0; k < r.rows.size(); ++k) {
         const AmorTableItem& row = r.rows[k];
         if (!first)
@@ -496,7 +739,26 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
                 o += ',';
             appendNumber(o, k < values.size() ? values[k][std::size_t(c)] : std::nan(""));
         }
-        o += "]}";
+        o += ']';
+        // A payment row's annual rate in effect (a fraction) and what changed at it.
+        if (!row.superItem && payment < r.annualRates.size()) {
+            o += ",\"annualRate\":";
+            appendNumber(o, r.annualRates[payment]);
+            o += ",\"marks\":[";
+            const std::uint8_t m = r.marks[payment];
+            const char* separator = "";
+            for (const auto& [mark, markName] :
+                 {std::pair{kPaymentChange, "paymentChange"}, std::pair{kRateChange, "rateChange"},
+                  std::pair{kNegativeAmortization, "negativeAmortization"}})
+                if (m & mark) {
+                    o += separator;
+                    appendString(o, markName);
+                    separator = ",";
+                }
+            o += ']';
+            ++payment;
+        }
+        o += '}';
     }
     o += "]}\n";
     return o;
@@ -525,6 +787,8 @@ void enterOptions(const Options& o, DocumentState& doc) {
         doc.enterNumber(code::ARen, *o.rate);
     if (o.amount)
         doc.enterNumber(code::LBen, *o.amount);
+    doc.Payments = o.paymentPlan;
+    doc.Rates = o.ratePlan;
 }
 
 // The loan of a document, restored as the window restores it, with its settings replayed.
@@ -605,6 +869,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                     CDate::fromJulianDay(*o.loanStart).AddTimePeriod(perYear, 1).JulianDay();
             }
             validate(o);
+            planFromOptions(o, o.paymentPlan, o.ratePlan);
         }
     } catch (const UsageError& e) {
         err << "amortiva-cli: " << e.message << '\n';
@@ -619,6 +884,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return kExitUsage;
     } else {
         enterOptions(o, doc);
+        // What the plans and the loan together cannot be is bad input, as an entry out of range.
+        if (const std::string why = validate(doc.loan, doc.Payments, doc.Rates); !why.empty()) {
+            err << "amortiva-cli: " << why << '\n';
+            return kExitUsage;
+        }
     }
     if (!doc.canCalculate()) {
         // Only a document can leave entries missing or outside their ranges; name them.
@@ -682,7 +952,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         break;
     }
     case Format::Json:
-        data = jsonOutput(result, values, text);
+        data = jsonOutput(result, values, text, doc.Payments, doc.Rates);
         break;
     }
 

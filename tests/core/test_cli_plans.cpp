@@ -1,0 +1,480 @@
+// amortiva-cli with a payment series or an adjustable rate: the options reach the plans, the
+// json rows carry the engine's figures and rates, every schedule keeps its identities, and bad
+// plan options are refused with their reason.
+#include "cli/CliApp.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/StructuredSchedule.h"
+#include "window/CommandCodes.h"
+#include "window/DocumentState.h"
+
+using namespace amortiva;
+
+namespace {
+
+const CDate kToday(3, 15, 2024);
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    CliRun r;
+    r.status = runCli(args, out, err, kToday);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+QJsonObject parse(const std::string& text) {
+    QJsonParseError error{};
+    const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text.substr(0, 200);
+    return d.object();
+}
+
+// The payment rows' values (14 numbers each) and the rows' annual rates and marks.
+struct Rows {
+    std::vector<std::vector<double>> values;
+    std::vector<double> rates;
+    std::vector<QStringList> marks;
+};
+
+Rows paymentRows(const QJsonObject& j) {
+    Rows rows;
+    for (const QJsonValue& row : j["rows"].toArray()) {
+        const QJsonObject o = row.toObject();
+        if (o["level"].toInt() != 1)
+            continue;
+        std::vector<double> v;
+        for (const QJsonValue& x : o["values"].toArray())
+            v.push_back(x.toDouble());
+        rows.values.push_back(v);
+        rows.rates.push_back(o["annualRate"].toDouble(-1));
+        QStringList marks;
+        for (const QJsonValue& m : o["marks"].toArray())
+            marks << m.toString();
+        rows.marks.push_back(marks);
+    }
+    return rows;
+}
+
+enum Col {
+    kNumber = 1,
+    kBegin = 3,
+    kPayment,
+    kCumPayment,
+    kAccrued,
+    kInterest,
+    kCumInterest,
+    kPrincipal,
+    kCumPrincipal,
+    kInterestDue,
+    kPrincipalDue,
+    kEnding
+};
+
+struct PlanCase {
+    const char* name;
+    std::vector<std::string> args; // the loan and its plans
+    const char* method;
+    const char* solve;
+    // What the case checks beyond the identities, on the payment rows.
+    void (*check)(const Rows& rows, const QJsonObject& json);
+};
+
+void seasonal(const Rows& rows, const QJsonObject& j) {
+    // Nine payments of the regular payment, then three skipped, each year.
+    const double p = j["loan"].toObject()["PerPayment"].toDouble();
+    for (std::size_t r = 0; r + 1 < rows.values.size(); ++r)
+        EXPECT_EQ(rows.values[r][kPayment], r % 12 < 9 ? p : 0) << r;
+    EXPECT_TRUE(rows.marks[9].contains("paymentChange"));
+    EXPECT_TRUE(rows.marks[9].contains("negativeAmortization"));
+}
+
+void interestOnly(const Rows& rows, const QJsonObject&) {
+    // Five years of interest alone: the principal stays at the loan amount.
+    for (std::size_t r = 0; r < 60; ++r) {
+        EXPECT_EQ(rows.values[r][kPrincipal], 0) << r;
+        EXPECT_EQ(rows.values[r][kEnding], 200000) << r;
+    }
+    EXPECT_GT(rows.values[60][kPrincipal], 0);
+    EXPECT_TRUE(rows.marks[60].contains("paymentChange"));
+}
+
+void arm(const Rows& rows, const QJsonObject& j) {
+    // 5/1 with 2/2/5 caps and no index: the worst case, 6, 8, 10, then 11 % to the end.
+    for (std::size_t r = 0; r < rows.rates.size(); ++r) {
+        const double expected = r < 60 ? 0.06 : r < 72 ? 0.08 : r < 84 ? 0.10 : 0.11;
+        EXPECT_NEAR(rows.rates[r], expected, 1e-15) << r;
+        EXPECT_EQ(rows.marks[r].contains("rateChange"), r == 60 || r == 72 || r == 84) << r;
+    }
+    EXPECT_EQ(j["ratePlan"].toObject()["maxInitialChange"].toDouble(), 0.02);
+    EXPECT_EQ(j["ratePlan"].toObject()["rateCapFloor"].toDouble(), 0.05);
+    // Recast at each change: the payment rises with the rate.
+    EXPECT_LT(rows.values[59][kPayment], rows.values[60][kPayment]);
+    EXPECT_LT(rows.values[83][kPayment], rows.values[84][kPayment]);
+}
+
+void graduated(const Rows& rows, const QJsonObject& j) {
+    // 900, rising 7.5 % a year for five years, then the regular payment.
+    for (std::size_t r = 0; r < 60; ++r)
+        EXPECT_DOUBLE_EQ(rows.values[r][kPayment], 900 * std::pow(1.075, double(r / 12))) << r;
+    const double p = j["loan"].toObject()["PerPayment"].toDouble();
+    for (std::size_t r = 60; r + 1 < rows.values.size(); ++r)
+        EXPECT_EQ(rows.values[r][kPayment], p) << r;
+    EXPECT_EQ(j["paymentPlan"].toObject()["series"].toString(), "percent-step");
+    EXPECT_EQ(j["paymentPlan"].toObject()["percentChange"].toDouble(), 0.075);
+}
+
+void indexed(const Rows& rows, const QJsonObject&) {
+    // Index 3 + margin 2.75 = 5.75 %, then the index falls 0.5 a year, no limits: 5.25, ...
+    EXPECT_NEAR(rows.rates[0], 0.07, 1e-15);
+    EXPECT_NEAR(rows.rates[36], 0.0575, 1e-15);
+    EXPECT_NEAR(rows.rates[48], 0.0525, 1e-15);
+}
+
+void nothing(const Rows&, const QJsonObject&) {}
+
+void PrintTo(const PlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliPlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
+    const PlanCase& c = GetParam();
+    std::vector<std::string> args = {"--loan-start", "01/01/2024", "--method", c.method,
+                                     "--solve",      c.solve,      "--format", "json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = run(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const QJsonObject j = parse(r.out);
+    const Rows rows = paymentRows(j);
+    ASSERT_FALSE(rows.values.empty());
+
+    // The identities, row by row.
+    const QJsonObject l = j["loan"].toObject();
+    double payments = 0, interest = 0, principal = 0;
+    for (std::size_t k = 0; k < rows.values.size(); ++k) {
+        const std::vector<double>& v = rows.values[k];
+        const double scale = 1e-9 * std::max(1.0, std::fabs(v[kBegin]));
+        EXPECT_EQ(v[kNumber], double(k + 1));
+        EXPECT_NEAR(v[kPayment], v[kInterest] + v[kPrincipal], scale) << k;
+        payments += v[kPayment];
+        interest += v[kInterest];
+        principal += v[kPrincipal];
+        EXPECT_NEAR(v[kCumPayment], payments, 1e-6) << k;
+        EXPECT_NEAR(v[kCumInterest], interest, 1e-6) << k;
+        EXPECT_NEAR(v[kCumPrincipal], principal, 1e-6) << k;
+        if (k + 1 < rows.values.size()) {
+            EXPECT_NEAR(rows.values[k + 1][kBegin], v[kBegin] - v[kPrincipal], scale) << k;
+        }
+        EXPECT_TRUE(rows.rates[k] >= 0) << k;
+    }
+    EXPECT_NEAR(rows.values.back()[kEnding], l["FV"].toDouble(), 0.0005);
+    const QJsonObject s = j["summary"].toObject();
+    EXPECT_NEAR(s["totalPayments"].toDouble(), payments, 1e-6);
+    EXPECT_NEAR(s["totalInterest"].toDouble(), interest, 1e-6);
+    c.check(rows, j);
+
+    // The same loan through the engine, from the plans the json shows: every figure and rate.
+    DocumentState doc(kToday);
+    doc.applyChoice(std::string(c.method) == "us-rule" ? code::SMsi : code::SMac);
+    doc.applyUnknown(findUnknownByName(c.solve)->code);
+    doc.enterDate(code::LSen, CDate(1, 1, 2024).JulianDay(), true);
+    doc.enterDate(code::PSen, CDate(2, 1, 2024).JulianDay(), true);
+    std::vector<std::string> plain;
+    for (std::size_t k = 0; k + 1 < c.args.size(); k += 2) {
+        const std::string& name = c.args[k];
+        const double v = std::strtod(c.args[k + 1].c_str(), nullptr);
+        if (name == "--amount")
+            doc.enterNumber(code::LBen, v);
+        else if (name == "--rate")
+            doc.enterNumber(code::ARen, v);
+        else if (name == "--payment")
+            doc.enterNumber(code::PPen, v);
+        else if (name == "--payments")
+            doc.enterNumber(code::NPen, v);
+        else if (name == "--ending-balance")
+            doc.enterNumber(code::EBen, v);
+    }
+    const QJsonObject pp = j["paymentPlan"].toObject(), rp = j["ratePlan"].toObject();
+    PaymentPlan plan;
+    const std::string series = pp["series"].toString().toStdString();
+    plan.series = series == "amount-step"       ? PaymentPlan::Series::AmountStep
+                  : series == "percent-step"    ? PaymentPlan::Series::PercentStep
+                  : series == "skip"            ? PaymentPlan::Series::SkipPayment
+                  : series == "interest-only"   ? PaymentPlan::Series::InterestOnly
+                  : series == "fixed-principal" ? PaymentPlan::Series::FixedPrincipal
+                  : series == "existing-fixed"  ? PaymentPlan::Series::ExistingFixed
+                                                : PaymentPlan::Series::Regular;
+    plan.startingPeriod = pp["startingPeriod"].toInt();
+    plan.numberOfPeriods = pp["numberOfPeriods"].toInt();
+    plan.startingAmount = pp["startingAmount"].toDouble();
+    plan.amountChange = pp["amountChange"].toDouble();
+    plan.percentChange = pp["percentChange"].toDouble();
+    plan.numberPerLevel = pp["numberPerLevel"].toDouble();
+    plan.makeAmount = pp["makeAmount"].toDouble();
+    plan.skipAmount = pp["skipAmount"].toDouble();
+    plan.makeCount = pp["makeCount"].toInt();
+    plan.skipCount = pp["skipCount"].toInt();
+    plan.principalAmount = pp["principalAmount"].toDouble();
+    plan.noteBalance = pp["noteBalance"].toDouble();
+    plan.notePrincipal = pp["notePrincipal"].toDouble();
+    plan.noteRate = pp["noteRate"].toDouble();
+    RatePlan rates;
+    rates.adjustable = rp["adjustable"].toBool();
+    rates.initialChangePeriod = rp["initialChangePeriod"].toInt();
+    rates.changeInterval = rp["changeInterval"].toInt();
+    rates.maxInitialChange = rp["maxInitialChange"].toDouble();
+    rates.maxSubsequentChange = rp["maxSubsequentChange"].toDouble();
+    rates.rateCapFloor = rp["rateCapFloor"].toDouble();
+    rates.initialRateIndex = rp["initialRateIndex"].toDouble();
+    rates.rateMargin = rp["rateMargin"].toDouble();
+    rates.indexChange = rp["indexChange"].toDouble();
+    ASSERT_TRUE(isStructured(plan, rates));
+    ::loan engineLoan = doc.loan;
+    const StructuredSchedule e = amortiva::amortize(engineLoan, plan, rates);
+    ASSERT_TRUE(engineLoan.Solved) << e.message;
+    ASSERT_EQ(e.table.count, rows.values.size());
+    EXPECT_EQ(l["PerPayment"].toDouble(), engineLoan.PerPayment);
+    EXPECT_EQ(l["PV"].toDouble(), engineLoan.PV);
+    EXPECT_EQ(l["FV"].toDouble(), engineLoan.FV);
+    for (std::size_t k = 0; k < rows.values.size(); ++k) {
+        const std::vector<double>& v = rows.values[k];
+        EXPECT_EQ(v[kBegin], e.table.BegBalance[k]) << k;
+        EXPECT_EQ(v[kPayment], e.table.PaymentAmount[k]) << k;
+        EXPECT_EQ(v[kInterest], e.table.InterestPaid[k]) << k;
+        EXPECT_EQ(v[kPrincipal], e.table.PrincipalPaid[k]) << k;
+        EXPECT_EQ(v[kInterestDue], e.table.InterestDue[k]) << k;
+        EXPECT_EQ(rows.rates[k], e.AnnualRate[k]) << k;
+        QStringList marks;
+        if (e.Marks[k] & kPaymentChange)
+            marks << "paymentChange";
+        if (e.Marks[k] & kRateChange)
+            marks << "rateChange";
+        if (e.Marks[k] & kNegativeAmortization)
+            marks << "negativeAmortization";
+        EXPECT_EQ(rows.marks[k], marks) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, CliPlanTest,
+    ::testing::Values(
+        PlanCase{"Seasonal",
+                 {"--amount", "50000", "--rate", "9", "--payments", "120", "--series", "skip",
+                  "--make-count", "9", "--skip-count", "3"},
+                 "actuarial",
+                 "payment",
+                 seasonal},
+        PlanCase{"SeasonalUSRule",
+                 {"--amount", "50000", "--rate", "9", "--payments", "120", "--series", "skip",
+                  "--make-count", "9", "--skip-count", "3"},
+                 "us-rule",
+                 "payment",
+                 seasonal},
+        PlanCase{"InterestOnlyYears",
+                 {"--amount", "200000", "--rate", "6.5", "--payments", "360", "--series",
+                  "interest-only", "--series-periods", "60"},
+                 "actuarial",
+                 "payment",
+                 interestOnly},
+        PlanCase{"Arm51",
+                 {"--amount", "300000", "--rate", "6", "--payments", "360", "--adjustable",
+                  "--initial-change-period", "60", "--change-interval", "12",
+                  "--max-initial-change", "2", "--max-change", "2", "--rate-cap", "5"},
+                 "actuarial",
+                 "payment",
+                 arm},
+        PlanCase{"Graduated",
+                 {"--amount", "150000", "--rate", "7", "--payments", "360", "--series",
+                  "percent-step", "--starting-amount", "900", "--percent-change", "7.5",
+                  "--per-level", "12", "--series-periods", "60"},
+                 "actuarial",
+                 "payment",
+                 graduated},
+        PlanCase{"IndexedArmEndingBalance",
+                 {"--amount", "100000", "--rate", "7", "--payments", "120", "--payment", "1100",
+                  "--adjustable", "--initial-change-period", "36", "--change-interval", "12",
+                  "--index", "3", "--margin", "2.75", "--index-change", "-0.5"},
+                 "actuarial",
+                 "ending-balance",
+                 indexed},
+        PlanCase{"FixedPrincipalTerm",
+                 {"--amount", "60000", "--rate", "5", "--payment", "800", "--series",
+                  "fixed-principal", "--principal-amount", "500", "--series-periods", "24"},
+                 "actuarial",
+                 "payments",
+                 nothing},
+        PlanCase{"AmountStepAmount",
+                 {"--rate", "8", "--payment", "1000", "--payments", "240", "--series",
+                  "amount-step", "--starting-amount", "600", "--amount-change", "50", "--per-level",
+                  "12", "--series-start", "13", "--series-periods", "84"},
+                 "us-rule",
+                 "amount",
+                 nothing},
+        PlanCase{"ExistingFixed",
+                 {"--amount", "80000", "--rate", "6", "--payments", "180", "--series",
+                  "existing-fixed", "--note-balance", "20000", "--note-principal", "250",
+                  "--note-rate", "4.5", "--series-periods", "80"},
+                 "actuarial",
+                 "payment",
+                 nothing}),
+    [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    std::vector<std::string> extra;
+    int status;
+    std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    for (const std::string& a : c.extra)
+        *os << a << ' ';
+}
+
+class CliPlanRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CliPlanRefusalTest, SaysWhatIsWrong) {
+    std::vector<std::string> args = {"--amount", "100000", "--rate", "7.5", "--payments", "360"};
+    args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
+    CliRun r = run(args);
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
+    EXPECT_EQ(r.err, "amortiva-cli: " + GetParam().message + "\n");
+    EXPECT_TRUE(r.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliPlanRefusalTest,
+    ::testing::Values(
+        RefusalCase{{"--series", "balloon"},
+                    2,
+                    "--series: 'balloon' is not one of amount-step|percent-step|skip|"
+                    "interest-only|fixed-principal|existing-fixed"},
+        RefusalCase{{"--series", "skip", "--series", "skip"}, 2, "--series given twice"},
+        RefusalCase{{"--adjustable", "--adjustable"}, 2, "--adjustable given twice"},
+        RefusalCase{{"--series-start", "5"}, 2, "--series-start: only with --series"},
+        RefusalCase{{"--series", "skip", "--amount-change", "5"},
+                    2,
+                    "--amount-change: only with --series amount-step"},
+        RefusalCase{{"--series", "interest-only", "--per-level", "2"},
+                    2,
+                    "--per-level: only with --series amount-step|percent-step"},
+        RefusalCase{{"--margin", "2"}, 2, "--margin: only with --adjustable"},
+        RefusalCase{{"--adjustable", "--change-interval", "12"},
+                    2,
+                    "--adjustable needs --initial-change-period N"},
+        RefusalCase{{"--adjustable", "--initial-change-period", "60"},
+                    2,
+                    "--adjustable needs --change-interval N"},
+        RefusalCase{{"--series", "amount-step", "--per-level", "1.5"},
+                    2,
+                    "--per-level: Number Per Level must be a whole number of payments"},
+        RefusalCase{{"--series", "amount-step", "--per-level", "0"},
+                    2,
+                    "--per-level: must be from 1 to 100000"},
+        RefusalCase{{"--series", "skip", "--make-count", "2.5"},
+                    2,
+                    "--make-count: '2.5' is not a whole number"},
+        RefusalCase{{"--series", "skip", "--make-count", "0", "--skip-count", "0"},
+                    2,
+                    "--make-count, --skip-count: cannot both be 0"},
+        RefusalCase{{"--series", "percent-step", "--percent-change", "-100"},
+                    2,
+                    "--percent-change: must be above -100 and at most 1000"},
+        RefusalCase{{"--series", "skip", "--make-amount", "-1"},
+                    2,
+                    "--make-amount: must be from 0 to 1000000000000"},
+        RefusalCase{{"--series", "skip", "--series-start", "0"},
+                    2,
+                    "--series-start: must be a whole number from 1 to 100000"},
+        RefusalCase{{"--series", "existing-fixed", "--note-rate", "1001"},
+                    2,
+                    "--note-rate: must be from 0 to 1000"},
+        RefusalCase{{"--adjustable", "--initial-change-period", "60", "--change-interval", "12",
+                     "--rate-cap", "x"},
+                    2,
+                    "--rate-cap: 'x' is not a number (digits and one '.')"},
+        RefusalCase{{"--series", "skip", "--series-start", "361"},
+                    2,
+                    "The series starts at payment 361, after the last payment (payment 360)."},
+        RefusalCase{{"--series", "interest-only", "--method", "rule-of-78"},
+                    2,
+                    "The Rule of 78 spreads a precomputed charge over level payments: a payment "
+                    "series or an adjustable rate needs the Actuarial method or the U.S. Rule."}));
+
+TEST(CliPlans, RateUnknownWithAnAdjustableRateIsRefused) {
+    CliRun r =
+        run({"--amount", "100000", "--payment", "800", "--payments", "360", "--solve", "rate",
+             "--adjustable", "--initial-change-period", "60", "--change-interval", "12"});
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find("adjustable"), std::string::npos) << r.err;
+}
+
+TEST(CliPlans, RegularAndFixedJsonShowsThePlainPlansAndTheLoansRate) {
+    CliRun r = run({"--amount", "1200", "--rate", "12", "--payments", "12", "--format", "json"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const QJsonObject j = parse(r.out);
+    EXPECT_EQ(j["paymentPlan"].toObject()["series"].toString(), "regular");
+    EXPECT_FALSE(j["ratePlan"].toObject()["adjustable"].toBool(true));
+    const Rows rows = paymentRows(j);
+    ASSERT_EQ(rows.rates.size(), 12u);
+    for (double rate : rows.rates)
+        EXPECT_EQ(rate, 0.12);
+}
+
+TEST(CliPlans, PlanOptionsWithADocumentAreRefused) {
+    CliRun r = run({"loan.amortiva", "--series", "skip"});
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find("--series: the loan comes from the document"), std::string::npos) << r.err;
+    r = run({"loan.amortiva", "--adjustable"});
+    EXPECT_NE(r.err.find("--adjustable: the loan comes from the document"), std::string::npos)
+        << r.err;
+}
+
+TEST(CliPlans, HelpListsThePlanOptions) {
+    CliRun r = run({"--help"});
+    for (const char* option : {"--series ",
+                               "--series-start",
+                               "--series-periods",
+                               "--starting-amount",
+                               "--amount-change",
+                               "--percent-change",
+                               "--per-level",
+                               "--make-amount",
+                               "--skip-amount",
+                               "--make-count",
+                               "--skip-count",
+                               "--principal-amount",
+                               "--note-balance",
+                               "--note-principal",
+                               "--note-rate",
+                               "--adjustable",
+                               "--initial-change-period",
+                               "--max-initial-change",
+                               "--change-interval",
+                               "--max-change",
+                               "--rate-cap",
+                               "--index ",
+                               "--margin",
+                               "--index-change"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+} // namespace
