@@ -70,6 +70,14 @@ std::string fixedText(double value, int decimals) {
 
 std::string leftFixedText(double value, int width, int decimals) {
     std::string s = fixedText(value, decimals);
+    // Beyond what a cell shows in fixed form, the cell's short scientific form: the summary
+    // and the report then agree with the table and keep their columns.
+    if (s.size() > 19 && std::isfinite(value)) {
+        char text[64];
+        const auto result =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+        s.assign(text, result.ptr);
+    }
     if (s.size() < std::size_t(width))
         s.append(std::size_t(width) - s.size(), ' ');
     return s;

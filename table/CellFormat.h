@@ -23,7 +23,9 @@ std::size_t formatFixed(char* out, std::size_t size, double value, int width, in
 // `value` with `decimals` decimals and no padding ("%.*f" in the C locale, without "-0").
 std::string fixedText(double value, int decimals);
 
-// `value` with `decimals` decimals, left-aligned and padded with spaces to `width` ("%-*.*f").
+// `value` with `decimals` decimals, left-aligned and padded with spaces to `width` ("%-*.*f");
+// a value whose fixed form would be longer than a cell's 19 characters takes the cells'
+// scientific form with eight decimals instead ("8.33333333e+16").
 std::string leftFixedText(double value, int width, int decimals);
 
 } // namespace amortiva

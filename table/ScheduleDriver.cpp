@@ -165,6 +165,21 @@ void setDate(AmorTableItem::CellBuffer& cell, const CDate& date) {
     setCell(cell, text, 15);
 }
 
+// A year's total, summed from its rows with the rounding error carried along (Neumaier), so
+// that it is the sum of the rows however large the running totals around it have grown.
+class YearSum {
+public:
+    void add(double x) {
+        const double t = sum_ + x;
+        carry_ += std::fabs(sum_) >= std::fabs(x) ? (sum_ - t) + x : (x - t) + sum_;
+        sum_ = t;
+    }
+    double value() const { return sum_ + carry_; }
+
+private:
+    double sum_ = 0, carry_ = 0;
+};
+
 CDate periodDate(const CDate& start, std::int32_t frequency, long periods) {
     CDate d = start;
     d.AddTimePeriod(frequency, periods);
@@ -193,27 +208,24 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
     int currentYear = paymentStart.Year;
     int lastYearWithRow = 0;
     std::size_t insertion = 0;
-    double yearStartInterest = 0, yearStartPrincipal = 0, yearStartPayment = 0;
+    YearSum yearInterest, yearPrincipal, yearPayment, yearAccrued;
     double yearBeginning = t.BegBalance[0];
-    double yearAccrued = 0;
 
     // The year row of a year is built when the year closes; its slot is held from the start.
     rows.emplace_back();
     if (values)
         values->emplace_back();
 
-    auto closeYear = [&](long r) {
+    auto closeYear = [&]() {
         AmorTableItem::CellBuffer yearTexts[AmorTableItem::kCells];
         std::memcpy(yearTexts, texts, sizeof yearTexts);
         std::snprintf(yearTexts[AmorTableItem::kYear], AmorTableItem::kCellSize, "%10ld",
                       long(currentYear));
         setAmount(yearTexts[AmorTableItem::kBeginningBalance], yearBeginning);
-        setAmount(yearTexts[AmorTableItem::kInterestPaid],
-                  t.CumInterestPaid[r] - yearStartInterest);
-        setAmount(yearTexts[AmorTableItem::kAccruedInterest], yearAccrued);
-        setAmount(yearTexts[AmorTableItem::kPrincipalPaid],
-                  t.CumPrincipalPaid[r] - yearStartPrincipal);
-        setAmount(yearTexts[AmorTableItem::kPayment], t.CumPayment[r] - yearStartPayment);
+        setAmount(yearTexts[AmorTableItem::kInterestPaid], yearInterest.value());
+        setAmount(yearTexts[AmorTableItem::kAccruedInterest], yearAccrued.value());
+        setAmount(yearTexts[AmorTableItem::kPrincipalPaid], yearPrincipal.value());
+        setAmount(yearTexts[AmorTableItem::kPayment], yearPayment.value());
 
         const std::string key = latchKey(long(insertion));
         bool expanded = true;
@@ -228,10 +240,10 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
             v[AmorTableItem::kYear] = currentYear;
             v[AmorTableItem::kPaymentNumber] = blank;
             v[AmorTableItem::kBeginningBalance] = yearBeginning;
-            v[AmorTableItem::kInterestPaid] = t.CumInterestPaid[r] - yearStartInterest;
-            v[AmorTableItem::kAccruedInterest] = yearAccrued;
-            v[AmorTableItem::kPrincipalPaid] = t.CumPrincipalPaid[r] - yearStartPrincipal;
-            v[AmorTableItem::kPayment] = t.CumPayment[r] - yearStartPayment;
+            v[AmorTableItem::kInterestPaid] = yearInterest.value();
+            v[AmorTableItem::kAccruedInterest] = yearAccrued.value();
+            v[AmorTableItem::kPrincipalPaid] = yearPrincipal.value();
+            v[AmorTableItem::kPayment] = yearPayment.value();
         }
     };
 
@@ -253,7 +265,10 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
         const double ending = t.BegBalance[r] - t.PrincipalPaid[r] + t.InterestDue[r];
         setAmount(texts[AmorTableItem::kEndingBalance], ending);
 
-        yearAccrued += t.AccruedInterest[r];
+        yearAccrued.add(t.AccruedInterest[r]);
+        yearInterest.add(t.InterestPaid[r]);
+        yearPrincipal.add(t.PrincipalPaid[r]);
+        yearPayment.add(t.PaymentAmount[r]);
         rows.emplace_back(1, false, false, texts);
         if (values) {
             rowValues = {blank,
@@ -275,14 +290,11 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
 
         const CDate next = periodDate(paymentStart, frequency, r + 1);
         if (next.Year != currentYear) {
-            closeYear(r);
+            closeYear();
             lastYearWithRow = currentYear;
             currentYear = next.Year;
-            yearStartInterest = t.CumInterestPaid[r];
-            yearStartPrincipal = t.CumPrincipalPaid[r];
-            yearStartPayment = t.CumPayment[r];
             yearBeginning = ending;
-            yearAccrued = 0;
+            yearInterest = yearPrincipal = yearPayment = yearAccrued = YearSum();
             insertion = rows.size();
             rows.emplace_back();
             if (values)
@@ -292,7 +304,7 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
     }
 
     if (currentYear != lastYearWithRow && rows.size() > insertion + 1) {
-        closeYear(n - 1);
+        closeYear();
     } else {
         rows.pop_back(); // the slot held for a year that got no payments
         if (values)

@@ -86,6 +86,20 @@ TEST(ScheduleRows, MarchStartGivesThreeYearsOverTwentyFourPayments) {
     EXPECT_STREQ(r.rows[0].cell(AmorTableItem::kBeginningBalance), "      10000.000");
 }
 
+// A year row is the sum of its rows, not the difference of two running totals: near 10^13 a
+// double's step is a few mills, so a difference would print another last digit.
+TEST(ScheduleRows, YearRowsOfHugeLoansAreTheSumsOfTheirRows) {
+    // 12 payments from 02/01/2024: eleven in 2024, then January 2025 alone.
+    loan l = monthlyLoan(jd(2024, 1, 1), jd(2024, 2, 1), 12, 1e12, 999);
+    MemoryLatch latch;
+    AmortizeResult r = amortizeLoan(l, {int32_t(jd(2024, 2, 1)), 0, 0}, true, latch);
+    ASSERT_EQ(r.status, SolveStatus::Solved);
+    ASSERT_EQ(r.rows.size(), 14u);
+    for (int c : {AmorTableItem::kPayment, AmorTableItem::kInterestPaid,
+                  AmorTableItem::kPrincipalPaid, AmorTableItem::kAccruedInterest})
+        EXPECT_STREQ(r.rows[12].cell(c), r.rows[13].cell(c)) << c;
+}
+
 TEST(ScheduleRows, PaymentRowCells) {
     loan l = monthlyLoan(jd(2024, 2, 10), jd(2024, 3, 10), 12);
     MemoryLatch latch;
@@ -435,6 +449,15 @@ TEST(Formatting, FiguresKeepTheirPointWhateverTheLocale) {
     char cell[20];
     formatAmount(cell, -12.5);
     EXPECT_STREQ(cell, "        -12.500");
+}
+
+TEST(SummaryText, FiguresTooLongForACellTakeItsShortForm) {
+    SummaryFigures f;
+    f.totalPayments = 83333333333333344.0;
+    f.totalInterest = 999999999999999.0; // 19 characters: still fixed
+    const std::string text = summaryText(f, CDate(1, 1, 2024));
+    EXPECT_NE(text.find("Total payments:    8.33333333e+16 \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Total interest:    999999999999999.000\n"), std::string::npos) << text;
 }
 
 TEST(SummaryText, NoMinusZero) {
