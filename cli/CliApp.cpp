@@ -884,11 +884,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return kExitUsage;
     } else {
         enterOptions(o, doc);
-        // What the plans and the loan together cannot be is bad input, as an entry out of range.
-        if (const std::string why = validate(doc.loan, doc.Payments, doc.Rates); !why.empty()) {
-            err << "amortiva-cli: " << why << '\n';
-            return kExitUsage;
-        }
+    }
+    // What the plans and the loan together cannot be is bad input, as an entry out of range.
+    if (const std::string why = validate(doc.loan, doc.Payments, doc.Rates); !why.empty()) {
+        err << "amortiva-cli: " << why << '\n';
+        return kExitUsage;
     }
     if (!doc.canCalculate()) {
         // Only a document can leave entries missing or outside their ranges; name them.

@@ -3,7 +3,9 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,44 @@ const std::array<const char*, 9> kBorrowerKeys = {"BNam", "BAdd", "BCit", "BSta"
                                                   "BPho", "BFax", "BAcc", "BNot"};
 const std::array<const char*, 9> kLenderKeys = {"LCom", "LAdd", "LCit", "LSta", "LZip",
                                                 "LPho", "LFax", "LBra", "LNot"};
+
+namespace {
+
+// A count of the plans as an int32 field: larger counts than any schedule holds are kept at
+// the int32 range's ends, which the plans' checks refuse or read as the same plan.
+std::int32_t count32(long v) {
+    return std::int32_t(std::clamp<long>(v, INT32_MIN, INT32_MAX));
+}
+
+// The payment series and the rate plan; rates and percents as fractions, like "AnRate".
+void addPlans(Message& m, const PaymentPlan& p, const RatePlan& r) {
+    m.AddInt32("PaySeries", std::int32_t(p.series));
+    m.AddInt32("PaySeriesStart", count32(p.startingPeriod));
+    m.AddInt32("PaySeriesPeriods", count32(p.numberOfPeriods));
+    m.AddDouble("PayStartingAmount", p.startingAmount);
+    m.AddDouble("PayAmountChange", p.amountChange);
+    m.AddDouble("PayPercentChange", p.percentChange);
+    m.AddDouble("PayPerLevel", p.numberPerLevel);
+    m.AddDouble("PayMakeAmount", p.makeAmount);
+    m.AddDouble("PaySkipAmount", p.skipAmount);
+    m.AddInt32("PayMakeCount", count32(p.makeCount));
+    m.AddInt32("PaySkipCount", count32(p.skipCount));
+    m.AddDouble("PayPrincipalAmount", p.principalAmount);
+    m.AddDouble("PayNoteBalance", p.noteBalance);
+    m.AddDouble("PayNotePrincipal", p.notePrincipal);
+    m.AddDouble("PayNoteRate", p.noteRate);
+    m.AddBool("RateAdjustable", r.adjustable);
+    m.AddInt32("RateInitialChangePeriod", count32(r.initialChangePeriod));
+    m.AddInt32("RateChangeInterval", count32(r.changeInterval));
+    m.AddDouble("RateMaxInitialChange", r.maxInitialChange);
+    m.AddDouble("RateMaxChange", r.maxSubsequentChange);
+    m.AddDouble("RateCapFloor", r.rateCapFloor);
+    m.AddDouble("RateIndex", r.initialRateIndex);
+    m.AddDouble("RateMargin", r.rateMargin);
+    m.AddDouble("RateIndexChange", r.indexChange);
+}
+
+} // namespace
 
 Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     const ::loan& l = s.loan;
@@ -44,6 +84,7 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddBool("AutoCalculate", s.AutoCalculate);
     m.AddBool("TableCalculate", s.TableCalculate);
     m.AddInt32("SolveFlag", std::int32_t(l.SFlag));
+    addPlans(m, s.Payments, s.Rates);
     if (layout.frame)
         m.AddRect("FrameRect", *layout.frame);
     if (layout.maximized)
@@ -145,6 +186,40 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     check(solveStatus, "SolveFlag");
     if (solveStatus == Status::Ok)
         d.solveFlag = solve;
+    // The plans; a document without them has the plain schedule.
+    std::int32_t series = std::int32_t(d.payments.series);
+    check(m.FindInt32("PaySeries", &series), "PaySeries");
+    auto count = [&](const char* name, long& slot) {
+        std::int32_t v = count32(slot);
+        check(m.FindInt32(name, &v), name);
+        slot = v;
+    };
+    auto amount = [&](const char* name, double& slot) { check(m.FindDouble(name, &slot), name); };
+    PaymentPlan& p = d.payments;
+    count("PaySeriesStart", p.startingPeriod);
+    count("PaySeriesPeriods", p.numberOfPeriods);
+    amount("PayStartingAmount", p.startingAmount);
+    amount("PayAmountChange", p.amountChange);
+    amount("PayPercentChange", p.percentChange);
+    amount("PayPerLevel", p.numberPerLevel);
+    amount("PayMakeAmount", p.makeAmount);
+    amount("PaySkipAmount", p.skipAmount);
+    count("PayMakeCount", p.makeCount);
+    count("PaySkipCount", p.skipCount);
+    amount("PayPrincipalAmount", p.principalAmount);
+    amount("PayNoteBalance", p.noteBalance);
+    amount("PayNotePrincipal", p.notePrincipal);
+    amount("PayNoteRate", p.noteRate);
+    RatePlan& r = d.rates;
+    check(m.FindBool("RateAdjustable", &r.adjustable), "RateAdjustable");
+    count("RateInitialChangePeriod", r.initialChangePeriod);
+    count("RateChangeInterval", r.changeInterval);
+    amount("RateMaxInitialChange", r.maxInitialChange);
+    amount("RateMaxChange", r.maxSubsequentChange);
+    amount("RateCapFloor", r.rateCapFloor);
+    amount("RateIndex", r.initialRateIndex);
+    amount("RateMargin", r.rateMargin);
+    amount("RateIndexChange", r.indexChange);
     QRectF frame;
     const Status frameStatus = m.FindRect("FrameRect", &frame);
     check(frameStatus, "FrameRect");
@@ -197,6 +272,10 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
         return refuse("the prepaid interest days are negative");
     if (d.totalPayPeriods < 0)
         return refuse("the number of payments is negative");
+    if (series < std::int32_t(PaymentPlan::Series::Regular) ||
+        series > std::int32_t(PaymentPlan::Series::ExistingFixed))
+        return refuse("the payment series it names is none of the seven");
+    d.payments.series = PaymentPlan::Series(series);
     switch (storedSolveFlag(d) & ~std::int32_t(::loan::kAdvance)) {
     case ::loan::kSolvePV:
     case ::loan::kSolveRate:
@@ -230,6 +309,8 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
     // that one: every stored entry (the payment among them) stays as it was saved.
     l.set(d.pv, d.rate, years, d.payment, ::loan::kSolveType(storedSolveFlag(d)), d.perYear,
           d.compoundPerYear, d.fv, s.DayCountBasis, s.ComputeMethod);
+    s.Payments = d.payments;
+    s.Rates = d.rates;
     s.LoanCalculateFlag = d.calculateFlag;
     s.AutoCalculate = d.autoCalculate;
     s.TableCalculate = d.tableCalculate;

@@ -57,6 +57,8 @@ struct LoanDocument {
     std::int8_t sfFlag = 59;
     bool autoCalculate = false, tableCalculate = true;
     std::optional<std::int32_t> solveFlag;
+    PaymentPlan payments; // "Regular" and fixed when the document has no plan fields
+    RatePlan rates;
     DocumentLayout layout;
 };
 

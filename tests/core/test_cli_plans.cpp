@@ -19,6 +19,7 @@
 #include "engine/StructuredSchedule.h"
 #include "window/CommandCodes.h"
 #include "window/DocumentState.h"
+#include "window/LoanDocumentFile.h"
 
 using namespace amortiva;
 
@@ -274,6 +275,30 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
     }
 }
 
+TEST_P(CliPlanTest, SavedDocumentReopensToTheSameJson) {
+    const PlanCase& c = GetParam();
+    char dir[] = "/tmp/amortiva-plans-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string doc = std::string(dir) + "/plan.amortiva";
+    std::vector<std::string> args = {"--loan-start", "01/01/2024", "--method", c.method, "--solve",
+                                     c.solve,        "--format",   "json",     "--save", doc};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun saved = run(args);
+    ASSERT_EQ(saved.status, kExitOk) << saved.err;
+    CliRun reopened = run({doc, "--format", "json"});
+    ASSERT_EQ(reopened.status, kExitOk) << reopened.err;
+    if (std::string(c.solve) == "amount") {
+        // The stored amount is the solver's starting point; the solved amount is "solved".
+        for (std::string* json : {&saved.out, &reopened.out})
+            if (const auto at = json->find("\"PV\":"); at != std::string::npos)
+                json->erase(at, json->find(',', at) + 1 - at);
+    }
+    EXPECT_EQ(reopened.out, saved.out);
+    EXPECT_NE(saved.out.find("\"marks\":[\""), std::string::npos);
+    std::remove(doc.c_str());
+    rmdir(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Plans, CliPlanTest,
     ::testing::Values(
@@ -475,6 +500,199 @@ TEST(CliPlans, HelpListsThePlanOptions) {
                                "--margin",
                                "--index-change"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+// The message of a document with every plan field set to a value of its own.
+Message planDocument(DocumentState& state) {
+    PaymentPlan& p = state.Payments;
+    p.series = PaymentPlan::Series::ExistingFixed;
+    p.startingPeriod = 3;
+    p.numberOfPeriods = 40;
+    p.startingAmount = 101.5;
+    p.amountChange = -2.25;
+    p.percentChange = 0.031;
+    p.numberPerLevel = 6;
+    p.makeAmount = 77.125;
+    p.skipAmount = 1.5;
+    p.makeCount = 10;
+    p.skipCount = 2;
+    p.principalAmount = 333.25;
+    p.noteBalance = 12345.5;
+    p.notePrincipal = 99.75;
+    p.noteRate = 0.0425;
+    RatePlan& r = state.Rates;
+    r.adjustable = true;
+    r.initialChangePeriod = 84;
+    r.changeInterval = 6;
+    r.maxInitialChange = 0.03;
+    r.maxSubsequentChange = 0.015;
+    r.rateCapFloor = 0.055;
+    r.initialRateIndex = 0.041;
+    r.rateMargin = 0.0275;
+    r.indexChange = -0.0025;
+    return documentMessage(state, DocumentLayout{});
+}
+
+TEST(PlanDocument, EveryPlanFieldReadsBack) {
+    DocumentState state(kToday);
+    const Message m = planDocument(state);
+    LoanDocument d;
+    std::string why;
+    ASSERT_TRUE(parseDocument(m, d, &why)) << why;
+    DocumentState reopened(kToday);
+    applyDocument(d, reopened);
+    // Writing the reopened state gives the same message, field for field and bit for bit.
+    QByteArray first, second;
+    ASSERT_EQ(m.Flatten(&first), Status::Ok);
+    ASSERT_EQ(documentMessage(reopened, DocumentLayout{}).Flatten(&second), Status::Ok);
+    EXPECT_EQ(first, second);
+    // And every field comes back as it was.
+    const PaymentPlan &a = state.Payments, &b = reopened.Payments;
+    EXPECT_EQ(b.series, a.series);
+    EXPECT_EQ(b.startingPeriod, a.startingPeriod);
+    EXPECT_EQ(b.numberOfPeriods, a.numberOfPeriods);
+    EXPECT_EQ(b.startingAmount, a.startingAmount);
+    EXPECT_EQ(b.amountChange, a.amountChange);
+    EXPECT_EQ(b.percentChange, a.percentChange);
+    EXPECT_EQ(b.numberPerLevel, a.numberPerLevel);
+    EXPECT_EQ(b.makeAmount, a.makeAmount);
+    EXPECT_EQ(b.skipAmount, a.skipAmount);
+    EXPECT_EQ(b.makeCount, a.makeCount);
+    EXPECT_EQ(b.skipCount, a.skipCount);
+    EXPECT_EQ(b.principalAmount, a.principalAmount);
+    EXPECT_EQ(b.noteBalance, a.noteBalance);
+    EXPECT_EQ(b.notePrincipal, a.notePrincipal);
+    EXPECT_EQ(b.noteRate, a.noteRate);
+    const RatePlan &r = state.Rates, &q = reopened.Rates;
+    EXPECT_EQ(q.adjustable, r.adjustable);
+    EXPECT_EQ(q.initialChangePeriod, r.initialChangePeriod);
+    EXPECT_EQ(q.changeInterval, r.changeInterval);
+    EXPECT_EQ(q.maxInitialChange, r.maxInitialChange);
+    EXPECT_EQ(q.maxSubsequentChange, r.maxSubsequentChange);
+    EXPECT_EQ(q.rateCapFloor, r.rateCapFloor);
+    EXPECT_EQ(q.initialRateIndex, r.initialRateIndex);
+    EXPECT_EQ(q.rateMargin, r.rateMargin);
+    EXPECT_EQ(q.indexChange, r.indexChange);
+}
+
+TEST(PlanDocument, ADocumentWithoutPlanFieldsIsRegularAndFixed) {
+    DocumentState state(kToday);
+    Message m = planDocument(state);
+    for (const char* name : {"PaySeries",
+                             "PaySeriesStart",
+                             "PaySeriesPeriods",
+                             "PayStartingAmount",
+                             "PayAmountChange",
+                             "PayPercentChange",
+                             "PayPerLevel",
+                             "PayMakeAmount",
+                             "PaySkipAmount",
+                             "PayMakeCount",
+                             "PaySkipCount",
+                             "PayPrincipalAmount",
+                             "PayNoteBalance",
+                             "PayNotePrincipal",
+                             "PayNoteRate",
+                             "RateAdjustable",
+                             "RateInitialChangePeriod",
+                             "RateChangeInterval",
+                             "RateMaxInitialChange",
+                             "RateMaxChange",
+                             "RateCapFloor",
+                             "RateIndex",
+                             "RateMargin",
+                             "RateIndexChange"})
+        ASSERT_EQ(m.RemoveName(name), Status::Ok) << name;
+    LoanDocument d;
+    ASSERT_TRUE(parseDocument(m, d));
+    DocumentState reopened(kToday);
+    reopened.Payments.series = PaymentPlan::Series::SkipPayment; // what a window had before
+    reopened.Rates.adjustable = true;
+    applyDocument(d, reopened);
+    EXPECT_FALSE(isStructured(reopened.Payments, reopened.Rates));
+    EXPECT_EQ(reopened.Payments.numberPerLevel, 1);
+    EXPECT_EQ(reopened.Payments.makeCount, 1);
+}
+
+TEST(PlanDocument, FieldsTheReaderDoesNotKnowAreLeftAlone) {
+    // What a program that knows no plans does with a document that has them.
+    DocumentState state(kToday);
+    Message m = planDocument(state);
+    m.AddDouble("SomeLaterField", 1.5);
+    m.AddString("AnotherLaterField", QStringLiteral("text"));
+    LoanDocument d;
+    std::string why;
+    EXPECT_TRUE(parseDocument(m, d, &why)) << why;
+}
+
+TEST(PlanDocument, AWrongTypeOrAnUnknownSeriesIsDamage) {
+    struct Case {
+        const char* name;
+        void (*spoil)(Message&);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"series as a double",
+         [](Message& m) {
+             m.RemoveName("PaySeries");
+             m.AddDouble("PaySeries", 1);
+         },
+         "field \"PaySeries\" has the wrong type"},
+        {"series 7",
+         [](Message& m) {
+             m.RemoveName("PaySeries");
+             m.AddInt32("PaySeries", 7);
+         },
+         "the payment series it names is none of the seven"},
+        {"series -1",
+         [](Message& m) {
+             m.RemoveName("PaySeries");
+             m.AddInt32("PaySeries", -1);
+         },
+         "the payment series it names is none of the seven"},
+        {"adjustable as an int32",
+         [](Message& m) {
+             m.RemoveName("RateAdjustable");
+             m.AddInt32("RateAdjustable", 1);
+         },
+         "field \"RateAdjustable\" has the wrong type"},
+        {"a rate as a float",
+         [](Message& m) {
+             m.RemoveName("RateMargin");
+             m.AddFloat("RateMargin", 0.5f);
+         },
+         "field \"RateMargin\" has the wrong type"},
+    };
+    for (const Case& c : cases) {
+        DocumentState state(kToday);
+        Message m = planDocument(state);
+        c.spoil(m);
+        LoanDocument d;
+        std::string why;
+        EXPECT_FALSE(parseDocument(m, d, &why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
+}
+
+TEST(PlanDocument, ADocumentWhosePlanCannotBeIsRefusedWithTheReason) {
+    char dir[] = "/tmp/amortiva-plans-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string doc = std::string(dir) + "/bad.amortiva";
+    CliRun saved = run({"--amount", "1000", "--rate", "10", "--payments", "12", "--series",
+                        "amount-step", "--save", doc});
+    ASSERT_EQ(saved.status, kExitOk) << saved.err;
+    Message m(0);
+    QString error;
+    ASSERT_TRUE(readDocumentFile(QString::fromStdString(doc), m, &error));
+    m.RemoveName("PayPerLevel");
+    m.AddDouble("PayPerLevel", 2.5);
+    ASSERT_TRUE(writeDocumentFile(QString::fromStdString(doc), m, &error));
+    CliRun reopened = run({doc});
+    EXPECT_EQ(reopened.status, kExitUsage);
+    EXPECT_EQ(reopened.err,
+              "amortiva-cli: Number Per Level must be a whole number of payments, 1 or more.\n");
+    std::remove(doc.c_str());
+    rmdir(dir);
 }
 
 } // namespace
