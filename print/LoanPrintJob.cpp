@@ -4,6 +4,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPagedPaintDevice>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "print/PrintDestination.h"
@@ -150,14 +151,28 @@ void LoanPrintJob::DrawView(const TextView& view, const QFont& font, QPointF whe
     const QRectF target(at.x() * scale_, at.y() * scale_, view.frame.width() * k,
                         view.frame.height() * k);
     painter_.setPen(Qt::black);
-    if (contentScale_ == 1) {
-        painter_.setFont(font);
+    QFont drawn(font);
+    if (contentScale_ != 1)
+        drawn.setPointSizeF(font.pointSizeF() * contentScale_);
+    painter_.setFont(drawn);
+    // A line wider than its view (the largest amounts in a schedule column) narrows the view's
+    // text instead of losing its first digits at the edge; the letters' height, and so the
+    // lines' spacing beside the other columns, stays.
+    const QFontMetricsF metrics(drawn, painter_.device());
+    double widest = 0;
+    for (const QString& line : view.text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+    const int flags = int(view.alignment | Qt::AlignTop);
+    if (widest > target.width() && target.width() > 0) {
+        const double narrowing = target.width() / widest;
+        painter_.save();
+        painter_.translate(target.topLeft());
+        painter_.scale(narrowing, 1);
+        painter_.drawText(QRectF(0, 0, widest, target.height()), flags, view.text);
+        painter_.restore();
     } else {
-        QFont scaled(font);
-        scaled.setPointSizeF(font.pointSizeF() * contentScale_);
-        painter_.setFont(scaled);
+        painter_.drawText(target, flags, view.text);
     }
-    painter_.drawText(target, int(view.alignment | Qt::AlignTop), view.text);
 }
 
 void LoanPrintJob::SpoolPage() {

@@ -49,7 +49,8 @@ std::vector<AmorTableItem> numberedRows(int count) {
 
 // A loan of 100 000 made 12/15/2023 with payments from 01/15/2024, solved for its payment and
 // amortized as the window does; `choices` are menu choices applied first.
-ReportData solvedLoan(const QList<std::uint32_t>& choices, double ratePercent, int payments) {
+ReportData solvedLoan(const QList<std::uint32_t>& choices, double ratePercent, int payments,
+                      double amount = 100000) {
     DocumentState doc(CDate(12, 1, 2023));
     for (std::uint32_t c : choices)
         doc.applyChoice(c);
@@ -57,7 +58,7 @@ ReportData solvedLoan(const QList<std::uint32_t>& choices, double ratePercent, i
     doc.enterDate(code::PSen, CDate(1, 15, 2024).JulianDay(), true);
     doc.enterNumber(code::NPen, payments);
     doc.enterNumber(code::ARen, ratePercent);
-    doc.enterNumber(code::LBen, 100000);
+    doc.enterNumber(code::LBen, amount);
     MemoryLatch latch;
     AmortizeResult result = doc.amortize(true, latch);
     return ReportData{doc.loan, std::move(result.rows), QStringLiteral("Loan")};
@@ -342,6 +343,30 @@ private slots:
         QVERIFY(pmt);
         QVERIFY2(qAbs(pmt->xMax - (contentLeft + 40 * k)) < 1.5,
                  qPrintable(QString::number(pmt->xMax)));
+    }
+
+    // The largest amounts an entry takes are wider than a column in the report's font: the
+    // column's text is set smaller rather than cut at the column's left edge.
+    void largeAmountsStayInsideTheirColumns() {
+        SKIP_WITHOUT_PDFTOTEXT();
+        QVERIFY(print(solvedLoan({}, 7.5, 24, 999999999999.0)).printed);
+        const auto words = pdfWords(pdf_);
+        int checked = 0;
+        for (const QString& heading : {QStringLiteral("Balance"), QStringLiteral("Bal.")}) {
+            const PdfWord* title = findWord(words, 1, heading);
+            QVERIFY(title);
+            const double right = title->xMax, left = right - 75;
+            for (const PdfWord& w : words)
+                if (w.page == 1 && w.yMin > title->yMax && qAbs(w.xMax - right) < 1.5 &&
+                    w.text.contains(u'.')) {
+                    QVERIFY2(w.xMin >= left - 0.5,
+                             qPrintable(w.text + " starts at " + QString::number(w.xMin) +
+                                        ", its column at " + QString::number(left)));
+                    ++checked;
+                }
+        }
+        QVERIFY(checked > 20);
+        QVERIFY(pdfPages(pdf_).join(u'\n').contains("999999999999.000"));
     }
 
     void titleIsCentredAndShortenedToFit_data() {
