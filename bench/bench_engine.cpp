@@ -360,9 +360,15 @@ void BM_PlainEngine(benchmark::State& state, const Shape& s) {
 // adjustable rate (recast at each change), and the rows with their rates and marks.
 enum class Plan { InterestOnlyYears, GraduatedPayments, ArmRecast };
 
-void BM_Structured(benchmark::State& state, const Shape& s, Plan plan) {
+struct Plans {
     amortiva::PaymentPlan payments;
     amortiva::RatePlan rates;
+};
+
+Plans plansOf(const Shape& s, Plan plan) {
+    Plans p;
+    amortiva::PaymentPlan& payments = p.payments;
+    amortiva::RatePlan& rates = p.rates;
     switch (plan) {
     case Plan::InterestOnlyYears: // the first five years interest only
         payments.series = amortiva::PaymentPlan::Series::InterestOnly;
@@ -382,6 +388,11 @@ void BM_Structured(benchmark::State& state, const Shape& s, Plan plan) {
         rates.rateCapFloor = 0.05;
         break;
     }
+    return p;
+}
+
+void BM_Structured(benchmark::State& state, const Shape& s, Plan plan) {
+    const auto [payments, rates] = plansOf(s, plan);
     long n = 0;
     for (auto _ : state) {
         loan l = makeLoan(s, loan::kActuarial, loan::kSolvePayment, 0);
@@ -392,6 +403,27 @@ void BM_Structured(benchmark::State& state, const Shape& s, Plan plan) {
         }
         n = r.table.count;
         benchmark::DoNotOptimize(r.table.PrincipalDue.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_row"] = perRow(double(n));
+}
+
+// The structured schedule through the driver, as the window and amortiva-cli compute it: the
+// solve, the rows with their cells and the summary.
+void BM_FullStructured(benchmark::State& state, const Shape& s, Plan plan) {
+    const auto [payments, rates] = plansOf(s, plan);
+    const amortiva::ScheduleInputs inputs(std::int32_t(paymentStart(s)), 0, 0, payments, rates);
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        loan l = makeLoan(s, loan::kActuarial, loan::kSolvePayment, 0);
+        amortiva::MemoryLatch latch;
+        amortiva::AmortizeResult r = amortiva::amortizeLoan(l, inputs, true, latch);
+        if (r.status != amortiva::SolveStatus::Solved) {
+            state.SkipWithError("the loan did not solve");
+            return;
+        }
+        n = std::int64_t(r.annualRates.size());
+        benchmark::DoNotOptimize(r.rows.data());
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["per_row"] = perRow(double(n));
@@ -432,6 +464,9 @@ void registerAll() {
         benchmark::RegisterBenchmark(name.c_str(), BM_Structured, daily, plan);
         baselineOf().emplace_back(name, std::string("full/") + daily.name + "/actuarial");
         baselineOf().emplace_back(name, engine);
+        const std::string full = std::string("full/") + daily.name + "/structured-" + planName;
+        benchmark::RegisterBenchmark(full.c_str(), BM_FullStructured, daily, plan);
+        baselineOf().emplace_back(full, std::string("full/") + daily.name + "/actuarial");
     }
     benchmark::RegisterBenchmark("solve/rate/monthly-360", BM_SolveRate);
     benchmark::RegisterBenchmark("solve/term/monthly-360", BM_SolveTerm);
