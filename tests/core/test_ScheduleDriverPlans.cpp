@@ -1,0 +1,156 @@
+// The driver with a payment series or an adjustable rate: the structured schedule's rows, rates
+// and marks reach the result, its refusals and failures come back as failures with their reason,
+// and "Regular" with a fixed rate is the plain schedule.
+#include "table/ScheduleDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/StructuredSchedule.h"
+
+using namespace amortiva;
+
+namespace {
+
+long jd(int y, int m, int d) {
+    return CDate(m, d, y).JulianDay();
+}
+
+loan monthlyLoan(long payments, int method = loan::kActuarial) {
+    loan l(jd(2024, 1, 10), jd(2024, 2, 10), 365, method);
+    l.set(100000, 0.06, double(payments) / 12, 0, loan::kSolveType(loan::kSolvePayment), 12, 12, 0,
+          365, method);
+    return l;
+}
+
+PaymentPlan interestOnly(long periods) {
+    PaymentPlan p;
+    p.series = PaymentPlan::Series::InterestOnly;
+    p.numberOfPeriods = periods;
+    return p;
+}
+
+TEST(DriverPlans, RegularAndFixedAreThePlainSchedule) {
+    const loan l = monthlyLoan(360);
+    MemoryLatch a, b;
+    std::vector<RowValues> plainValues, planValues;
+    loan copy = l;
+    const loanTable plain = copy.amortize();
+    AmortizeResult r = amortizeLoan(l, {int32_t(jd(2024, 2, 10))}, true, a, &plainValues);
+    ASSERT_EQ(r.status, SolveStatus::Solved);
+    ASSERT_EQ(r.annualRates.size(), plain.count);
+    for (std::size_t k = 0; k < plain.count; ++k) {
+        EXPECT_EQ(r.annualRates[k], 0.06);
+        EXPECT_EQ(r.marks[k], 0) << k; // level payments, one rate, no negative amortization
+    }
+    EXPECT_EQ(r.loan.PerPayment, copy.PerPayment);
+    // Plans that are "Regular" and fixed, whatever their other values, change nothing.
+    PaymentPlan regular;
+    regular.startingAmount = 5000;
+    regular.numberPerLevel = 0.5;
+    RatePlan fixed;
+    fixed.rateMargin = 0.03;
+    AmortizeResult s =
+        amortizeLoan(l, {int32_t(jd(2024, 2, 10)), 0, 0, regular, fixed}, true, b, &planValues);
+    ASSERT_EQ(s.status, SolveStatus::Solved);
+    ASSERT_EQ(planValues.size(), plainValues.size());
+    for (std::size_t k = 0; k < planValues.size(); ++k)
+        for (std::size_t c = 1; c < planValues[k].size(); ++c)
+            if (!std::isnan(plainValues[k][c])) {
+                EXPECT_EQ(planValues[k][c], plainValues[k][c]) << k << ' ' << c;
+            }
+}
+
+TEST(DriverPlans, TheStructuredRowsRatesAndMarksComeThrough) {
+    const loan l = monthlyLoan(360);
+    RatePlan arm;
+    arm.adjustable = true;
+    arm.initialChangePeriod = 60;
+    arm.changeInterval = 12;
+    arm.maxInitialChange = arm.maxSubsequentChange = 0.02;
+    arm.rateCapFloor = 0.05;
+    MemoryLatch latch;
+    std::vector<RowValues> values;
+    AmortizeResult r = amortizeLoan(l, {int32_t(jd(2024, 2, 10)), 0, 0, interestOnly(24), arm},
+                                    true, latch, &values);
+    ASSERT_EQ(r.status, SolveStatus::Solved) << r.message;
+    loan engineLoan = l;
+    const StructuredSchedule e = amortize(engineLoan, interestOnly(24), arm);
+    ASSERT_EQ(r.annualRates, e.AnnualRate);
+    ASSERT_EQ(r.marks, e.Marks);
+    EXPECT_EQ(r.loan.PerPayment, engineLoan.PerPayment);
+    std::size_t payment = 0;
+    for (const RowValues& v : values) {
+        if (std::isnan(v[AmorTableItem::kPaymentNumber]))
+            continue;
+        EXPECT_EQ(v[AmorTableItem::kPayment], e.table.PaymentAmount[payment]) << payment;
+        EXPECT_EQ(v[AmorTableItem::kPrincipalPaid], e.table.PrincipalPaid[payment]) << payment;
+        ++payment;
+    }
+    EXPECT_EQ(payment, e.table.count);
+    EXPECT_EQ(r.annualRates[59], 0.06);
+    EXPECT_NEAR(r.annualRates[60], 0.08, 1e-15);
+    EXPECT_TRUE(r.marks[60] & kRateChange);
+    EXPECT_TRUE(r.marks[24] & kPaymentChange);
+    // The summary totals are the structured rows' own.
+    EXPECT_DOUBLE_EQ(r.summary.totalInterest, e.table.CumInterestPaid[e.table.count - 1]);
+}
+
+TEST(DriverPlans, ARefusedPlanFailsWithTheEnginesReason) {
+    struct Case {
+        const char* name;
+        loan l;
+        PaymentPlan payments;
+        RatePlan rates;
+        std::string message;
+    };
+    PaymentPlan fraction;
+    fraction.series = PaymentPlan::Series::AmountStep;
+    fraction.numberPerLevel = 2.5;
+    PaymentPlan late = interestOnly(0);
+    late.startingPeriod = 361;
+    RatePlan noInterval;
+    noInterval.adjustable = true;
+    noInterval.initialChangePeriod = 12;
+    const Case cases[] = {
+        {"fraction per level",
+         monthlyLoan(360),
+         fraction,
+         {},
+         "Number Per Level must be a whole number of payments, 1 or more."},
+        {"series after the last payment",
+         monthlyLoan(360),
+         late,
+         {},
+         "The series starts at payment 361, after the last payment (payment 360)."},
+        {"no change interval",
+         monthlyLoan(360),
+         {},
+         noInterval,
+         "Subsequent Change Interval must be 1 payment or more."},
+        {"rule of 78",
+         monthlyLoan(360, loan::kRuleOf78),
+         interestOnly(12),
+         {},
+         "The Rule of 78 spreads a precomputed charge over level payments: a payment series "
+         "or an adjustable rate needs the Actuarial method or the U.S. Rule."},
+    };
+    for (const Case& c : cases) {
+        MemoryLatch latch;
+        AmortizeResult r =
+            amortizeLoan(c.l, {int32_t(jd(2024, 2, 10)), 0, 0, c.payments, c.rates}, true, latch);
+        EXPECT_EQ(r.status, SolveStatus::NotComputable) << c.name;
+        EXPECT_EQ(r.message, c.message) << c.name;
+        EXPECT_TRUE(r.rows.empty()) << c.name;
+        EXPECT_TRUE(r.annualRates.empty()) << c.name;
+        EXPECT_FALSE(r.solved.has_value()) << c.name;
+        EXPECT_FALSE(r.summary.scheduleKnown) << c.name;
+        // The loan as given: nothing of a solve that did not happen.
+        EXPECT_EQ(r.loan.PerPayment, c.l.PerPayment) << c.name;
+    }
+}
+
+} // namespace
