@@ -76,8 +76,8 @@ Payment series (payments S to S+L-1 depart from the regular payment; amounts 0 t
   --per-level N         amount-step, percent-step: payments per level, 1 to 100000 (default 1)
   --make-amount X       skip: the amount of each payment made
   --skip-amount X       skip: the amount of each payment skipped (default 0)
-  --make-count N        skip: payments made, then ...  (default 1)
-  --skip-count N        skip: ... payments skipped, repeated (default 1)
+  --make-count N        skip: payments made in each round (default 1)
+  --skip-count N        skip: payments skipped after them in each round (default 1)
   --principal-amount X  fixed-principal: principal paid with each period's interest
   --note-balance X      existing-fixed: the existing note's balance at the series' start
   --note-principal X    existing-fixed: principal paid on the note each period
@@ -110,9 +110,10 @@ Documents:
   --save FILE           also write the loan as a document the program opens
 
 Every quantity but the unknown must be given (the ending balance and points default to 0).
-Exit status: 0 solved, 1 output not written, 2 bad input, 3 the loan cannot be solved (no rate
-or number of payments solves it, the solved value lies outside its entry's range, the schedule
-would run past 12/31/9999 or its figures would not be finite).
+Exit status: 0 solved, 1 output not written, 2 bad input (a payment series or rate plan the
+loan cannot take among it), 3 the loan cannot be solved (no rate or number of payments solves
+it, the solved value lies outside its entry's range, the schedule would run past 12/31/9999
+or its figures would not be finite).
 )";
 
 enum class Format { Summary, Csv, Tsv, Json };
