@@ -838,6 +838,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             throw UsageError{"--pages: needs --pdf FILE"};
         if (o.header && o.format != Format::Csv && o.format != Format::Tsv)
             throw UsageError{"--header: only with --format csv or tsv"};
+        if (o.document) {
+            // Text or a report written over the document being read would lose the document.
+            const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+                {"-o", &o.output}, {"--pdf", &o.pdf}};
+            for (const auto& [option, path] : outputs)
+                if (*path && **path != "-" && sameFile(*o.document, **path))
+                    throw UsageError{std::string(option) + ": " + **path +
+                                     " is the document being read; writing there would replace "
+                                     "it"};
+        }
 #ifndef AMORTIVA_CLI_PDF
         if (o.pdf)
             throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
@@ -847,14 +857,6 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (!o.firstTermOption.empty())
                 throw UsageError{o.firstTermOption + ": the loan comes from the document " +
                                  *o.document + "; leave the option out"};
-            // Text or a report written over the document being read would lose the document.
-            const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-                {"-o", &o.output}, {"--pdf", &o.pdf}};
-            for (const auto& [option, path] : outputs)
-                if (*path && **path != "-" && sameFile(*o.document, **path))
-                    throw UsageError{std::string(option) + ": " + **path +
-                                     " is the document being read; writing there would replace "
-                                     "it"};
         } else {
             if (!o.solve)
                 o.solve = findUnknownByName("payment");
