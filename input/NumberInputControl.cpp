@@ -137,12 +137,10 @@ NumberValue NumberInputControl::GetValue() {
 }
 
 bool NumberInputControl::HoldsOnlyANumber() const {
-    // The notation the keys allow, with a sign and, in a real field, an exponent, "inf" and
-    // "nan" (those two are refused later for their range, with that reason); no hexadecimal.
+    // The notation the keys allow, and the command line's: digits with at most one '.' (none
+    // in an integer field), and a sign.
     static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-    static const QRegularExpression real(
-        QStringLiteral("^[+-]?(([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?|inf|infinity|nan)$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression real(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
     const QString text = Text().trimmed();
     return text.isEmpty() || (IsInteger() ? integer : real).match(text).hasMatch();
 }

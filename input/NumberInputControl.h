@@ -49,9 +49,9 @@ public:
     NumberValue GetValue();
     // The value that the last GetValue or SetValue left.
     NumberValue Value() const { return m_value; }
-    // False when the text holds more than one number with white space around it: a pasted
-    // "7,5", "12abc" or "0x10", which parsing alone would read as 7, 12 or 16. An empty text is
-    // no number either way and counts as true (its value 0 is judged by the validator).
+    // False when the text is more than digits with at most one '.' and a sign, white space
+    // around: a pasted "7,5", "12abc", "0x10" or "1e3", which parsing alone would read as 7, 12,
+    // 16 or 1000. An empty text counts as true (its value 0 is judged by the validator).
     bool HoldsOnlyANumber() const;
     // True without a validator; otherwise the validator's answer for Value().
     virtual bool Validate() const;

@@ -750,6 +750,19 @@ bool AmortivaWindow::commitTypedEntry() {
         SetLoanModified(true);
         return true;
     }
+    // A Lender or Borrower field still being typed in: the document holds what the field shows,
+    // so the text only has to count as a change.
+    for (QWidget* box : {static_cast<QWidget*>(lenderBox_), static_cast<QWidget*>(borrowerBox_)}) {
+        if (!box)
+            continue;
+        for (amortiva::TextControl* field : box->findChildren<amortiva::TextControl*>()) {
+            if (!field->HasPendingEntry())
+                continue;
+            field->MarkEntryCommitted();
+            SetLoanModified(true);
+            return true;
+        }
+    }
     return false;
 }
 

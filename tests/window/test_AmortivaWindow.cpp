@@ -254,8 +254,14 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("reason");
         const QString amount = "The loan amount must be above 0 and at most 1000000000000.";
-        QTest::newRow("inf") << quint32(code::LBen) << "inf" << amount;
-        QTest::newRow("1e999") << quint32(code::LBen) << "1e999" << amount;
+        const auto noNumber = [](const char* text) {
+            return QString("\"%1\" is not a number: write digits with one \".\" as the decimal "
+                           "point.")
+                .arg(text);
+        };
+        QTest::newRow("inf") << quint32(code::LBen) << "inf" << noNumber("inf");
+        QTest::newRow("1e999") << quint32(code::LBen) << "1e999" << noNumber("1e999");
+        QTest::newRow("exponent") << quint32(code::ARen) << "1e1" << noNumber("1e1");
         QTest::newRow("too large") << quint32(code::LBen) << "5000000000000" << amount;
         QTest::newRow("rate") << quint32(code::ARen) << "1000000"
                               << "The annual percentage rate must be from 0 to 1000 %.";

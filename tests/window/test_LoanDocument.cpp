@@ -649,6 +649,24 @@ private slots:
         QCOMPARE(pv, 999.0);
     }
 
+    void closeTakesABorrowerFieldStillBeingTyped() {
+        AmortivaWindow* w = mortgage();
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "named.amortiva")));
+        AmortivaWindow* r = open(path("named.amortiva"));
+        QTRY_VERIFY(!r->LoanModified());
+        TextControl* name = r->tabView()->borrowerBox()->field(code::BNam);
+        typeOnly(name, "Jane Roe");
+        QPointer<AmortivaWindow> guard(r);
+        r->close();
+        settle();
+        QVERIFY(guard);
+        QTRY_VERIFY(prompt(r));
+        answer(prompt(r), "Save");
+        QTRY_VERIFY(!guard);
+        AmortivaWindow* again = open(path("named.amortiva"));
+        QCOMPARE(again->tabView()->borrowerBox()->field(code::BNam)->Text(), QString("Jane Roe"));
+    }
+
     void textsLongerThanADocumentKeepsAreCutAndSaid() {
         AmortivaWindow* w = mortgage();
         LenderInputBox* lender = w->tabView()->lenderBox();
