@@ -5,7 +5,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
-#include "window/CommandCodes.h"
+#include "codes/CommandCodes.h"
 
 // The picture lives in a static library, whose resource data is only linked in when something
 // refers to it. Q_INIT_RESOURCE names a function of the global namespace, hence no namespace here.

@@ -22,8 +22,8 @@
 
 #include "app/LoanFileFilter.h"
 #include "app/SingleLaunch.h"
+#include "codes/CommandCodes.h"
 #include "window/AmortivaWindow.h"
-#include "window/CommandCodes.h"
 
 using amortiva::Message;
 namespace code = amortiva::code;

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "codes/CommandCodes.h"
 #include "platform/Handler.h"
-#include "window/CommandCodes.h"
 
 class QGroupBox;
 class QPushButton;

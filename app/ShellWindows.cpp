@@ -6,9 +6,9 @@
 
 #include "app/AboutWindow.h"
 #include "app/AmortivaApp.h"
-#include "app/Help.h"
 #include "app/PrefWindow.h"
 #include "window/AmortivaWindow.h"
+#include "window/Help.h"
 
 void AmortivaApp::AboutRequested() {
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "platform/ColumnListView.h"
-#include "table/ScheduleDriver.h"
+#include "schedule/ScheduleDriver.h"
+#include "table/ColumnListView.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "calendar/CDate.h"
 #include "engine/StructuredSchedule.h"
 #include "engine/loan.h"
-#include "table/AmorTableItem.h"
-#include "table/ScheduleDriver.h"
+#include "schedule/AmorTableItem.h"
+#include "schedule/ScheduleDriver.h"
 
 namespace {
 

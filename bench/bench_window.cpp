@@ -6,12 +6,12 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/AmortivaApp.h"
+#include "codes/CommandCodes.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
+#include "schedule/ScheduleDriver.h"
 #include "table/AmortizeTableView.h"
-#include "table/ScheduleDriver.h"
 #include "window/AmortivaWindow.h"
-#include "window/CommandCodes.h"
 
 namespace {
 

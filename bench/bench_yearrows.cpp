@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "schedule/ScheduleDriver.h"
 #include "table/AmortizeTableView.h"
-#include "table/ScheduleDriver.h"
 
 namespace {
 

@@ -2,5 +2,5 @@
 # latch, the table's latch message and the table's bulk collapse and save; included by
 # bench/CMakeLists.txt.
 add_executable(bench_yearrows ${CMAKE_CURRENT_LIST_DIR}/bench_yearrows.cpp)
-target_link_libraries(bench_yearrows PRIVATE amortiva::table_view benchmark::benchmark)
+target_link_libraries(bench_yearrows PRIVATE amortiva::table benchmark::benchmark)
 amortiva_warnings(bench_yearrows)

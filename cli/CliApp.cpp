@@ -16,14 +16,14 @@
 
 #include <sys/stat.h>
 
+#include "codes/CommandCodes.h"
+#include "document/DocumentState.h"
+#include "document/LoanDocumentFile.h"
 #include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
-#include "table/CellFormat.h"
-#include "table/ScheduleDriver.h"
-#include "table/ScheduleExport.h"
-#include "window/CommandCodes.h"
-#include "window/DocumentState.h"
-#include "window/LoanDocumentFile.h"
+#include "schedule/CellFormat.h"
+#include "schedule/ScheduleDriver.h"
+#include "schedule/ScheduleExport.h"
 #ifdef AMORTIVA_CLI_PDF
 #include "cli/CliPdf.h"
 #endif

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/loan.h"
-#include "table/AmorTableItem.h"
+#include "schedule/AmorTableItem.h"
 
 namespace amortiva {
 

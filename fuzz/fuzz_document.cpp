@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/LoanDocumentFile.h"
 #include "platform/Message.h"
-#include "table/ScheduleDriver.h"
-#include "window/LoanDocumentFile.h"
+#include "schedule/ScheduleDriver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace amortiva;

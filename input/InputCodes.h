@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "window/CommandCodes.h"
+#include "codes/CommandCodes.h"
 
 namespace amortiva::code {
 #define AMORTIVA_INPUT_CODE(name) inline constexpr std::uint32_t name = fourCC(#name)

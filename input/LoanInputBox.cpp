@@ -11,12 +11,12 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "calendar/CDate.h"
+#include "document/DocumentState.h"
 #include "input/DateInputControl.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
-#include "table/CellFormat.h"
-#include "table/ScheduleDriver.h"
-#include "window/DocumentState.h"
+#include "schedule/CellFormat.h"
+#include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
 

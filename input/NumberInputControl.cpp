@@ -14,8 +14,8 @@
 
 #include "input/InputCodes.h"
 #include "input/KeyFilters.h"
-#include "table/CellFormat.h"
-#include "table/NumberText.h"
+#include "schedule/CellFormat.h"
+#include "schedule/NumberText.h"
 
 namespace amortiva {
 

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "window/CommandCodes.h"
+#include "codes/CommandCodes.h"
 
 class QIODevice;
 

@@ -7,7 +7,7 @@
 
 #include "calendar/CDate.h"
 #include "print/PrintDestination.h"
-#include "table/CellFormat.h"
+#include "schedule/CellFormat.h"
 
 namespace amortiva {
 

@@ -12,7 +12,7 @@
 
 #include "engine/loan.h"
 #include "print/LoanPrintJob.h"
-#include "table/AmorTableItem.h"
+#include "schedule/AmorTableItem.h"
 
 namespace amortiva {
 

@@ -20,9 +20,9 @@
 
 #include <algorithm>
 
+#include "codes/CommandCodes.h"
 #include "platform/SafeFile.h"
 #include "table/ScheduleIcons.h"
-#include "window/CommandCodes.h"
 
 using amortiva::Message;
 using amortiva::Status;

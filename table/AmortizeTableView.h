@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ColumnListView.h"
 #include "platform/Handler.h"
 #include "platform/Message.h"
-#include "table/ScheduleDriver.h"
-#include "table/ScheduleExport.h"
+#include "schedule/ScheduleDriver.h"
+#include "schedule/ScheduleExport.h"
+#include "table/ColumnListView.h"
 
 class QAction;
 class QCheckBox;

@@ -18,6 +18,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "app/AmortivaApp.h"
+#include "codes/CommandCodes.h"
 #include "input/AnalysisInputBox.h"
 #include "input/ContactInputBox.h"
 #include "input/DateInputControl.h"
@@ -29,7 +30,6 @@
 #include "input/PaymentInputBox.h"
 #include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
-#include "window/CommandCodes.h"
 #include "window/LoanStatusBox.h"
 
 using amortiva::DocumentState;

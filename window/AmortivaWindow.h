@@ -18,11 +18,11 @@
 #include <optional>
 #include <vector>
 
+#include "document/DocumentState.h"
 #include "platform/Handler.h"
 #include "platform/Message.h"
-#include "table/AmorTableItem.h"
-#include "table/ScheduleDriver.h"
-#include "window/DocumentState.h"
+#include "schedule/AmorTableItem.h"
+#include "schedule/ScheduleDriver.h"
 
 class QAction;
 class QFileDialog;

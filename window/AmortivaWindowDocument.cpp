@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "app/AmortivaApp.h"
+#include "codes/CommandCodes.h"
+#include "document/LoanDocumentFile.h"
 #include "input/ContactInputBox.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
@@ -21,8 +23,6 @@
 #include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
-#include "window/CommandCodes.h"
-#include "window/LoanDocumentFile.h"
 
 using amortiva::Message;
 namespace code = amortiva::code;

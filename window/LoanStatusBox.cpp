@@ -4,10 +4,10 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
 
+#include "codes/CommandCodes.h"
+#include "document/DocumentState.h"
 #include "input/MenuItems.h"
 #include "input/PopTextControl.h"
-#include "window/CommandCodes.h"
-#include "window/DocumentState.h"
 
 using amortiva::Message;
 namespace code = amortiva::code;

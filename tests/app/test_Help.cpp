@@ -15,9 +15,9 @@
 #include <QtWidgets/QTabWidget>
 
 #include "app/AmortivaApp.h"
-#include "app/Help.h"
+#include "codes/CommandCodes.h"
 #include "window/AmortivaWindow.h"
-#include "window/CommandCodes.h"
+#include "window/Help.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "app/AmortivaApp.h"
 #include "app/PrefWindow.h"
+#include "codes/CommandCodes.h"
 #include "window/AmortivaWindow.h"
-#include "window/CommandCodes.h"
 
 using amortiva::PrefWindow;
 

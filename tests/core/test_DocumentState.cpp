@@ -1,5 +1,5 @@
 // The entry, choice and unknown procedures of a document and its validity bits.
-#include "window/DocumentState.h"
+#include "document/DocumentState.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "window/CommandCodes.h"
+#include "codes/CommandCodes.h"
 
 using namespace amortiva;
 

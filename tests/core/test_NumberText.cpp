@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "table/NumberText.h"
+#include "schedule/NumberText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Schedule rows with their year rows and latch keys, cell texts, the summary text and figures,
 // and the failures the driver reports.
-#include "table/ScheduleDriver.h"
+#include "schedule/ScheduleDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "table/CellFormat.h"
-#include "window/CommandCodes.h"
+#include "codes/CommandCodes.h"
+#include "schedule/CellFormat.h"
 
 #include <algorithm>
 

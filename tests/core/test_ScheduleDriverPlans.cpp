@@ -1,7 +1,7 @@
 // The driver with a payment series or an adjustable rate: the structured schedule's rows, rates
 // and marks reach the result, its refusals and failures come back as failures with their reason,
 // and "Regular" with a fixed rate is the plain schedule.
-#include "table/ScheduleDriver.h"
+#include "schedule/ScheduleDriver.h"
 
 #include <gtest/gtest.h>
 

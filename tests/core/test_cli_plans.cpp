@@ -16,10 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "codes/CommandCodes.h"
+#include "document/DocumentState.h"
+#include "document/LoanDocumentFile.h"
 #include "engine/StructuredSchedule.h"
-#include "window/CommandCodes.h"
-#include "window/DocumentState.h"
-#include "window/LoanDocumentFile.h"
 
 using namespace amortiva;
 

@@ -19,7 +19,7 @@
 #include "input/InterestInputBox.h"
 #include "input/NumberInputControl.h"
 #include "input/PaymentInputBox.h"
-#include "table/ScheduleDriver.h"
+#include "schedule/ScheduleDriver.h"
 
 using namespace amortiva;
 using amortiva::test::RecordingWindow;

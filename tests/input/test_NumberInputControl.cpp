@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "InputTestSupport.h"
+#include "document/DocumentState.h"
 #include "input/InputCodes.h"
-#include "window/DocumentState.h"
 
 using namespace amortiva;
 using amortiva::test::BeepCounter;

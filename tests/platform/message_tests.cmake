@@ -11,4 +11,4 @@ amortiva_add_gui_test(test_dispatch
 
 amortiva_add_test(test_SafeFile
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_SafeFile.cpp
-    LIBS amortiva::message Qt6::Core)
+    LIBS amortiva::platform Qt6::Core)

@@ -9,10 +9,10 @@
 #include <sys/sysmacros.h>
 
 #include "PdfReader.h"
+#include "codes/CommandCodes.h"
+#include "document/DocumentState.h"
+#include "document/LoanDocumentFile.h"
 #include "print/PageSettings.h"
-#include "window/CommandCodes.h"
-#include "window/DocumentState.h"
-#include "window/LoanDocumentFile.h"
 
 using namespace amortiva;
 

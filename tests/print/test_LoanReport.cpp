@@ -13,11 +13,11 @@
 #include <ctime>
 
 #include "PdfReader.h"
+#include "codes/CommandCodes.h"
+#include "document/DocumentState.h"
 #include "print/LoanReport.h"
 #include "print/PageSettings.h"
 #include "print/PrintDestination.h"
-#include "window/CommandCodes.h"
-#include "window/DocumentState.h"
 
 using namespace amortiva;
 using printtest::findWord;

@@ -19,12 +19,12 @@
 #include "../window/WindowDriving.h"
 #include "PdfReader.h"
 #include "app/AmortivaApp.h"
+#include "codes/CommandCodes.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "print/PageSettings.h"
 #include "print/PrintLoan.h"
 #include "window/AmortivaWindow.h"
-#include "window/CommandCodes.h"
 
 using namespace amortiva;
 

@@ -26,9 +26,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "platform/ScheduleModel.h"
+#include "codes/CommandCodes.h"
 #include "table/ScheduleIcons.h"
-#include "window/CommandCodes.h"
+#include "table/ScheduleModel.h"
 
 using amortiva::Message;
 namespace code = amortiva::code;

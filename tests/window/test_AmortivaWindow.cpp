@@ -16,13 +16,13 @@
 
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
+#include "codes/CommandCodes.h"
 #include "input/DateInputControl.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "input/PopTextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
-#include "window/CommandCodes.h"
 #include "window/LoanStatusBox.h"
 
 using namespace amortiva;

@@ -22,6 +22,8 @@
 #include "app/AmortivaApp.h"
 #include "app/LoanFileFilter.h"
 #include "cli/CliApp.h"
+#include "codes/CommandCodes.h"
+#include "document/LoanDocumentFile.h"
 #include "input/ContactInputBox.h"
 #include "input/DateInputControl.h"
 #include "input/InputCodes.h"
@@ -31,8 +33,6 @@
 #include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
-#include "window/CommandCodes.h"
-#include "window/LoanDocumentFile.h"
 
 using namespace amortiva;
 using namespace windowtest;

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/DocumentState.h"
 #include "platform/Message.h"
-#include "window/DocumentState.h"
 
 namespace amortiva {
 

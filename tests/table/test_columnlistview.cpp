@@ -2,8 +2,8 @@
 // would act: the schedule's 16 columns and their attributes, display order and locked columns,
 // sorting within levels, expansion from the rows, the program and the expander control,
 // selection as visible indices, and the full list with collapsed years.
-#include "platform/ColumnListView.h"
-#include "platform/ScheduleModel.h"
+#include "table/ColumnListView.h"
+#include "table/ScheduleModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QFontInfo>
@@ -16,7 +16,7 @@
 #include <memory>
 #include <utility>
 
-#include "table/ScheduleDriver.h"
+#include "schedule/ScheduleDriver.h"
 
 using Order = QList<std::int32_t>;
 

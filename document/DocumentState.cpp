@@ -1,12 +1,12 @@
 // Entry, choice and unknown procedures of a loan document, free of any widget.
-#include "window/DocumentState.h"
+#include "document/DocumentState.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "table/CellFormat.h"
-#include "window/CommandCodes.h"
+#include "codes/CommandCodes.h"
+#include "schedule/CellFormat.h"
 
 namespace amortiva {
 

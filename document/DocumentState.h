@@ -13,7 +13,7 @@
 
 #include "calendar/CDate.h"
 #include "engine/loan.h"
-#include "table/ScheduleDriver.h"
+#include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
 

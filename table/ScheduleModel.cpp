@@ -1,6 +1,6 @@
 // The item model behind ColumnListView: two levels of rows read straight from the window's
 // vector, the sort permutation within each level, and the full and visible list mappings.
-#include "platform/ScheduleModel.h"
+#include "table/ScheduleModel.h"
 
 #include <QColor>
 

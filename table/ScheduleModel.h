@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "table/AmorTableItem.h"
+#include "schedule/AmorTableItem.h"
 
 namespace amortiva {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "table/AmorTableItem.h"
+#include "schedule/AmorTableItem.h"
 
 namespace amortiva {
 class ScheduleModel;

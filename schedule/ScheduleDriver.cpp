@@ -1,5 +1,5 @@
 // Solving, summary figures and schedule rows shared by the window and the command line.
-#include "table/ScheduleDriver.h"
+#include "schedule/ScheduleDriver.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,10 +9,10 @@
 #include <iterator>
 #include <limits>
 
+#include "codes/CommandCodes.h"
 #include "engine/StructuredSchedule.h"
 #include "engine/TimeValue.h"
-#include "table/CellFormat.h"
-#include "window/CommandCodes.h"
+#include "schedule/CellFormat.h"
 
 namespace amortiva {
 

@@ -1,5 +1,5 @@
 // Building, checking and restoring loan documents, and their files.
-#include "window/LoanDocumentFile.h"
+#include "document/LoanDocumentFile.h"
 
 #include <QtCore/QFile>
 
@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "calendar/CDate.h"
+#include "codes/CommandCodes.h"
 #include "platform/SafeFile.h"
-#include "window/CommandCodes.h"
 
 namespace amortiva {
 

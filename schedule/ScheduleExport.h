@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "table/AmorTableItem.h"
+#include "schedule/AmorTableItem.h"
 
 namespace amortiva {
 

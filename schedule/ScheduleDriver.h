@@ -16,7 +16,7 @@
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
 #include "engine/loan.h"
-#include "table/AmorTableItem.h"
+#include "schedule/AmorTableItem.h"
 
 namespace amortiva {
 

@@ -1,5 +1,5 @@
 // Row data, delimited lines and the sort compare of the schedule table.
-#include "table/AmorTableItem.h"
+#include "schedule/AmorTableItem.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Delimited lines of schedule rows, gathered in chunks for the export file and the clipboard.
-#include "table/ScheduleExport.h"
+#include "schedule/ScheduleExport.h"
 
-#include "window/CommandCodes.h"
+#include "codes/CommandCodes.h"
 
 namespace amortiva {
 

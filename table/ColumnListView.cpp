@@ -1,6 +1,6 @@
 // The column list view: column attributes on a QHeaderView, sorting and expansion through
 // ScheduleModel, and the full-list and visible-list operations the schedule table calls.
-#include "platform/ColumnListView.h"
+#include "table/ColumnListView.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ScheduleModel.h"
+#include "table/ScheduleModel.h"
 
 using amortiva::ScheduleModel;
 

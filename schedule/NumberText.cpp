@@ -1,6 +1,6 @@
 // The "C" locale's strtod and strtol, through a locale object of their own so that the process
 // locale never applies.
-#include "table/NumberText.h"
+#include "schedule/NumberText.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Fast fixed-point formatting with std::to_chars; the output matches printf's "%15.3f" in the C
 // locale, except that a value rounding to zero carries no minus sign.
-#include "table/CellFormat.h"
+#include "schedule/CellFormat.h"
 
 #include <charconv>
 #include <cmath>

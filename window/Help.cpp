@@ -1,5 +1,5 @@
 // Finding and opening the help file.
-#include "app/Help.h"
+#include "window/Help.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
