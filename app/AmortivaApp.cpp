@@ -274,11 +274,6 @@ void AmortivaApp::ProcessDone() {
     }
 }
 
-QPoint& AmortivaApp::cascadePosition() {
-    static QPoint position = kCascadeStart;
-    return position;
-}
-
 void AmortivaApp::TileWindows() {
     QScreen* screen = primaryScreen();
     if (!screen)

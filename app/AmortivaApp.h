@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/Handler.h"
+#include "window/ApplicationShell.h"
 
 class QFileDialog;
 class QLocalServer;
@@ -23,7 +24,9 @@ class AmortivaWindow;
 inline constexpr const char* kAppSignature = "application/x-vnd.tallowbit.amortiva";
 inline constexpr const char* kDocumentMimeType = "application/x-vnd.brightfen.amortiva-document";
 
-class AmortivaApp : public QApplication, public amortiva::Handler {
+class AmortivaApp : public QApplication,
+                    public amortiva::Handler,
+                    public amortiva::ApplicationShell {
     Q_OBJECT
 public:
     AmortivaApp(int& argc, char** argv, const char* signature = kAppSignature);
@@ -52,23 +55,22 @@ public:
 
     // Registry, called by document windows. Returns the title: "Untitled N" for an untitled
     // window, empty for one opened from a file.
-    QString RegisterWindow(bool untitled);
-    void UnregisterWindow();
+    QString RegisterWindow(bool untitled) override;
+    void UnregisterWindow() override;
     void ProcessHold();
     void ProcessDone();
     std::int32_t CountRegWindProcHolds() const { return m_processHoldCount.load(); }
     std::int32_t RegisteredWindowCount() const { return m_registeredWindowCount.load(); }
-    bool IsQuitInProgress() const { return m_quitInProgress.load(); }
-    void CancelQuitProcess() { m_quitInProgress = false; }
+    bool IsQuitInProgress() const override { return m_quitInProgress.load(); }
+    void CancelQuitProcess() override { m_quitInProgress = false; }
 
-    void PreferenceSettings(const QRect& askingFrame);
+    void PreferenceSettings(const QRect& askingFrame) override;
     void TileWindows();
     // The application's windows, hidden ones included, in creation order; pop-up menus and
     // tool tips are no windows of their own.
     static QList<QWidget*> applicationWindows();
-    // The cascade position shared by every window, and its starting point.
-    static QPoint& cascadePosition();
-    static constexpr QPoint kCascadeStart{10, 30};
+    // The cascade position shared by every window and its starting point are the shell's
+    // cascadePosition() and kCascadeStart.
 
     QRect NewWindowFrame() const { return m_newWindowFrame; }
     AmortivaWindow* LastWindow() const;

@@ -2,6 +2,7 @@
 // computation driver.
 #include "window/AmortivaWindow.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
@@ -17,7 +18,6 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
-#include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
 #include "input/AnalysisInputBox.h"
 #include "input/ContactInputBox.h"
@@ -30,6 +30,8 @@
 #include "input/PaymentInputBox.h"
 #include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
+#include "window/ApplicationShell.h"
+#include "window/Help.h"
 #include "window/LoanStatusBox.h"
 
 using amortiva::DocumentState;
@@ -62,8 +64,8 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     setGeometry(frame);
 
     // Registration gives the title.
-    if (AmortivaApp* app = AmortivaApp::instance())
-        setDocumentTitle(app->RegisterWindow(path.isEmpty()));
+    if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
+        setDocumentTitle(shell->RegisterWindow(path.isEmpty()));
     else
         setDocumentTitle(path.isEmpty() ? QStringLiteral("Untitled") : QString());
 
@@ -86,8 +88,8 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
 }
 
 AmortivaWindow::~AmortivaWindow() {
-    if (AmortivaApp* app = AmortivaApp::instance())
-        app->UnregisterWindow();
+    if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
+        shell->UnregisterWindow();
     if (table_)
         table_->MakeEmpty();
     DeleteAmortizationItems(0);
@@ -471,8 +473,8 @@ void AmortivaWindow::MessageReceived(Message& message) {
             amortiva::PostMessage(QCoreApplication::instance(), Message(code::AboutRequested));
         break;
     case code::MEpr:
-        if (AmortivaApp* app = AmortivaApp::instance())
-            app->PreferenceSettings(frameGeometry());
+        if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
+            shell->PreferenceSettings(frameGeometry());
         break;
     case code::MHto:
         HelpTopics();
@@ -862,15 +864,16 @@ bool AmortivaWindow::QuitRequested() {
     prompt->setDefaultButton(qobject_cast<QPushButton*>(save));
     connect(prompt, &QMessageBox::buttonClicked, this,
             [this, dontSave, cancel, save](QAbstractButton* clicked) {
-                AmortivaApp* app = AmortivaApp::instance();
+                amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance();
                 if (clicked == dontSave) {
-                    const bool quitting = app && app->IsQuitInProgress();
+                    const bool quitting = shell && shell->IsQuitInProgress();
                     Quit();
                     if (quitting)
-                        amortiva::PostMessage(app, Message(code::QuitRequested));
+                        amortiva::PostMessage(QCoreApplication::instance(),
+                                              Message(code::QuitRequested));
                 } else if (clicked == cancel) {
-                    if (app)
-                        app->CancelQuitProcess();
+                    if (shell)
+                        shell->CancelQuitProcess();
                 } else if (clicked == save) {
                     // A document that has a file, from opening or from Save As, saves to it.
                     quitAfterSave_ = true;
@@ -897,17 +900,34 @@ void AmortivaWindow::closeEvent(QCloseEvent* e) {
 }
 
 void AmortivaWindow::MoveToCascadePosition(bool restart) {
-    QPoint& position = AmortivaApp::cascadePosition();
+    QPoint& position = amortiva::ApplicationShell::cascadePosition();
     if (restart)
-        position = AmortivaApp::kCascadeStart;
+        position = amortiva::ApplicationShell::kCascadeStart;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect screenFrame = s ? s->geometry() : QRect(0, 0, 1024, 768);
     const QRect frame = frameGeometry();
     if (position.x() + frame.width() > screenFrame.right() ||
         position.y() + frame.height() > screenFrame.bottom())
-        position = AmortivaApp::kCascadeStart;
+        position = amortiva::ApplicationShell::kCascadeStart;
     move(position);
     position += QPoint(20, 20);
+}
+
+void AmortivaWindow::HelpTopics() {
+    if (amortiva::help::openTopics() != amortiva::help::Opening::NoViewer)
+        return;
+    // The guide is there but nothing could show it: say where it is, so it can be opened by hand.
+    const QString path = QDir::toNativeSeparators(amortiva::help::locate());
+    auto* box = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("Amortiva Topics"),
+        QStringLiteral("No program could be started to show the guide. It is the file \"%1\"; "
+                       "open it with a web browser.")
+            .arg(path),
+        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("HelpAlert"));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void AmortivaWindow::showAlert(const QString& name, const QString& text) {

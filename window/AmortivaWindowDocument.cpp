@@ -1,4 +1,5 @@
 // Saving and opening the document of a window, and the save panel.
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <utility>
 
-#include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
 #include "document/LoanDocumentFile.h"
 #include "input/ContactInputBox.h"
@@ -23,6 +23,7 @@
 #include "input/TextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
+#include "window/ApplicationShell.h"
 
 using amortiva::Message;
 namespace code = amortiva::code;
@@ -131,11 +132,11 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
 void AmortivaWindow::quitAfterSaveStep() {
     if (!quitAfterSave_)
         return;
-    AmortivaApp* app = AmortivaApp::instance();
-    const bool quitting = app && app->IsQuitInProgress();
+    amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance();
+    const bool quitting = shell && shell->IsQuitInProgress();
     Quit();
     if (quitting)
-        amortiva::PostMessage(app, Message(code::QuitRequested));
+        amortiva::PostMessage(QCoreApplication::instance(), Message(code::QuitRequested));
 }
 
 void AmortivaWindow::showSavePanel() {
