@@ -1,4 +1,4 @@
-// "Page Setup…" and "Print…" of the document window: the page and print dialogs on a QPrinter
+// "Page Setup…" and "Print…" for a document window: the page and print dialogs on a QPrinter
 // set up from the window's page settings, and the print run of the loan report. The run prints
 // from a copy of the loan and rows taken once the print dialog is confirmed; a run that does not
 // complete is not delivered, and the user is told so.
@@ -13,7 +13,6 @@
 
 #include "print/LoanReport.h"
 #include "print/PageSettings.h"
-#include "window/AmortivaWindow.h"
 
 namespace {
 
@@ -95,51 +94,45 @@ PrintDestinationMaker& printDestinationMaker() {
 
 } // namespace amortiva
 
-void AmortivaWindow::SetupPage() {
+namespace amortiva {
+
+PrintController::PrintController(QWidget* window, const std::optional<Message>& settings,
+                                 SettingsKeeper keep)
+    : window_(window), settings_(settings), keep_(std::move(keep)) {}
+
+void PrintController::SetupPage() {
     QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer, PrintConfig());
+    configurePrinter(printer, settings_);
     printer.setDocName(QStringLiteral("document"));
 
     // The dialog hands its choices to the printer only when run with exec(). The window may go
     // while it is up.
-    QPointer<AmortivaWindow> self(this);
-    QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(&printer, this);
+    QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(&printer, window_);
     dialog->setObjectName(QStringLiteral("PageSetupDialog"));
     const int result = dialog->exec();
     delete dialog.data();
-    if (!self || result != QDialog::Accepted)
+    if (!window_ || result != QDialog::Accepted)
         return;
-    keepPageSettings(settingsOf(printer));
+    keep_(settingsOf(printer));
 }
 
-void AmortivaWindow::keepPageSettings(const amortiva::Message& settings) {
-    // The page settings are kept with the document: a change to them is a change to it.
-    const bool changed = !PrintConfig() || !(*PrintConfig() == settings);
-    PrintConfig() = settings;
-    if (changed)
-        SetLoanModified(true);
-}
-
-void AmortivaWindow::PrintLoan() {
-    // The report is of the loan the entries show.
-    if (EnsureCurrentSchedule(QStringLiteral("Print…")) == ScheduleState::Refused)
-        return;
-    QPointer<AmortivaWindow> self(this);
-    if (!PrintConfig()) {
+std::optional<QString> PrintController::Print(const ::loan& loan,
+                                              const std::vector<AmorTableItem>& rows,
+                                              const QString& title) {
+    if (!settings_) {
         SetupPage();
-        if (!self || !PrintConfig())
-            return;
+        if (!window_ || !settings_)
+            return std::nullopt;
     }
 
     QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer, PrintConfig());
-    const QString title = DocumentTitle();
+    configurePrinter(printer, settings_);
     printer.setDocName(title);
-    const int pages = amortiva::LoanReport::pageCount(
-        std::int32_t(std::min<std::size_t>(ScheduleRows().size(), INT32_MAX)));
+    const int pages =
+        LoanReport::pageCount(std::int32_t(std::min<std::size_t>(rows.size(), INT32_MAX)));
     printer.setFromTo(1, pages);
 
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, window_);
     dialog->setObjectName(QStringLiteral("PrintDialog"));
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                        QAbstractPrintDialog::PrintShowPageSize |
@@ -147,31 +140,28 @@ void AmortivaWindow::PrintLoan() {
     dialog->setMinMax(1, pages);
     const int result = dialog->exec();
     delete dialog.data();
-    if (!self || result != QDialog::Accepted)
-        return;
-    keepPageSettings(settingsOf(printer));
+    if (!window_ || result != QDialog::Accepted)
+        return std::nullopt;
+    keep_(settingsOf(printer));
 
     // The copy the run prints from: a recalculation from here on leaves it alone.
-    amortiva::ReportData data{ScheduleLoan(), ScheduleRows(), title};
-    amortiva::PageRange range;
+    ReportData data{loan, rows, title};
+    PageRange range;
     if (printer.printRange() == QPrinter::PageRange) {
         // The report numbers its pages up from the first one asked for, so it prints one span.
-        if (printer.pageRanges().toRangeList().size() > 1) {
-            showAlert(QStringLiteral("PrintErrorAlert"),
-                      QStringLiteral("\"%1\" was not printed. Choose one range of pages, such as "
-                                     "2-5.")
-                          .arg(title));
-            return;
-        }
+        if (printer.pageRanges().toRangeList().size() > 1)
+            return QStringLiteral("\"%1\" was not printed. Choose one range of pages, such as 2-5.")
+                .arg(title);
         range.first = printer.fromPage();
         range.last = printer.toPage();
     }
 
-    amortiva::PrintOutcome outcome;
-    if (auto destination = amortiva::printDestinationMaker()(printer, title, outcome.error))
-        outcome = amortiva::printLoanReport(std::move(data), *destination, range,
-                                            QGuiApplication::font());
+    PrintOutcome outcome;
+    if (auto destination = printDestinationMaker()(printer, title, outcome.error))
+        outcome = printLoanReport(std::move(data), *destination, range, QGuiApplication::font());
     if (!outcome.printed)
-        showAlert(QStringLiteral("PrintErrorAlert"),
-                  QStringLiteral("\"%1\" was not printed. %2").arg(title, outcome.error));
+        return QStringLiteral("\"%1\" was not printed. %2").arg(title, outcome.error);
+    return std::nullopt;
 }
+
+} // namespace amortiva

@@ -1,16 +1,24 @@
-// How "Print…" turns the printer the print dialog confirmed into the destination of the run: a
-// PDF file written through a temporary file when the user prints to a file, else the printer
-// itself. The maker is replaceable so that tests can stand in a printer that fails mid-run.
+// "Page Setup…" and "Print…" for a document window, and how "Print…" turns the printer the print
+// dialog confirmed into the destination of the run: a PDF file written through a temporary file
+// when the user prints to a file, else the printer itself. The maker is replaceable so that tests
+// can stand in a printer that fails mid-run.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "engine/loan.h"
+#include "platform/Message.h"
 #include "print/PrintDestination.h"
+#include "schedule/AmorTableItem.h"
 
 class QPrinter;
+class QWidget;
 
 namespace amortiva {
 
@@ -23,5 +31,32 @@ std::unique_ptr<PrintDestination> makePrintDestination(QPrinter& printer, const 
 
 // The maker "Print…" uses; makePrintDestination unless replaced.
 PrintDestinationMaker& printDestinationMaker();
+
+// The two print commands of one document window. The window keeps the page settings with its
+// document and lends them for each command; the dialogs are its children, and once the window has
+// gone while a dialog was up, nothing of it is touched.
+class PrintController {
+public:
+    // Keeps the page settings the user confirmed.
+    using SettingsKeeper = std::function<void(const Message& settings)>;
+
+    // `window` parents the dialogs; `settings` are its page settings, none until set, which change
+    // only through `keep`.
+    PrintController(QWidget* window, const std::optional<Message>& settings, SettingsKeeper keep);
+
+    // Shows the page setup dialog and keeps the settings the user confirms.
+    void SetupPage();
+    // Asks for the page settings first when there are none, shows the print dialog, and prints the
+    // report of `loan` and `rows` titled `title`, from a copy taken once the dialog is confirmed.
+    // Returns the alert text when the report was not printed; none when it was, when the user
+    // cancelled, or when the window went.
+    std::optional<QString> Print(const ::loan& loan, const std::vector<AmorTableItem>& rows,
+                                 const QString& title);
+
+private:
+    QPointer<QWidget> window_;
+    const std::optional<Message>& settings_;
+    SettingsKeeper keep_;
+};
 
 } // namespace amortiva

@@ -29,6 +29,7 @@
 #include "input/NumberInputControl.h"
 #include "input/PaymentInputBox.h"
 #include "input/TextControl.h"
+#include "print/PrintLoan.h"
 #include "table/AmortizeTableView.h"
 #include "window/ApplicationShell.h"
 #include "window/Help.h"
@@ -911,6 +912,33 @@ void AmortivaWindow::MoveToCascadePosition(bool restart) {
         position = amortiva::ApplicationShell::kCascadeStart;
     move(position);
     position += QPoint(20, 20);
+}
+
+void AmortivaWindow::SetupPage() {
+    amortiva::PrintController(this, printConfig_, [this](const Message& settings) {
+        keepPageSettings(settings);
+    }).SetupPage();
+}
+
+void AmortivaWindow::keepPageSettings(const amortiva::Message& settings) {
+    // The page settings are kept with the document: a change to them is a change to it.
+    const bool changed = !PrintConfig() || !(*PrintConfig() == settings);
+    PrintConfig() = settings;
+    if (changed)
+        SetLoanModified(true);
+}
+
+void AmortivaWindow::PrintLoan() {
+    // The report is of the loan the entries show.
+    if (EnsureCurrentSchedule(QStringLiteral("Print…")) == ScheduleState::Refused)
+        return;
+    QPointer<AmortivaWindow> self(this);
+    amortiva::PrintController print(
+        this, printConfig_, [this](const Message& settings) { keepPageSettings(settings); });
+    const std::optional<QString> failure =
+        print.Print(ScheduleLoan(), ScheduleRows(), DocumentTitle());
+    if (self && failure)
+        showAlert(QStringLiteral("PrintErrorAlert"), *failure);
 }
 
 void AmortivaWindow::HelpTopics() {
