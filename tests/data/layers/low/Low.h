@@ -1,0 +1,4 @@
+#pragma once
+
+#include <QtCore/QString>
+#include "low/Low.h"
