@@ -950,8 +950,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         data.reserve(result.rows.size() * 160 + 200);
         if (o.header)
             data = headerLine(format);
-        for (const AmorTableItem& row : result.rows)
-            row.cString(data, format.displayOrder, separator, format.visibleMask);
+        writeScheduleLines(
+            std::int32_t(result.rows.size()),
+            [&result](std::int32_t i) { return &result.rows[std::size_t(i)]; }, format,
+            [&data](std::string_view piece) {
+                data += piece;
+                return true;
+            });
         break;
     }
     case Format::Json:

@@ -8,6 +8,7 @@
 #include "calendar/CDate.h"
 #include "print/PrintDestination.h"
 #include "schedule/CellFormat.h"
+#include "schedule/ScheduleExport.h"
 
 namespace amortiva {
 
@@ -188,15 +189,17 @@ int LoanReport::Print(LoanPrintJob& job, PageRange range) {
             job.DrawView(views_[b], font_, views_[b].frame.topLeft());
 
     std::array<QString, kColumns> texts;
-    for (std::int64_t i = firstRow; i <= lastRow; ++i) {
-        const AmorTableItem& row = rows_[std::size_t(i)];
-        for (int c = 0; c < kColumns; ++c)
-            texts[c] = cellText(row, kColumnTable[c].cell) + u'\n';
-        DrawScheduleLine(job, std::int32_t(i), texts);
-        if (!job.CanContinue()) {
-            job.CancelJob();
-            return -1;
-        }
+    const bool drawn = walkScheduleRows(
+        firstRow, lastRow, [this](std::int64_t i) { return &rows_[std::size_t(i)]; },
+        [&](std::int64_t i, const AmorTableItem& row) {
+            for (int c = 0; c < kColumns; ++c)
+                texts[c] = cellText(row, kColumnTable[c].cell) + u'\n';
+            DrawScheduleLine(job, std::int32_t(i), texts);
+            return job.CanContinue();
+        });
+    if (!drawn) {
+        job.CancelJob();
+        return -1;
     }
     return job.CommitJob() ? 0 : -1;
 }

@@ -13,16 +13,18 @@ bool writeScheduleLines(std::int32_t count, const RowAt& rowAt, const LineFormat
                         const TextSink& sink) {
     std::string chunk;
     chunk.reserve(kLineChunkBytes + 512);
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (const AmorTableItem* row = rowAt(i))
-            row->cString(chunk, format.displayOrder, format.separator, format.visibleMask);
-        if (chunk.size() >= kLineChunkBytes) {
+    const bool walked = walkScheduleRows(
+        0, std::int64_t(count) - 1, [&rowAt](std::int64_t i) { return rowAt(std::int32_t(i)); },
+        [&](std::int64_t, const AmorTableItem& row) {
+            row.cString(chunk, format.displayOrder, format.separator, format.visibleMask);
+            if (chunk.size() < kLineChunkBytes)
+                return true;
             if (!sink(chunk))
                 return false;
             chunk.clear();
-        }
-    }
-    return chunk.empty() || sink(chunk);
+            return true;
+        });
+    return walked && (chunk.empty() || sink(chunk));
 }
 
 std::string scheduleLines(std::int32_t count, const RowAt& rowAt, const LineFormat& format) {

@@ -1,6 +1,7 @@
-// The one walk that turns schedule rows into delimited text lines (AmorTableItem::cString), shared
-// by the file export, the clipboard copy and printing so that the three can never drift apart.
-// Qt-free: it sees rows through a callback and hands the text on in chunks.
+// The one walk over schedule rows, and the delimited text lines (AmorTableItem::cString) it builds
+// for the file export, the clipboard copy and amortiva-cli's csv and tsv; the printed report walks
+// its rows through it too, so that none of them can drift apart. Qt-free: it sees rows through a
+// callback and hands the text on in chunks.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,17 @@
 #include "schedule/AmorTableItem.h"
 
 namespace amortiva {
+
+// Hands rows first..last (indices, both included) to `visit(index, row)` in order, skipping the
+// indices `rowAt` answers null for. False, and the walk ends there, when `visit` answers false.
+template <class RowAtFn, class Visit>
+bool walkScheduleRows(std::int64_t first, std::int64_t last, RowAtFn&& rowAt, Visit&& visit) {
+    for (std::int64_t i = first; i <= last; ++i)
+        if (const AmorTableItem* row = rowAt(i))
+            if (!visit(i, *row))
+                return false;
+    return true;
+}
 
 // How every line of one walk is laid out.
 struct LineFormat {
