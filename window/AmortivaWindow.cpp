@@ -18,6 +18,8 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <unordered_map>
+
 #include "codes/CommandCodes.h"
 #include "input/AnalysisInputBox.h"
 #include "input/ContactInputBox.h"
@@ -343,8 +345,61 @@ void AmortivaWindow::InitTableView() {
 // ---------------------------------------------------------------------------------------------
 // Command handling
 
+// MessageReceived looks a command up in one table that names, for every code, the handler of its
+// menu or of the views that send it. A code no handler takes goes on up the handler chain.
+AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what) {
+    static const std::unordered_map<std::uint32_t, CommandHandler> table = [] {
+        std::unordered_map<std::uint32_t, CommandHandler> t;
+        auto add = [&t](CommandHandler handler, std::uint32_t c) {
+            [[maybe_unused]] const bool added = t.emplace(c, handler).second;
+            Q_ASSERT_X(added, "AmortivaWindow::commandHandler", "a command with two handlers");
+        };
+        auto addAll = [&add](CommandHandler handler, std::initializer_list<std::uint32_t> codes) {
+            for (std::uint32_t c : codes)
+                add(handler, c);
+        };
+        addAll(&AmortivaWindow::entryCommand,
+               {code::LBen, code::ARen, code::PPen, code::NPen, code::POen, code::EBen, code::PIen,
+                code::LSen, code::PSen});
+        addAll(&AmortivaWindow::fileCommand,
+               {code::MFsv, code::SAVE, code::MFsa, code::Cancel, code::MFcl, code::QuitRequested,
+                code::MFps, code::MFpr, code::MFab});
+        addAll(&AmortivaWindow::editCommand,
+               {code::CCUT, code::COPY, code::PSTE, code::SALL, code::MEpr});
+        addAll(&AmortivaWindow::computeCommand, {code::LCbt, code::MCca, code::MCau, code::MCta});
+        for (amortiva::ChoiceGroup group :
+             {amortiva::ChoiceGroup::Method, amortiva::ChoiceGroup::Compounding,
+              amortiva::ChoiceGroup::PaymentFrequency, amortiva::ChoiceGroup::Basis})
+            for (const amortiva::Choice& c : amortiva::choices(group))
+                add(&AmortivaWindow::choiceCommand, c.code);
+        for (const amortiva::UnknownChoice& u : amortiva::unknownChoices())
+            add(&AmortivaWindow::unknownCommand, u.code);
+        addAll(&AmortivaWindow::windowCommand, {code::Zoom, code::STea, code::STca, code::STia,
+                                                code::STes, code::STcs, code::STis});
+        addAll(&AmortivaWindow::helpCommand, {code::MHto});
+        addAll(&AmortivaWindow::documentNotice,
+               {code::LOmo, code::EFup, amortiva::code::NMme, amortiva::code::DMme, code::OLco});
+        addAll(&AmortivaWindow::paymentTabCommand, {code::PSio, code::PSef, code::PSas, code::PSfp,
+                                                    code::PSre, code::PSps, code::PSsp});
+        addAll(&AmortivaWindow::analysisTabCommand,
+               {code::AMep, code::AMdc, code::AMlc, code::AMre});
+        return t;
+    }();
+    const auto found = table.find(what);
+    return found == table.end() ? nullptr : found->second;
+}
+
 void AmortivaWindow::MessageReceived(Message& message) {
-    const std::uint32_t what = message.what;
+    // What the document reader set off itself is no change to the document.
+    if (!opening_ && changesDocument(message.what))
+        amortiva::PostMessage(this, Message(code::LOmo));
+    if (const CommandHandler handle = commandHandler(message.what))
+        (this->*handle)(message);
+    else
+        Handler::MessageReceived(message);
+}
+
+bool AmortivaWindow::changesDocument(std::uint32_t what) {
     switch (what) {
     case code::LBen:
     case code::ARen:
@@ -357,97 +412,28 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::PIen:
     case code::EFup:
     case code::MCau:
-        // What the document reader set off itself is no change to the document.
-        if (!opening_)
-            amortiva::PostMessage(this, Message(code::LOmo));
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
+}
 
-    switch (what) {
-    case code::LBen:
-    case code::ARen:
-    case code::PPen:
-    case code::NPen:
-    case code::EBen:
-    case code::POen:
-    case code::PIen:
-        numberEntry(message);
-        break;
+// The Loan tab's entries.
+void AmortivaWindow::entryCommand(Message& message) {
+    switch (message.what) {
     case code::LSen:
     case code::PSen:
         dateEntry(message);
         break;
-    case code::LCbt:
-    case code::MCca:
-        Amortize(doc_.TableCalculate);
+    default:
+        numberEntry(message);
         break;
-    case code::MCau:
-        doc_.AutoCalculate = !doc_.AutoCalculate;
-        loanBox_->SetAutoCalculate(doc_.AutoCalculate);
-        autoCalcItem_->setChecked(doc_.AutoCalculate);
-        break;
-    case code::MCta:
-        // Rows are to be built, or not, from the next calculation on.
-        scheduleCurrent_ = false;
-        doc_.TableCalculate = !doc_.TableCalculate;
-        tableCalcItem_->setChecked(doc_.TableCalculate);
-        break;
-    case code::SMac:
-    case code::SMsi:
-    case code::SM78:
-    case code::COan:
-    case code::COse:
-    case code::COfm:
-    case code::COqu:
-    case code::CObm:
-    case code::COmo:
-    case code::COfo:
-    case code::COha:
-    case code::CObw:
-    case code::COwe:
-    case code::COda:
-    case code::COco:
-    case code::PAan:
-    case code::PAse:
-    case code::PAfm:
-    case code::PAqu:
-    case code::PAbm:
-    case code::PAmo:
-    case code::PAfo:
-    case code::PAha:
-    case code::PAbw:
-    case code::PAwe:
-    case code::PAda:
-    case code::D360:
-    case code::D364:
-    case code::D365:
-    case code::D366:
-        applyChoice(what);
-        break;
-    case code::SUpa:
-    case code::SUar:
-    case code::SUpp:
-    case code::SUla:
-    case code::SUeb:
-        applyUnknown(what);
-        break;
-    case code::CCUT:
-    case code::COPY:
-    case code::PSTE:
-        clipboard(what);
-        break;
-    case code::SALL:
-        if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == this) {
-            if (amortiva::Handler::handlerFor(focus))
-                amortiva::PostMessage(focus, Message(code::SALL));
-            else if (auto* line = qobject_cast<QLineEdit*>(focus))
-                line->selectAll();
-            else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
-                plain->selectAll();
-        }
-        break;
+    }
+}
+
+// The File menu, and the save panel's answers.
+void AmortivaWindow::fileCommand(Message& message) {
+    switch (message.what) {
     case code::MFsv:
         // What is saved is what the Loan tab shows, an entry still being typed included.
         commitTypedEntry();
@@ -463,28 +449,89 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::MFsa:
         showSavePanel();
         break;
+    case code::Cancel:
+        quitAfterSave_ = false;
+        break;
     case code::MFcl:
         amortiva::PostMessage(this, Message(code::QuitRequested));
         break;
     case code::QuitRequested:
         close();
         break;
-    case code::MFab:
-        if (QCoreApplication::instance())
-            amortiva::PostMessage(QCoreApplication::instance(), Message(code::AboutRequested));
-        break;
-    case code::MEpr:
-        if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
-            shell->PreferenceSettings(frameGeometry());
-        break;
-    case code::MHto:
-        HelpTopics();
-        break;
     case code::MFps:
         SetupPage();
         break;
     case code::MFpr:
         PrintLoan();
+        break;
+    case code::MFab:
+        if (QCoreApplication::instance())
+            amortiva::PostMessage(QCoreApplication::instance(), Message(code::AboutRequested));
+        break;
+    }
+}
+
+// The Edit menu.
+void AmortivaWindow::editCommand(Message& message) {
+    switch (message.what) {
+    case code::CCUT:
+    case code::COPY:
+    case code::PSTE:
+        clipboard(message.what);
+        break;
+    case code::SALL:
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == this) {
+            if (amortiva::Handler::handlerFor(focus))
+                amortiva::PostMessage(focus, Message(code::SALL));
+            else if (auto* line = qobject_cast<QLineEdit*>(focus))
+                line->selectAll();
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+                plain->selectAll();
+        }
+        break;
+    case code::MEpr:
+        if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
+            shell->PreferenceSettings(frameGeometry());
+        break;
+    }
+}
+
+// The Compute menu's switches and Calculate now, and the Loan tab's Calculate button.
+void AmortivaWindow::computeCommand(Message& message) {
+    switch (message.what) {
+    case code::LCbt:
+    case code::MCca:
+        Amortize(doc_.TableCalculate);
+        break;
+    case code::MCau:
+        doc_.AutoCalculate = !doc_.AutoCalculate;
+        loanBox_->SetAutoCalculate(doc_.AutoCalculate);
+        autoCalcItem_->setChecked(doc_.AutoCalculate);
+        break;
+    case code::MCta:
+        // Rows are to be built, or not, from the next calculation on.
+        scheduleCurrent_ = false;
+        doc_.TableCalculate = !doc_.TableCalculate;
+        tableCalcItem_->setChecked(doc_.TableCalculate);
+        break;
+    }
+}
+
+// The Compute menu's method, compounding, payment frequency and basis submenus.
+void AmortivaWindow::choiceCommand(Message& message) {
+    applyChoice(message.what);
+}
+
+// The Compute menu's Unknown Value submenu.
+void AmortivaWindow::unknownCommand(Message& message) {
+    applyUnknown(message.what);
+}
+
+// The Window menu.
+void AmortivaWindow::windowCommand(Message& message) {
+    switch (message.what) {
+    case code::Zoom:
+        isMaximized() ? showNormal() : showMaximized();
         break;
     case code::STea:
         Arrange(1);
@@ -504,6 +551,17 @@ void AmortivaWindow::MessageReceived(Message& message) {
     case code::STis:
         Arrange(6);
         break;
+    }
+}
+
+// The Help menu.
+void AmortivaWindow::helpCommand(Message&) {
+    HelpTopics();
+}
+
+// Notices from the views, the entry fields and the document reader.
+void AmortivaWindow::documentNotice(Message& message) {
+    switch (message.what) {
     case code::LOmo:
     case code::EFup:
         SetLoanModified(true);
@@ -522,31 +580,17 @@ void AmortivaWindow::MessageReceived(Message& message) {
         opening_ = false;
         updateSaveItem();
         break;
-    case code::Cancel:
-        quitAfterSave_ = false;
-        break;
-    case code::Zoom:
-        isMaximized() ? showNormal() : showMaximized();
-        break;
-    case code::PSio:
-    case code::PSef:
-    case code::PSas:
-    case code::PSfp:
-    case code::PSre:
-    case code::PSps:
-    case code::PSsp:
-        amortiva::PostMessage(paymentBox_, message);
-        break;
-    case code::AMep:
-    case code::AMdc:
-    case code::AMlc:
-    case code::AMre:
-        amortiva::PostMessage(analysisBox_, message);
-        break;
-    default:
-        Handler::MessageReceived(message);
-        break;
     }
+}
+
+// The Payment tab's pattern menus: the tab handles them.
+void AmortivaWindow::paymentTabCommand(Message& message) {
+    amortiva::PostMessage(paymentBox_, message);
+}
+
+// The Analysis tab's pattern menus: the tab handles them.
+void AmortivaWindow::analysisTabCommand(Message& message) {
+    amortiva::PostMessage(analysisBox_, message);
 }
 
 void AmortivaWindow::setCalculateEnabled(bool enabled) {

@@ -114,6 +114,23 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Command handling: one handler a menu or a kind of notice, found through one table.
+    using CommandHandler = void (AmortivaWindow::*)(amortiva::Message&);
+    static CommandHandler commandHandler(std::uint32_t what);
+    // The messages that are a change to the document as they arrive.
+    static bool changesDocument(std::uint32_t what);
+    void entryCommand(amortiva::Message& message);
+    void fileCommand(amortiva::Message& message);
+    void editCommand(amortiva::Message& message);
+    void computeCommand(amortiva::Message& message);
+    void choiceCommand(amortiva::Message& message);
+    void unknownCommand(amortiva::Message& message);
+    void windowCommand(amortiva::Message& message);
+    void helpCommand(amortiva::Message& message);
+    void documentNotice(amortiva::Message& message);
+    void paymentTabCommand(amortiva::Message& message);
+    void analysisTabCommand(amortiva::Message& message);
+
     void SetupMenus();
     void InitTabView();
     void InitTableView();
