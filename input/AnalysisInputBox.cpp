@@ -8,9 +8,9 @@
 
 #include "input/FormFields.h"
 #include "input/MenuField.h"
-#include "input/MenuItems.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
+#include "platform/MenuItems.h"
 
 namespace amortiva {
 

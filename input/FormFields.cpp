@@ -6,9 +6,9 @@
 
 #include "input/InputCodes.h"
 #include "input/MenuField.h"
-#include "input/MenuItems.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
+#include "platform/MenuItems.h"
 
 namespace amortiva {
 

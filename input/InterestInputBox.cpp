@@ -8,10 +8,10 @@
 
 #include "input/FormFields.h"
 #include "input/MenuField.h"
-#include "input/MenuItems.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
 #include "input/PageFlipper.h"
+#include "platform/MenuItems.h"
 
 namespace amortiva {
 

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-#include "input/MenuItems.h"
 #include "input/Metrics.h"
 #include "platform/Handler.h"
+#include "platform/MenuItems.h"
 
 namespace amortiva {
 

@@ -7,7 +7,7 @@
 #include <QtWidgets/QMenu>
 
 #include "input/KeyFilters.h"
-#include "input/MenuItems.h"
+#include "platform/MenuItems.h"
 
 namespace amortiva {
 

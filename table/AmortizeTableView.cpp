@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "codes/CommandCodes.h"
+#include "platform/MenuItems.h"
 #include "platform/SafeFile.h"
 #include "table/ScheduleIcons.h"
 
@@ -115,15 +116,10 @@ void AmortizeTableView::addColumns() {
 
 QAction* AmortizeTableView::addItem(QMenu* menu, const QString& label, std::uint32_t code,
                                     bool checkable) {
-    QAction* action = menu->addAction(label);
+    QAction* action = amortiva::AddMessageItem(menu, label, Message(code));
     action->setCheckable(checkable);
-    connect(action, &QAction::triggered, this, [this, action, code](bool checked) {
-        // Qt flips a check item's mark as it fires; here the mark changes where the message is
-        // handled, together with the column.
-        if (action->isCheckable())
-            action->setChecked(!checked);
-        amortiva::PostMessage(this, Message(code));
-    });
+    // The mark changes where the message is handled, together with the column.
+    amortiva::PostOnTrigger(action, this, [this] { return this; });
     return action;
 }
 

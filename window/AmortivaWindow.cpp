@@ -31,6 +31,7 @@
 #include "input/NumberInputControl.h"
 #include "input/PaymentInputBox.h"
 #include "input/TextControl.h"
+#include "platform/MenuItems.h"
 #include "print/PrintLoan.h"
 #include "table/AmortizeTableView.h"
 #include "window/ApplicationShell.h"
@@ -56,6 +57,12 @@ QObject* targetObject(Target target, AmortivaWindow* window, QObject* table) {
         return table;
     }
     return window;
+}
+
+// The code of the message a menu item carries; 0 for an item without one.
+std::uint32_t itemCode(const QAction* item) {
+    const std::optional<Message> message = amortiva::ItemMessage(item);
+    return message ? message->what : 0;
 }
 
 } // namespace
@@ -111,18 +118,14 @@ void AmortivaWindow::SetupMenus() {
 
     auto addItem = [this](QMenu* menu, const QString& label, std::uint32_t c, char key = 0,
                           Target target = Target::Window, bool checkable = false) {
-        QAction* a = menu->addAction(label);
-        a->setData(QVariant::fromValue(c));
+        QAction* a = amortiva::AddMessageItem(menu, label, Message(c));
         a->setObjectName(QString::fromStdString(amortiva::codeText(c)));
         if (key)
             a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(QChar(key).toUpper().unicode())));
         a->setCheckable(checkable);
-        connect(a, &QAction::triggered, this, [this, a, c, target] {
-            // Marks are set by the command handler alone, not by the click itself.
-            if (a->isCheckable())
-                a->setChecked(!a->isChecked());
-            amortiva::PostMessage(targetObject(target, this, table_), Message(c));
-        });
+        // Marks are set by the command handler alone, not by the click itself.
+        amortiva::PostOnTrigger(a, this,
+                                [this, target] { return targetObject(target, this, table_); });
         return a;
     };
     auto addMenu = [bar](const QString& title, const char* name) {
@@ -219,7 +222,7 @@ void AmortivaWindow::SetupMenus() {
 
 QAction* AmortivaWindow::action(std::uint32_t c) const {
     for (QAction* a : findChildren<QAction*>())
-        if (a->data().isValid() && a->data().value<std::uint32_t>() == c)
+        if (itemCode(a) == c)
             return a;
     return nullptr;
 }
@@ -271,7 +274,7 @@ void AmortivaWindow::SwapMenuMark(QMenu* m, std::uint32_t c) {
     for (QAction* a : m->actions()) {
         if (a->isChecked())
             before = a;
-        if (a->data().isValid() && a->data().value<std::uint32_t>() == c)
+        if (itemCode(a) == c)
             after = a;
     }
     if (before)

@@ -6,8 +6,8 @@
 
 #include "codes/CommandCodes.h"
 #include "document/DocumentState.h"
-#include "input/MenuItems.h"
 #include "input/PopTextControl.h"
+#include "platform/MenuItems.h"
 
 using amortiva::Message;
 namespace code = amortiva::code;

@@ -9,7 +9,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "InputTestSupport.h"
-#include "input/MenuItems.h"
+#include "platform/MenuItems.h"
 
 using namespace amortiva;
 using amortiva::test::RecordingWindow;

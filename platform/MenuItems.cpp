@@ -1,9 +1,11 @@
 // An item's message lives in a small child object of the item, so that a Message needs no
 // registration as a QVariant type.
-#include "input/MenuItems.h"
+#include "platform/MenuItems.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
+
+#include "platform/Handler.h"
 
 namespace amortiva {
 
@@ -52,6 +54,15 @@ std::optional<Message> ItemMessage(const QAction* item) {
     if (ok && what != 0)
         return Message(what);
     return std::nullopt;
+}
+
+void PostOnTrigger(QAction* item, QObject* context, std::function<QObject*()> target) {
+    QObject::connect(item, &QAction::triggered, context, [item, target = std::move(target)] {
+        if (item->isCheckable())
+            item->setChecked(!item->isChecked());
+        if (std::optional<Message> message = ItemMessage(item))
+            PostMessage(target(), std::move(*message));
+    });
 }
 
 void MarkItem(QMenu* menu, QAction* item) {
