@@ -53,6 +53,13 @@ public:
     // folded to lower case. Negative, zero or positive.
     static int MyCompare(const AmorTableItem& a, const AmorTableItem& b, std::int32_t column);
 
+    // Beside the cells, and so in no export line: the annual rate in effect, "%11.6f" percent
+    // (payment rows of a solved schedule, blank otherwise), and the RowMark bits
+    // (engine/StructuredSchedule.h) of what changes at the row; a year row's are those of its
+    // payments together.
+    char rate[kCellSize] = {};
+    std::uint8_t marks = 0;
+
     std::uint32_t level = 0; // 0 for a year row, 1 for a payment row
     bool superItem = false;  // true for year rows
     bool expanded = false;

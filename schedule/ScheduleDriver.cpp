@@ -403,6 +403,26 @@ void givenRates(const ::loan& l, SummaryFigures& s) {
 
 } // namespace
 
+void markRows(const std::vector<double>& annualRates, const std::vector<std::uint8_t>& marks,
+              std::vector<AmorTableItem>& rows) {
+    std::size_t payment = 0;
+    AmorTableItem* year = nullptr;
+    for (AmorTableItem& row : rows) {
+        if (row.isSuperItem()) {
+            year = &row;
+            continue;
+        }
+        if (payment < annualRates.size())
+            formatFixed(row.rate, sizeof row.rate, annualRates[payment] * 100, 11, 6);
+        if (payment < marks.size()) {
+            row.marks = marks[payment];
+            if (year)
+                year->marks |= row.marks;
+        }
+        ++payment;
+    }
+}
+
 AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool fill, Latch& latch,
                             std::vector<RowValues>* values) {
     AmortizeResult result;
@@ -507,8 +527,10 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
 
     result.annualRates = std::move(schedule.AnnualRate);
     result.marks = std::move(schedule.Marks);
-    if (fill)
+    if (fill) {
         buildScheduleRows(table, paymentStart, frequency, latch, result.rows, values);
+        markRows(result.annualRates, result.marks, result.rows);
+    }
     return result;
 }
 

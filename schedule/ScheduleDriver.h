@@ -148,6 +148,11 @@ struct AmortizeResult {
 AmortizeResult amortizeLoan(const ::loan& l, const ScheduleInputs& inputs, bool fill, Latch& latch,
                             std::vector<RowValues>* values = nullptr);
 
+// Gives the payment rows of `rows` (in order, year rows skipped) the rates (fractions) and RowMark
+// bits of the payments, and each year row the marks of its payments.
+void markRows(const std::vector<double>& annualRates, const std::vector<std::uint8_t>& marks,
+              std::vector<AmorTableItem>& rows);
+
 // Builds the payment rows and year rows of `table` into `rows` (emptied first), and their values
 // into `values` when given. Row r falls on the payment start advanced by r periods of
 // `frequency`.
