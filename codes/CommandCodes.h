@@ -148,6 +148,13 @@ AMORTIVA_CODE(AMep);
 AMORTIVA_CODE(AMdc);
 AMORTIVA_CODE(AMlc);
 AMORTIVA_CODE(AMre);
+// The Interest tab's "Fixed" and "Adjustable"; an entry of the Payment tab, of the Interest tab
+// and of the Analysis tab's rate index (each with "source" = the field).
+AMORTIVA_CODE(IPfx);
+AMORTIVA_CODE(IPad);
+AMORTIVA_CODE(PTen);
+AMORTIVA_CODE(ITen);
+AMORTIVA_CODE(ATen);
 #undef AMORTIVA_CODE
 
 // Standard platform codes.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codes/CommandCodes.h"
+#include "engine/StructuredSchedule.h"
 #include "schedule/CellFormat.h"
 
 namespace amortiva {
@@ -334,6 +335,10 @@ void DocumentState::followPaymentStart() {
     PaymentStartdate = next.JulianDay();
     loan.setPaymentStartDate(PaymentStartdate, false);
     checkDates();
+}
+
+std::string DocumentState::planProblem() const {
+    return validate(loan, Payments, Rates);
 }
 
 void DocumentState::checkDates() {

@@ -103,6 +103,10 @@ public:
     void checkPID();
     // Calculation is offered only when every entry is acceptable.
     bool canCalculate() const { return LoanCalculateFlag == calcbit::kAll; }
+    // What keeps the payment series and the rate plan from this loan (their own entries, a
+    // series after the last payment, the Rule of 78 or the rate as the unknown with a plan), in
+    // the engine's words; empty when nothing does.
+    std::string planProblem() const;
 
     // Applies a Compute Method, Compound Frequency, Payment Frequency or Day Count Basis choice.
     // Returns the item (for the menu mark and the status box), or nullptr for another code.

@@ -6,6 +6,7 @@
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
+#include "codes/CommandCodes.h"
 #include "input/FormFields.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
@@ -19,13 +20,24 @@ namespace {
 constexpr int kModelDivider = 135, kModelText = 75, kModelColumn = 210;
 constexpr int kRateDivider = 145, kRateText = 90, kRateColumn = 235;
 
-constexpr FormFieldSpec kModelFields[] = {{"StartingPeriod", "Starting Period:", 'i', "0"},
-                                          {"NumberOfPeriods", "Number of Periods:", 'i', "0"}};
+constexpr FormFieldSpec kModelFields[] = {
+    {"StartingPeriod", "Starting Period:", 'i', "0",
+     "The payment the extra payments start with, counted from 1. Not used yet."},
+    {"NumberOfPeriods", "Number of Periods:", 'i', "0",
+     "How many payments the extra payments last. Not used yet."}};
+constexpr double kPercent = 1000;
 constexpr FormFieldSpec kRateIndexFields[] = {
-    {"InitialRateIndex", "Initial Rate Index:", 'f', "0.000"},
-    {"RateMargin", "Rate Margin:", 'f', "0.000"},
-    {"IndexChangePerAdjustment", "Index Change Per Adjustment:", 'f', "0.000"},
-    {"IndexAdjustmentInterval", "Index Adjustment Interval:", 'f', "0.000"}};
+    {"InitialRateIndex", "Initial Rate Index:", 'f', "0.000",
+     "The index at an adjustable rate's first change, in percent per year (index and margin "
+     "both 0: each change moves the rate up by its limit, the worst case).",
+     kPercent},
+    {"RateMargin", "Rate Margin:", 'f', "0.000",
+     "Added to the index to give an adjustable rate's new rate, in percent per year.", kPercent},
+    {"IndexChangePerAdjustment", "Index Change Per Adjustment:", 'f', "0.000",
+     "How far the index moves at each later change, in percent per year.", kPercent},
+    {"IndexAdjustmentInterval", "Index Adjustment Interval:", 'f', "0.000",
+     "Not used yet: the rate changes at the Interest tab's intervals, and this entry changes "
+     "nothing."}};
 
 constexpr PatternItem kModelItems[] = {{"Loan Comparison", code::AMlc},
                                        {"Refinancing", code::AMre},
@@ -72,11 +84,25 @@ AnalysisInputBox::AnalysisInputBox(const QString& name, QWidget* parent)
 void AnalysisInputBox::SetRateIndex() {
     QList<TextControl*> column;
     for (std::size_t i = 0; i < m_rateIndex.size(); ++i) {
-        m_rateIndex[i] = makeFormField(m_rateColumn, kRateIndexFields[i], kRateDivider, kRateText);
+        // The interval is kept nowhere and read by nothing: its field fires nothing.
+        m_rateIndex[i] = makeFormField(m_rateColumn, kRateIndexFields[i], kRateDivider, kRateText,
+                                       i < 3 ? code::ATen : 0);
         columnLayout(m_rateColumn)->addWidget(m_rateIndex[i]);
         column.append(m_rateIndex[i]);
     }
     alignDividers(column);
+}
+
+void AnalysisInputBox::GetRateIndex(RatePlan& plan) const {
+    plan.initialRateIndex = m_rateIndex[0]->GetValue().d / 100;
+    plan.rateMargin = m_rateIndex[1]->GetValue().d / 100;
+    plan.indexChange = m_rateIndex[2]->GetValue().d / 100;
+}
+
+void AnalysisInputBox::SetRateIndex(const RatePlan& plan) {
+    m_rateIndex[0]->SetValue(plan.initialRateIndex * 100);
+    m_rateIndex[1]->SetValue(plan.rateMargin * 100);
+    m_rateIndex[2]->SetValue(plan.indexChange * 100);
 }
 
 void AnalysisInputBox::DeleteInputCtrl() {

@@ -1,13 +1,15 @@
 // AnalysisInputBox: the Analysis tab. The "Model:" menu picks an analysis model; its items go to
 // the window, which posts them back here. Four rate-index fields stay for the tab's life; the
-// "Extra Payment" model adds two period fields. An entry form only: nothing typed here reaches
-// the loan, the document or the report.
+// first three are an adjustable rate's index, margin and index change, fire 'ATen' to the window
+// and are read with GetRateIndex. The models, their period fields and the "Index Adjustment
+// Interval:" are an entry form only: nothing reads them.
 #pragma once
 
 #include <QtWidgets/QWidget>
 
 #include <array>
 
+#include "engine/RatePlan.h"
 #include "platform/Handler.h"
 
 namespace amortiva {
@@ -29,6 +31,11 @@ public:
     NumberInputControl* indexChangePerAdjustment() const { return m_rateIndex[2]; }
     NumberInputControl* indexAdjustmentInterval() const { return m_rateIndex[3]; }
     MenuField* modelField() const { return m_modelField; }
+
+    // The index, margin and index change into `plan`, as fractions.
+    void GetRateIndex(RatePlan& plan) const;
+    // Shows the plan's index, margin and index change, announcing nothing.
+    void SetRateIndex(const RatePlan& plan);
 
     void SetLoanComparison();
     void SetRefinancing();

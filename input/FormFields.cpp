@@ -1,8 +1,13 @@
 // The entry-form fields and boxes.
 #include "input/FormFields.h"
 
+#include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QMenu>
+
 #include <QtWidgets/QVBoxLayout>
+#include <cmath>
 
 #include "input/InputCodes.h"
 #include "input/MenuField.h"
@@ -12,15 +17,37 @@
 
 namespace amortiva {
 
+namespace {
+const char* const kLimitProperty = "formFieldLimit";
+} // namespace
+
 NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, int divider,
-                                  int textWidth) {
-    auto* field = new NumberInputControl(
-        QString::fromLatin1(spec.name), QString::fromLatin1(spec.label),
-        QString::fromLatin1(spec.text), Message(code::NMme), spec.kind, nullptr, parent);
+                                  int textWidth, std::uint32_t what) {
+    auto* field =
+        new NumberInputControl(QString::fromLatin1(spec.name), QString::fromLatin1(spec.label),
+                               QString::fromLatin1(spec.text), Message(what ? what : code::NMme),
+                               spec.kind, nullptr, parent);
     field->SetDivider(divider);
     field->SetTextWidth(textWidth);
     field->SetAlignment(Qt::AlignRight, Qt::AlignRight);
+    field->SetDescription(QString::fromUtf8(spec.description));
+    field->setProperty(kLimitProperty, spec.limit);
     return field;
+}
+
+QString formFieldProblem(NumberInputControl* field) {
+    if (!field->HoldsOnlyANumber())
+        return field->NotANumberText();
+    const NumberValue value = field->GetValue();
+    const double v = field->IsInteger() ? double(value.i) : value.d;
+    const double limit = field->property(kLimitProperty).toDouble();
+    if (limit > 0 && !(std::fabs(v) <= limit)) {
+        QString label = field->Label();
+        if (label.endsWith(u':'))
+            label.chop(1);
+        return QStringLiteral("%1 must be at most %2.").arg(label, QString::number(limit, 'f', 0));
+    }
+    return {};
 }
 
 QWidget* makeFieldColumn(QWidget* parent, const QString& name, int width) {
@@ -50,13 +77,17 @@ MenuField* makePatternField(QWidget* parent, const QString& name, const QString&
                             std::span<const PatternItem> items) {
     auto* field = new MenuField(name, label, QString::fromLatin1(items.front().label), parent);
     field->SetDivider(divider);
+    // One group only for the radio look of the marks; MarkItem sets them.
+    auto* group = new QActionGroup(field->Menu());
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const PatternItem& item : items) {
         const QString text = QString::fromLatin1(item.label);
-        if (item.what)
-            AddMessageItem(field->Menu(), text, Message(item.what));
-        else
-            AddMessageItem(field->Menu(), text);
+        QAction* added = item.what ? AddMessageItem(field->Menu(), text, Message(item.what))
+                                   : AddMessageItem(field->Menu(), text);
+        added->setCheckable(true);
+        group->addAction(added);
     }
+    MarkItem(field->Menu(), field->Menu()->actions().front());
     return field;
 }
 

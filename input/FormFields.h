@@ -1,5 +1,6 @@
-// Building blocks of the entry-form tabs (Interest, Payment, Analysis): their number fields,
-// which send only 'NMme' to the window and nothing else, and the bordered box they stand in.
+// Building blocks of the pattern tabs (Interest, Payment, Analysis): their number fields, which
+// tell the window of every typed change ('NMme') and fire their tab's entry code, the check of
+// what such a field holds, the pattern menus and the bordered box they stand in.
 #pragma once
 
 #include <QtCore/QString>
@@ -16,18 +17,26 @@ namespace amortiva {
 class MenuField;
 class NumberInputControl;
 
-// What one field of a form shows: its name, label, kind ('i' or 'f') and initial text.
+// What one field of a form shows: its name, label, kind ('i' or 'f'), initial text, what it
+// holds (its tooltip), and the largest magnitude it takes (0: any number).
 struct FormFieldSpec {
     const char* name;
     const char* label;
     char kind;
     const char* text;
+    const char* description = "";
+    double limit = 0;
 };
 
-// A number field without validator or target, label and text right-aligned, whose message and
-// modification message are both 'NMme'. `divider` and `textWidth` are layout units.
+// A number field without validator or target, label and text right-aligned, whose modification
+// message is 'NMme' and whose message is `what` ('NMme' for a field nothing reads). `divider`
+// and `textWidth` are layout units.
 NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, int divider,
-                                  int textWidth);
+                                  int textWidth, std::uint32_t what = 0);
+
+// What is wrong with what a form field holds: text that is no number, or a number beyond the
+// field's limit; empty when nothing is. Parses the field (GetValue).
+QString formFieldProblem(NumberInputControl* field);
 
 // A column of fields, top-aligned, `width` layout units wide even while it is empty.
 QWidget* makeFieldColumn(QWidget* parent, const QString& name, int width);
@@ -40,7 +49,7 @@ struct PatternItem {
 };
 
 // The menu field that picks a form's pattern: `label` with a divider of `divider` layout units,
-// showing the first item until one is chosen.
+// its items radio items of which the first is marked at first.
 MenuField* makePatternField(QWidget* parent, const QString& name, const QString& label, int divider,
                             std::span<const PatternItem> items);
 

@@ -2,10 +2,14 @@
 // corner below it.
 #include "input/InterestInputBox.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "codes/CommandCodes.h"
 #include "input/FormFields.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
@@ -17,14 +21,44 @@ namespace amortiva {
 
 namespace {
 
-constexpr FormFieldSpec kInitialChangePeriod{"InitialChangePeriod", "Initial Change Period:", 'i',
-                                             "0"};
-constexpr FormFieldSpec kMaxInitialChange{"MaxInitialChange", "Max. Initial Change:", 'f', "0.000"};
+constexpr double kCount = 100000, kPercent = 1000;
+
+constexpr FormFieldSpec kInitialChangePeriod{
+    "InitialChangePeriod",
+    "Initial Change Period:",
+    'i',
+    "0",
+    "Payments at the loan's rate before the rate first changes: 1 or more.",
+    kCount};
+constexpr FormFieldSpec kMaxInitialChange{
+    "MaxInitialChange",
+    "Max. Initial Change:",
+    'f',
+    "0.000",
+    "How far the first change may move the rate either way, in percent per year (0: no limit).",
+    kPercent};
 constexpr FormFieldSpec kSubsequentChangeInterval{"SubsequentChangeInterval",
-                                                  "Subsequent Change Interval:", 'i', "0"};
-constexpr FormFieldSpec kMaxSubsequentChange{"MaxSubsequentChange", "Max. Subsequent Change:", 'f',
-                                             "0.000"};
-constexpr FormFieldSpec kRateCapFloor{"RateCapFloor", "Rate Cap/Floor:", 'f', "0.000"};
+                                                  "Subsequent Change Interval:",
+                                                  'i',
+                                                  "0",
+                                                  "Payments between later rate changes: 1 or more.",
+                                                  kCount};
+constexpr FormFieldSpec kMaxSubsequentChange{
+    "MaxSubsequentChange",
+    "Max. Subsequent Change:",
+    'f',
+    "0.000",
+    "How far each later change may move the rate either way, in percent per year (0: no "
+    "limit).",
+    kPercent};
+constexpr FormFieldSpec kRateCapFloor{
+    "RateCapFloor",
+    "Rate Cap/Floor:",
+    'f',
+    "0.000",
+    "How far the rate may ever move from the loan's rate either way, in percent per year (0: "
+    "no limit).",
+    kPercent};
 
 } // namespace
 
@@ -33,18 +67,18 @@ InterestInputBox::InterestInputBox(const QString& name, QWidget* parent)
     setObjectName(name);
     QFrame* inner = makeFancyBox(this, name + QStringLiteral("Box"));
 
-    // The pattern items carry no message: choosing one only rebuilds the fields.
-    constexpr PatternItem kPatterns[] = {{"Fixed", 0}, {"Adjustable", 0}};
+    constexpr PatternItem kPatterns[] = {{"Fixed", code::IPfx}, {"Adjustable", code::IPad}};
     m_patternField = makePatternField(inner, QStringLiteral("AnalysisBoxMenu"),
                                       QStringLiteral("Pattern:"), 40, kPatterns);
 
     QWidget* left = makeFieldColumn(inner, QStringLiteral("LeftColumn"), 210);
     QWidget* right = makeFieldColumn(inner, QStringLiteral("RightColumn"), 160);
-    m_initialChangePeriod = makeFormField(left, kInitialChangePeriod, 135, 75);
-    m_maxInitialChange = makeFormField(left, kMaxInitialChange, 135, 75);
-    m_subsequentChangeInterval = makeFormField(left, kSubsequentChangeInterval, 135, 75);
-    m_maxSubsequentChange = makeFormField(left, kMaxSubsequentChange, 135, 75);
-    m_rateCapFloor = makeFormField(right, kRateCapFloor, 90, 70);
+    m_initialChangePeriod = makeFormField(left, kInitialChangePeriod, 135, 75, code::ITen);
+    m_maxInitialChange = makeFormField(left, kMaxInitialChange, 135, 75, code::ITen);
+    m_subsequentChangeInterval =
+        makeFormField(left, kSubsequentChangeInterval, 135, 75, code::ITen);
+    m_maxSubsequentChange = makeFormField(left, kMaxSubsequentChange, 135, 75, code::ITen);
+    m_rateCapFloor = makeFormField(right, kRateCapFloor, 90, 70, code::ITen);
     for (NumberInputControl* field : {m_initialChangePeriod, m_maxInitialChange,
                                       m_subsequentChangeInterval, m_maxSubsequentChange})
         columnLayout(left)->addWidget(field);
@@ -71,6 +105,32 @@ InterestInputBox::InterestInputBox(const QString& name, QWidget* parent)
                               layoutUnits(this, 4));
     outer->addWidget(inner, 1);
     outer->addWidget(m_pageFlipper, 0, Qt::AlignLeft);
+}
+
+bool InterestInputBox::IsAdjustable() const {
+    return m_patternField->MarkedLabel() == QLatin1String("Adjustable");
+}
+
+void InterestInputBox::GetPlan(RatePlan& plan) const {
+    plan.adjustable = IsAdjustable();
+    plan.initialChangePeriod = m_initialChangePeriod->GetValue().i;
+    plan.changeInterval = m_subsequentChangeInterval->GetValue().i;
+    plan.maxInitialChange = m_maxInitialChange->GetValue().d / 100;
+    plan.maxSubsequentChange = m_maxSubsequentChange->GetValue().d / 100;
+    plan.rateCapFloor = m_rateCapFloor->GetValue().d / 100;
+}
+
+void InterestInputBox::SetPlan(const RatePlan& plan) {
+    const QString label = plan.adjustable ? QStringLiteral("Adjustable") : QStringLiteral("Fixed");
+    for (QAction* item : m_patternField->Menu()->actions())
+        if (item->text() == label)
+            MarkItem(m_patternField->Menu(), item);
+    m_patternField->MenuButton()->setText(m_patternField->MarkedLabel());
+    m_initialChangePeriod->SetValue(double(plan.initialChangePeriod));
+    m_subsequentChangeInterval->SetValue(double(plan.changeInterval));
+    m_maxInitialChange->SetValue(plan.maxInitialChange * 100);
+    m_maxSubsequentChange->SetValue(plan.maxSubsequentChange * 100);
+    m_rateCapFloor->SetValue(plan.rateCapFloor * 100);
 }
 
 void InterestInputBox::MessageReceived(Message& message) {

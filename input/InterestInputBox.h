@@ -1,10 +1,12 @@
-// InterestInputBox: the Interest tab, the terms of an adjustable-rate loan. An entry form only:
-// its "Pattern:" menu ("Fixed", "Adjustable") changes nothing but its own label, and no value
-// typed here reaches the loan, the document or the report.
+// InterestInputBox: the Interest tab, the terms of an adjustable-rate loan. Its "Pattern:" menu
+// ("Fixed", "Adjustable") posts 'IPfx' or 'IPad' to the window and its fields fire 'ITen'; the
+// window reads the rate plan with GetPlan (the index from the Analysis tab), and a document
+// fills the tab with SetPlan.
 #pragma once
 
 #include <QtWidgets/QWidget>
 
+#include "engine/RatePlan.h"
 #include "platform/Handler.h"
 
 class QFrame;
@@ -28,6 +30,14 @@ public:
     NumberInputControl* rateCapFloor() const { return m_rateCapFloor; }
     MenuField* patternField() const { return m_patternField; }
     PageFlipper* pageFlipper() const { return m_pageFlipper; }
+
+    // Whether "Adjustable" is marked.
+    bool IsAdjustable() const;
+    // The pattern and the change periods and limits into `plan` (limits as fractions); the
+    // index fields are the Analysis tab's.
+    void GetPlan(RatePlan& plan) const;
+    // Marks the plan's pattern and shows its periods and limits, announcing nothing.
+    void SetPlan(const RatePlan& plan);
 
     // A message whose `what` is 0 is dropped; everything else goes up to the window.
     void MessageReceived(Message& message) override;

@@ -10,6 +10,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 #include "calendar/CDate.h"
 #include "document/DocumentState.h"
 #include "input/DateInputControl.h"
@@ -108,6 +110,21 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(paren
                                    "Payment Start Date:", paymentStart.JulianDay(), code::PSen);
     m_prepaidDays = makeNumberField(this, "PrepaidInterestDays", "Prepaid Interest Days:", "0",
                                     code::PIen, 'i', valpi, kMiddleDivider, kMiddleText);
+
+    const std::pair<TextControl*, const char*> descriptions[] = {
+        {m_loanBalance, "The amount lent, in currency units."},
+        {m_rate, "The annual percentage rate, in percent per year."},
+        {m_payment, "The regular payment of each period, in currency units."},
+        {m_payments, "How many payments repay the loan: a whole number of payments."},
+        {m_points, "Points paid up front, in points: one point is 1 % of the loan amount."},
+        {m_endingBalance, "The balance left after the last payment, in currency units (0: "
+                          "the loan is repaid)."},
+        {m_loanStart, "The day the loan starts, as MM/DD/CCYY."},
+        {m_paymentStart, "The day of the first payment, as MM/DD/CCYY."},
+        {m_prepaidDays, "Days of interest paid in advance when the loan starts, in days."},
+    };
+    for (const auto& [field, description] : descriptions)
+        field->SetDescription(QString::fromUtf8(description));
 
     m_calculate = new QPushButton(QStringLiteral("Calculate"), this);
     m_calculate->setObjectName(QStringLiteral("Calculate"));
@@ -238,6 +255,8 @@ void LoanInputBox::SetSolveFor(std::uint32_t solveType, bool unknown) {
         return;
     QLineEdit* view = field->TextView();
     if (unknown) {
+        // The unknown holds no entry, and so nothing wrong with one.
+        field->SetProblem({});
         QFont bold;
         bold.setBold(true);
         field->LabelView()->setFont(bold);

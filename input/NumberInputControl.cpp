@@ -145,6 +145,12 @@ bool NumberInputControl::HoldsOnlyANumber() const {
     return text.isEmpty() || (IsInteger() ? integer : real).match(text).hasMatch();
 }
 
+QString NumberInputControl::NotANumberText() const {
+    return QStringLiteral("\"%1\" is not a number: write digits with one \".\" as the decimal "
+                          "point.")
+        .arg(Text().trimmed());
+}
+
 bool NumberInputControl::Validate() const {
     if (!m_validator)
         return true;

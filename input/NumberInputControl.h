@@ -53,6 +53,8 @@ public:
     // around: a pasted "7,5", "12abc", "0x10" or "1e3", which parsing alone would read as 7, 12,
     // 16 or 1000. An empty text counts as true (its value 0 is judged by the validator).
     bool HoldsOnlyANumber() const;
+    // Why text that HoldsOnlyANumber refuses is no entry, quoting it.
+    QString NotANumberText() const;
     // True without a validator; otherwise the validator's answer for Value().
     virtual bool Validate() const;
 

@@ -1,10 +1,14 @@
 // The Payment tab: the series menu and the pattern tables it rebuilds the fields from.
 #include "input/PaymentInputBox.h"
 
+#include <QtGui/QAction>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "codes/CommandCodes.h"
 #include "input/FormFields.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
@@ -18,25 +22,67 @@ namespace {
 constexpr int kPeriodDivider = 135, kPeriodText = 75, kPeriodColumn = 210;
 constexpr int kPatternDivider = 100, kPatternText = 70, kPatternColumn = 170;
 
-constexpr FormFieldSpec kStartingPeriod{"StartingPeriod", "Starting Period:", 'i', "0"};
-constexpr FormFieldSpec kNumberOfPeriods{"NumberOfPeriods", "Number of Periods:", 'i', "0"};
+constexpr double kAmount = 1e12, kCount = 100000, kPercent = 1000;
 
-constexpr std::array kAmountStep{FormFieldSpec{"StartingAmount", "Starting Amount:", 'f', "0.0"},
-                                 FormFieldSpec{"AmountChange", "Amount Change:", 'f', "0.0"},
-                                 FormFieldSpec{"NumberPerLevel", "Number Per Level:", 'f', "1"}};
-constexpr std::array kPercentStep{FormFieldSpec{"StartingAmount", "Starting Amount:", 'f', "0.0"},
-                                  FormFieldSpec{"PercentChange", "Percent Change:", 'f', "0.0"},
-                                  FormFieldSpec{"NumberPerLevel", "Number Per Level:", 'f', "1"}};
-constexpr std::array kSkipPayment{FormFieldSpec{"AmountToMake", "Amount to Make:", 'f', "0.0"},
-                                  FormFieldSpec{"AmountToSkip", "Amount to Skip:", 'f', "0.0"},
-                                  FormFieldSpec{"NumberToMake", "Number to Make:", 'i', "1"},
-                                  FormFieldSpec{"NumberToSkip", "Number to Skip:", 'i', "1"}};
+constexpr FormFieldSpec kStartingPeriod{
+    "StartingPeriod",
+    "Starting Period:",
+    'i',
+    "0",
+    "The payment the series starts with, counted from 1 (0 also means the first payment).",
+    kCount};
+constexpr FormFieldSpec kNumberOfPeriods{
+    "NumberOfPeriods",
+    "Number of Periods:",
+    'i',
+    "0",
+    "How many payments the series lasts (0: to the last payment).",
+    kCount};
+
+constexpr FormFieldSpec kStepStart{
+    "StartingAmount",
+    "Starting Amount:",
+    'f',
+    "0.0",
+    "The payment of the series' first level, in currency units (0: the regular payment).",
+    kAmount};
+constexpr FormFieldSpec kPerLevel{
+    "NumberPerLevel",
+    "Number Per Level:",
+    'f',
+    "1",
+    "How many payments each level lasts: a whole number of payments, 1 or more.",
+    kCount};
+constexpr std::array kAmountStep{
+    kStepStart,
+    FormFieldSpec{"AmountChange", "Amount Change:", 'f', "0.0",
+                  "Added to the payment at each new level, in currency units.", kAmount},
+    kPerLevel};
+constexpr std::array kPercentStep{
+    kStepStart,
+    FormFieldSpec{"PercentChange", "Percent Change:", 'f', "0.0",
+                  "The payment grows by this at each new level, in percent.", kPercent},
+    kPerLevel};
+constexpr std::array kSkipPayment{
+    FormFieldSpec{"AmountToMake", "Amount to Make:", 'f', "0.0",
+                  "Each payment made, in currency units (0: the regular payment).", kAmount},
+    FormFieldSpec{"AmountToSkip", "Amount to Skip:", 'f', "0.0",
+                  "Each payment skipped, in currency units (0: nothing is paid).", kAmount},
+    FormFieldSpec{"NumberToMake", "Number to Make:", 'i', "1",
+                  "Payments made in each round, before the skipped ones.", kCount},
+    FormFieldSpec{"NumberToSkip", "Number to Skip:", 'i', "1",
+                  "Payments skipped in each round, after the ones made.", kCount}};
 constexpr std::array kFixedPrincipal{
-    FormFieldSpec{"PrincipalAmount", "Principal Amount:", 'f', "0.0"}};
+    FormFieldSpec{"PrincipalAmount", "Principal Amount:", 'f', "0.0",
+                  "Principal paid with each period's interest, in currency units.", kAmount}};
 constexpr std::array kExistingFixed{
-    FormFieldSpec{"NoteBalance", "Note Balance:", 'f', "0.0"},
-    FormFieldSpec{"PrincipalPayment", "Principal Payment:", 'f', "0.0"},
-    FormFieldSpec{"RateForNote", "Rate for Note:", 'f', "0.0"}};
+    FormFieldSpec{"NoteBalance", "Note Balance:", 'f', "0.0",
+                  "The existing note's balance when the series starts, in currency units.",
+                  kAmount},
+    FormFieldSpec{"PrincipalPayment", "Principal Payment:", 'f', "0.0",
+                  "Principal paid on the note each payment, in currency units.", kAmount},
+    FormFieldSpec{"RateForNote", "Rate for Note:", 'f', "0.0",
+                  "The note's annual interest rate, in percent per year.", kPercent}};
 
 constexpr PatternItem kSeriesItems[] = {
     {"Regular", code::PSre},       {"Amount Step", code::PSas},   {"Percent Step", code::PSps},
@@ -94,9 +140,10 @@ void PaymentInputBox::DeleteInputCtrl() {
 }
 
 void PaymentInputBox::SetPeriod() {
-    m_startingPeriod = makeFormField(m_periodColumn, kStartingPeriod, kPeriodDivider, kPeriodText);
+    m_startingPeriod =
+        makeFormField(m_periodColumn, kStartingPeriod, kPeriodDivider, kPeriodText, code::PTen);
     m_numberOfPeriods =
-        makeFormField(m_periodColumn, kNumberOfPeriods, kPeriodDivider, kPeriodText);
+        makeFormField(m_periodColumn, kNumberOfPeriods, kPeriodDivider, kPeriodText, code::PTen);
     for (NumberInputControl* field : {m_startingPeriod, m_numberOfPeriods}) {
         columnLayout(m_periodColumn)->addWidget(field);
         field->show();
@@ -111,7 +158,7 @@ void PaymentInputBox::SetPattern(const std::array<FormFieldSpec, N>& fields) {
     QList<TextControl*> column;
     for (std::size_t i = 0; i < N; ++i) {
         m_patternFields[i] =
-            makeFormField(m_patternColumn, fields[i], kPatternDivider, kPatternText);
+            makeFormField(m_patternColumn, fields[i], kPatternDivider, kPatternText, code::PTen);
         columnLayout(m_patternColumn)->addWidget(m_patternFields[i]);
         m_patternFields[i]->show();
         column.append(m_patternFields[i]);
@@ -144,6 +191,99 @@ void PaymentInputBox::SetFixedPrincipal() {
 }
 void PaymentInputBox::SetExistingFixed() {
     SetPattern(kExistingFixed);
+}
+
+namespace {
+
+using Series = PaymentPlan::Series;
+
+// The pattern code of each series, in the order of PaymentPlan::Series.
+constexpr std::uint32_t kSeriesCodes[] = {code::PSre, code::PSas, code::PSps, code::PSsp,
+                                          code::PSio, code::PSfp, code::PSef};
+
+double realValue(NumberInputControl* field) {
+    return field ? field->GetValue().d : 0;
+}
+
+long wholeValue(NumberInputControl* field) {
+    return field ? long(field->GetValue().i) : 0;
+}
+
+} // namespace
+
+NumberInputControl* PaymentInputBox::fieldNamed(const char* name) const {
+    for (NumberInputControl* field : m_patternFields)
+        if (field && field->objectName() == QLatin1String(name))
+            return field;
+    return nullptr;
+}
+
+PaymentPlan PaymentInputBox::GetPlan() const {
+    PaymentPlan plan;
+    const QString marked = m_seriesField->MarkedLabel();
+    for (std::size_t s = 0; s < std::size(kSeriesItems); ++s)
+        if (marked == QLatin1String(kSeriesItems[s].label))
+            plan.series = Series(s);
+    plan.startingPeriod = wholeValue(m_startingPeriod);
+    plan.numberOfPeriods = wholeValue(m_numberOfPeriods);
+    switch (plan.series) {
+    case Series::AmountStep:
+    case Series::PercentStep:
+        plan.startingAmount = realValue(fieldNamed("StartingAmount"));
+        plan.amountChange = realValue(fieldNamed("AmountChange"));
+        plan.percentChange = realValue(fieldNamed("PercentChange")) / 100;
+        plan.numberPerLevel = realValue(fieldNamed("NumberPerLevel"));
+        break;
+    case Series::SkipPayment:
+        plan.makeAmount = realValue(fieldNamed("AmountToMake"));
+        plan.skipAmount = realValue(fieldNamed("AmountToSkip"));
+        plan.makeCount = wholeValue(fieldNamed("NumberToMake"));
+        plan.skipCount = wholeValue(fieldNamed("NumberToSkip"));
+        break;
+    case Series::FixedPrincipal:
+        plan.principalAmount = realValue(fieldNamed("PrincipalAmount"));
+        break;
+    case Series::ExistingFixed:
+        plan.noteBalance = realValue(fieldNamed("NoteBalance"));
+        plan.notePrincipal = realValue(fieldNamed("PrincipalPayment"));
+        plan.noteRate = realValue(fieldNamed("RateForNote")) / 100;
+        break;
+    case Series::Regular:
+    case Series::InterestOnly:
+        break;
+    }
+    return plan;
+}
+
+void PaymentInputBox::SetPlan(const PaymentPlan& plan) {
+    const std::size_t s = std::size_t(plan.series);
+    if (s >= std::size(kSeriesItems))
+        return;
+    MenuField* menu = m_seriesField;
+    for (QAction* item : menu->Menu()->actions())
+        if (item->text() == QLatin1String(kSeriesItems[s].label))
+            MarkItem(menu->Menu(), item);
+    menu->MenuButton()->setText(menu->MarkedLabel());
+    Message pattern(kSeriesCodes[s]);
+    MessageReceived(pattern);
+    auto set = [this](const char* name, double value) {
+        if (NumberInputControl* field = fieldNamed(name))
+            field->SetValue(value);
+    };
+    m_startingPeriod->SetValue(double(plan.startingPeriod));
+    m_numberOfPeriods->SetValue(double(plan.numberOfPeriods));
+    set("StartingAmount", plan.startingAmount);
+    set("AmountChange", plan.amountChange);
+    set("PercentChange", plan.percentChange * 100);
+    set("NumberPerLevel", plan.numberPerLevel);
+    set("AmountToMake", plan.makeAmount);
+    set("AmountToSkip", plan.skipAmount);
+    set("NumberToMake", double(plan.makeCount));
+    set("NumberToSkip", double(plan.skipCount));
+    set("PrincipalAmount", plan.principalAmount);
+    set("NoteBalance", plan.noteBalance);
+    set("PrincipalPayment", plan.notePrincipal);
+    set("RateForNote", plan.noteRate * 100);
 }
 
 void PaymentInputBox::MessageReceived(Message& message) {

@@ -1,13 +1,14 @@
 // PaymentInputBox: the Payment tab, a series of payments that departs from the regular schedule.
-// The "Series:" menu picks a pattern; its items go to the window, which posts them back here,
-// and each rebuilds the tab's fields with their initial texts. An entry form only: nothing typed
-// here reaches the loan, the document or the report.
+// The "Series:" menu picks a pattern; its items go to the window, which hands them back here,
+// and each rebuilds the tab's fields with their initial texts. The fields fire 'PTen' to the
+// window, which reads the whole series with GetPlan; a document fills the tab with SetPlan.
 #pragma once
 
 #include <QtWidgets/QWidget>
 
 #include <array>
 
+#include "engine/PaymentPlan.h"
 #include "platform/Handler.h"
 
 namespace amortiva {
@@ -28,6 +29,11 @@ public:
     NumberInputControl* numberOfPeriods() const { return m_numberOfPeriods; }
     MenuField* seriesField() const { return m_seriesField; }
 
+    // The series the tab shows: the marked pattern and its fields' values (percents as fractions).
+    PaymentPlan GetPlan() const;
+    // Marks the plan's pattern and shows its values, announcing nothing.
+    void SetPlan(const PaymentPlan& plan);
+
     // Each replaces every field with new ones showing their initial texts.
     void SetRegular();
     void SetAmountStep();
@@ -46,6 +52,7 @@ protected:
 
 private:
     void DeleteInputCtrl();
+    NumberInputControl* fieldNamed(const char* name) const;
     void SetPeriod();
     template <std::size_t N> void SetPattern(const std::array<FormFieldSpec, N>& fields);
 

@@ -173,6 +173,31 @@ bool TextControl::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
+void TextControl::SetDescription(const QString& description) {
+    m_description = description;
+    updateToolTip();
+}
+
+void TextControl::SetProblem(const QString& problem) {
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    m_textView->setProperty("entryProblem", !problem.isEmpty());
+    // A frame of its own colour, whatever the style draws otherwise.
+    m_textView->setStyleSheet(
+        problem.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 2px solid #c01010; }"));
+    updateToolTip();
+}
+
+void TextControl::updateToolTip() {
+    QString tip = m_description;
+    if (!m_problem.isEmpty())
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + m_problem;
+    setToolTip(tip);
+    m_label->setToolTip(tip);
+    m_textView->setToolTip(tip);
+}
+
 bool TextControl::HasPendingEntry() const {
     return m_focused && !m_textView->isReadOnly() && Text() != m_focusText;
 }

@@ -59,6 +59,14 @@ public:
     // was posted: no message, or a target that is no Handler.
     virtual bool Invoke(const Message* message = nullptr);
 
+    // What the field holds and in which units, as its tooltip says it.
+    void SetDescription(const QString& description);
+    QString Description() const { return m_description; }
+    // What is wrong with the entry, in a sentence; empty when nothing is. A field with a problem
+    // shows a red frame, and its tooltip gives the problem after the description.
+    void SetProblem(const QString& problem);
+    QString Problem() const { return m_problem; }
+
     // Whether the field has the focus and its text was edited since it got the focus or last
     // fired: an entry the user sees but has not yet committed.
     bool HasPendingEntry() const;
@@ -81,6 +89,7 @@ protected:
 private:
     void fire();
     void updateTextWidth();
+    void updateToolTip();
 
     QLabel* m_label;
     QLineEdit* m_textView;
@@ -95,6 +104,8 @@ private:
     // The text when the focus came in, to tell on leaving whether it changed.
     QString m_focusText;
     bool m_focused = false;
+    QString m_description;
+    QString m_problem;
 };
 
 // The control that sent `message`, from its "source" field; null when there is none or it is no

@@ -10,11 +10,13 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
@@ -24,6 +26,7 @@
 #include "input/AnalysisInputBox.h"
 #include "input/ContactInputBox.h"
 #include "input/DateInputControl.h"
+#include "input/FormFields.h"
 #include "input/InputCodes.h"
 #include "input/InputTabView.h"
 #include "input/InterestInputBox.h"
@@ -84,7 +87,7 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     InitTableView();
 
     tableCalcItem_->setChecked(doc_.TableCalculate);
-    setCalculateEnabled(doc_.canCalculate());
+    updateEntryState();
     loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
     setMinimumSize(715, 300);
 
@@ -288,7 +291,9 @@ void AmortivaWindow::SwapMenuMark(QMenu* m, std::uint32_t c) {
             SetLoanModified(true);
         else if (HasSaveDestination())
             saveItem_->setEnabled(true);
-        if (doc_.AutoCalculate && doc_.canCalculate())
+        // A method or an unknown the plans cannot take is said at once.
+        updateEntryState();
+        if (doc_.AutoCalculate && calculable())
             Amortize(doc_.TableCalculate);
     }
 }
@@ -330,6 +335,16 @@ void AmortivaWindow::InitTableView() {
     table_->setObjectName(QStringLiteral("AmortizeTableView"));
     static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(table_, 1);
     table_->MakeEmpty();
+
+    // The status strip says what is wrong with the entries, while anything is.
+    entryMessage_ = new QLabel(this);
+    entryMessage_->setObjectName(QStringLiteral("EntryMessage"));
+    entryMessage_->setWordWrap(true);
+    entryMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->setObjectName(QStringLiteral("EntryStatusBar"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(entryMessage_, 1);
+    statusBar()->hide();
     // Both items of "Export Schedule" are already aimed at the table. Export and copy take the
     // schedule of the entries as they are.
     table_->SetScheduleCheck([this](const QString& command) {
@@ -386,6 +401,8 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                                                     code::PSre, code::PSps, code::PSsp});
         addAll(&AmortivaWindow::analysisTabCommand,
                {code::AMep, code::AMdc, code::AMlc, code::AMre});
+        addAll(&AmortivaWindow::interestTabCommand, {code::IPfx, code::IPad});
+        addAll(&AmortivaWindow::planEntry, {code::PTen, code::ITen, code::ATen});
         return t;
     }();
     const auto found = table.find(what);
@@ -415,6 +432,18 @@ bool AmortivaWindow::changesDocument(std::uint32_t what) {
     case code::PIen:
     case code::EFup:
     case code::MCau:
+    case code::PTen:
+    case code::ITen:
+    case code::ATen:
+    case code::IPfx:
+    case code::IPad:
+    case code::PSre:
+    case code::PSas:
+    case code::PSps:
+    case code::PSsp:
+    case code::PSio:
+    case code::PSfp:
+    case code::PSef:
         return true;
     default:
         return false;
@@ -571,10 +600,13 @@ void AmortivaWindow::documentNotice(Message& message) {
         break;
     case amortiva::code::NMme:
     case amortiva::code::DMme:
-        // Typing into a Loan tab entry changes the document (the entry forms of the other tabs
-        // are kept nowhere), so Save is offered and closing asks.
+        // Typing into an entry the document keeps changes the document, so Save is offered and
+        // closing asks. The Analysis tab's models and "Index Adjustment Interval:" are kept
+        // nowhere.
         if (const auto* field = amortiva::messageSource<amortiva::TextControl>(message);
-            field && !opening_ && loanBox_->isAncestorOf(field))
+            field && !opening_ &&
+            (loanBox_->isAncestorOf(field) || paymentBox_->isAncestorOf(field) ||
+             interestBox_->isAncestorOf(field) || field->GetMessage().what == code::ATen))
             SetLoanModified(true);
         break;
     case code::OLco:
@@ -586,9 +618,45 @@ void AmortivaWindow::documentNotice(Message& message) {
     }
 }
 
-// The Payment tab's pattern menus: the tab handles them.
+// The Payment tab's series menu: the tab rebuilds its fields, and the series is the new one.
 void AmortivaWindow::paymentTabCommand(Message& message) {
-    amortiva::PostMessage(paymentBox_, message);
+    amortiva::Messenger(paymentBox_).SendMessage(message);
+    if (opening_)
+        return;
+    readPlans();
+    scheduleCurrent_ = false;
+    enableAndRecalculate();
+}
+
+// The Interest tab's "Fixed" and "Adjustable".
+void AmortivaWindow::interestTabCommand(Message&) {
+    if (opening_)
+        return;
+    readPlans();
+    scheduleCurrent_ = false;
+    enableAndRecalculate();
+}
+
+void AmortivaWindow::planEntry(Message& message) {
+    if (opening_)
+        return;
+    if (auto* field = amortiva::messageSource<amortiva::NumberInputControl>(message))
+        field->SetProblem(amortiva::formFieldProblem(field));
+    readPlans();
+    scheduleCurrent_ = false;
+    enableAndRecalculate();
+}
+
+void AmortivaWindow::readPlans() {
+    doc_.Payments = paymentBox_->GetPlan();
+    interestBox_->GetPlan(doc_.Rates);
+    analysisBox_->GetRateIndex(doc_.Rates);
+}
+
+void AmortivaWindow::showPlans() {
+    paymentBox_->SetPlan(doc_.Payments);
+    interestBox_->SetPlan(doc_.Rates);
+    analysisBox_->SetRateIndex(doc_.Rates);
 }
 
 // The Analysis tab's pattern menus: the tab handles them.
@@ -596,16 +664,103 @@ void AmortivaWindow::analysisTabCommand(Message& message) {
     amortiva::PostMessage(analysisBox_, message);
 }
 
-void AmortivaWindow::setCalculateEnabled(bool enabled) {
-    loanBox_->SetCalculateEnabled(enabled);
-    calcNowItem_->setEnabled(enabled);
+namespace {
+
+// The fields of the tabs whose entries the document keeps: the Loan tab's, the Payment tab's,
+// the Interest tab's and the Analysis tab's rate index.
+QList<amortiva::TextControl*> planFields(QWidget* payment, QWidget* interest, QWidget* analysis) {
+    QList<amortiva::TextControl*> fields;
+    for (QWidget* box : {payment, interest, analysis})
+        for (amortiva::TextControl* field : box->findChildren<amortiva::TextControl*>()) {
+            const std::uint32_t what = field->GetMessage().what;
+            if (what == code::PTen || what == code::ITen || what == code::ATen)
+                fields.append(field);
+        }
+    return fields;
+}
+
+QString bareLabel(const amortiva::TextControl* field) {
+    QString label = field ? field->Label() : QString();
+    if (label.endsWith(u':'))
+        label.chop(1);
+    return label;
+}
+
+} // namespace
+
+bool AmortivaWindow::calculable() const {
+    if (!doc_.canCalculate() || !doc_.planProblem().empty())
+        return false;
+    for (const amortiva::TextControl* field : planFields(paymentBox_, interestBox_, analysisBox_))
+        if (!field->Problem().isEmpty())
+            return false;
+    return true;
+}
+
+QStringList AmortivaWindow::entryProblems() const {
+    QStringList problems;
+    for (std::uint32_t c : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen, code::EBen,
+                            code::LSen, code::PSen, code::PIen}) {
+        const amortiva::TextControl* field = loanBox_->numberField(c);
+        if (!field)
+            field = loanBox_->dateField(c);
+        if (doc_.LoanCalculateFlag & amortiva::entryBit(c)) {
+            // A refused entry whose bit the document set again (the dates put in order).
+            continue;
+        }
+        QString text = QStringLiteral("\"%1\"").arg(bareLabel(field));
+        if (field && !field->Problem().isEmpty())
+            text += QStringLiteral(" (%1)").arg(field->Problem());
+        problems << text;
+    }
+    for (const amortiva::TextControl* field : planFields(paymentBox_, interestBox_, analysisBox_))
+        if (!field->Problem().isEmpty())
+            problems << QStringLiteral("\"%1\" (%2)").arg(bareLabel(field), field->Problem());
+    if (const std::string plan = doc_.planProblem(); !plan.empty())
+        problems << QString::fromStdString(plan);
+    return problems;
+}
+
+void AmortivaWindow::updateEntryState() {
+    // A field whose entry the document took again (dates put back in order) shows no problem.
+    for (std::uint32_t c : {code::LSen, code::PSen, code::PIen})
+        if (doc_.LoanCalculateFlag & amortiva::entryBit(c)) {
+            amortiva::TextControl* field = loanBox_->numberField(c);
+            if (!field)
+                field = loanBox_->dateField(c);
+            field->SetProblem({});
+        }
+    const bool can = calculable();
+    loanBox_->SetCalculateEnabled(can);
+    calcNowItem_->setEnabled(can);
+    const QStringList problems = can ? QStringList() : entryProblems();
+    QPushButton* button = loanBox_->calculateButton();
+    button->setToolTip(can ? tr("Solves the loan for its unknown and builds the schedule.")
+                           : tr("Calculate waits for acceptable values in these entries: %1")
+                                 .arg(problems.join(QStringLiteral("; "))));
+    calcNowItem_->setToolTip(button->toolTip());
+
+    // The status strip tells only of what the user entered: entries still at a new document's
+    // values are named by the tooltip alone.
+    QStringList shown;
+    const QList<amortiva::TextControl*> loanFields =
+        loanBox_->findChildren<amortiva::TextControl*>();
+    for (QList<amortiva::TextControl*> fields :
+         {loanFields, planFields(paymentBox_, interestBox_, analysisBox_)})
+        for (const amortiva::TextControl* field : fields)
+            if (!field->Problem().isEmpty())
+                shown << QStringLiteral("%1: %2").arg(bareLabel(field), field->Problem());
+    if (const std::string plan = doc_.planProblem(); !plan.empty())
+        shown << QString::fromStdString(plan);
+    entryMessage_->setText(shown.join(u'\n'));
+    statusBar()->setVisible(!shown.isEmpty());
 }
 
 void AmortivaWindow::enableAndRecalculate() {
     // Calculation is offered only while every entry holds an acceptable value, so Calculate never
     // solves with a value other than the one on screen.
-    setCalculateEnabled(doc_.canCalculate());
-    if (doc_.canCalculate() && doc_.AutoCalculate)
+    updateEntryState();
+    if (calculable() && doc_.AutoCalculate)
         Amortize(doc_.TableCalculate);
 }
 
@@ -624,9 +779,8 @@ void AmortivaWindow::numberEntry(Message& message) {
     // Pasted text can hold what typing cannot; "7,5" must not count as 7.
     if (!field->HoldsOnlyANumber()) {
         doc_.refuseEntry(message.what);
-        showAlert(QStringLiteral("EntryAlert"),
-                  tr("\"%1\" is not a number: write digits with one \".\" as the decimal point.")
-                      .arg(field->Text().trimmed()));
+        field->SetProblem(field->NotANumberText());
+        showAlert(QStringLiteral("EntryAlert"), field->NotANumberText());
         enableAndRecalculate();
         return;
     }
@@ -635,12 +789,23 @@ void AmortivaWindow::numberEntry(Message& message) {
     // The document applies the same validators as the field; a refusal clears the entry's bit.
     // A value beyond the top of the entry's range (a pasted "inf" among them) is explained.
     const DocumentState::Entry entry = doc_.enterNumber(message.what, number);
-    if (entry == DocumentState::Entry::TooManyPayments)
-        showAlert(QStringLiteral("EntryAlert"),
-                  tr("A schedule holds at most %1 payments.").arg(loan::kMaxPayments));
-    else if (entry == DocumentState::Entry::OutOfRange)
-        showAlert(QStringLiteral("EntryAlert"),
-                  QString::fromStdString(amortiva::entryRangeMessage(message.what)));
+    const QString range = QString::fromStdString(amortiva::entryRangeMessage(message.what));
+    switch (entry) {
+    case DocumentState::Entry::Accepted:
+        field->SetProblem({});
+        break;
+    case DocumentState::Entry::Rejected:
+        field->SetProblem(range);
+        break;
+    case DocumentState::Entry::TooManyPayments:
+        field->SetProblem(tr("A schedule holds at most %1 payments.").arg(loan::kMaxPayments));
+        showAlert(QStringLiteral("EntryAlert"), field->Problem());
+        break;
+    case DocumentState::Entry::OutOfRange:
+        field->SetProblem(range);
+        showAlert(QStringLiteral("EntryAlert"), range);
+        break;
+    }
     enableAndRecalculate();
 }
 
@@ -652,6 +817,13 @@ void AmortivaWindow::dateEntry(Message& message) {
     scheduleCurrent_ = false;
     const std::int32_t paymentStart = doc_.PaymentStartdate;
     doc_.enterDate(message.what, value, valid);
+    if (amortiva::DateInputControl* field = loanBox_->dateField(message.what)) {
+        if (!valid)
+            field->SetProblem(
+                tr("\"%1\" is no date of the calendar: write MM/DD/CCYY.").arg(field->Text()));
+        else if (!(doc_.LoanCalculateFlag & amortiva::entryBit(message.what)))
+            field->SetProblem(tr("The first payment cannot come before the loan starts."));
+    }
     showFollowedPaymentStart(paymentStart);
     enableAndRecalculate();
 }
@@ -661,7 +833,7 @@ void AmortivaWindow::showFollowedPaymentStart(std::int32_t before) {
     if (doc_.PaymentStartdate == before)
         return;
     loanBox_->paymentStartDate()->SetValue(doc_.PaymentStartdate);
-    setCalculateEnabled(doc_.canCalculate());
+    updateEntryState();
 }
 
 void AmortivaWindow::applyChoice(std::uint32_t c) {
@@ -706,7 +878,7 @@ void AmortivaWindow::applyUnknown(std::uint32_t c) {
     scheduleCurrent_ = false;
     loanBox_->SetSolveFor(std::uint32_t(change.previousFlag), false);
     loanBox_->SetSolveFor(std::uint32_t(change.newFlag), true);
-    setCalculateEnabled(doc_.canCalculate());
+    updateEntryState();
 }
 
 void AmortivaWindow::clipboard(std::uint32_t c) {
@@ -800,6 +972,16 @@ bool AmortivaWindow::commitTypedEntry() {
         SetLoanModified(true);
         return true;
     }
+    for (amortiva::TextControl* field : planFields(paymentBox_, interestBox_, analysisBox_)) {
+        if (!field->HasPendingEntry())
+            continue;
+        Message entry = field->GetMessage();
+        entry.AddPointer("source", static_cast<QObject*>(field));
+        field->MarkEntryCommitted();
+        planEntry(entry);
+        SetLoanModified(true);
+        return true;
+    }
     // A Lender or Borrower field still being typed in: the document holds what the field shows,
     // so the text only has to count as a change.
     for (QWidget* box : {static_cast<QWidget*>(lenderBox_), static_cast<QWidget*>(borrowerBox_)}) {
@@ -820,25 +1002,12 @@ AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QStrin
     commitTypedEntry();
     if (scheduleCurrent_)
         return ScheduleState::Current;
-    if (!doc_.canCalculate()) {
+    if (!calculable()) {
         // Name the entries that keep the loan from being computed.
-        QStringList missing;
-        for (std::uint32_t c : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen,
-                                code::EBen, code::LSen, code::PSen, code::PIen}) {
-            if (doc_.LoanCalculateFlag & amortiva::entryBit(c))
-                continue;
-            const amortiva::TextControl* field = loanBox_->numberField(c);
-            if (!field)
-                field = loanBox_->dateField(c);
-            QString label = field ? field->Label() : QString();
-            if (label.endsWith(u':'))
-                label.chop(1);
-            missing << QStringLiteral("\"%1\"").arg(label);
-        }
         showAlert(QStringLiteral("ScheduleAlert"),
                   tr("%1 needs the schedule of the loan the entries show, and it cannot be "
                      "computed until these entries hold acceptable values: %2.")
-                      .arg(command, missing.join(QStringLiteral(", "))));
+                      .arg(command, entryProblems().join(QStringLiteral(", "))));
         return ScheduleState::Refused;
     }
     // Amortize has said why a loan that does not solve cannot be computed.

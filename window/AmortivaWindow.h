@@ -26,6 +26,7 @@
 
 class QAction;
 class QFileDialog;
+class QLabel;
 class QMenu;
 class QMessageBox;
 namespace amortiva {
@@ -103,6 +104,8 @@ public:
     amortiva::LoanInputBox* loanBox() const { return loanBox_; }
     LoanStatusBox* statusBox() const { return statusBox_; }
     AmortizeTableView* table() const { return table_; }
+    // The status strip's line that says what is wrong with the entries.
+    QLabel* entryMessage() const { return entryMessage_; }
     amortiva::InputTabView* tabView() const { return tabView_; }
     QAction* action(std::uint32_t code) const;
     // The page settings of "Page Setup…", kept with the document; none until set.
@@ -130,11 +133,25 @@ private:
     void documentNotice(amortiva::Message& message);
     void paymentTabCommand(amortiva::Message& message);
     void analysisTabCommand(amortiva::Message& message);
+    void interestTabCommand(amortiva::Message& message);
+    // An entry of the Payment tab, the Interest tab or the Analysis tab's rate index.
+    void planEntry(amortiva::Message& message);
+    // Takes the payment series and the rate plan the tabs show into the document.
+    void readPlans();
+    // Shows the payment series and the rate plan of the document in the tabs.
+    void showPlans();
 
     void SetupMenus();
     void InitTabView();
     void InitTableView();
-    void setCalculateEnabled(bool enabled);
+    // Whether every entry of every tab is acceptable and the plans fit the loan.
+    bool calculable() const;
+    // The entries that keep the loan from being computed, as their labels in quotes, each with
+    // its problem where one is known; and what keeps the plans from the loan.
+    QStringList entryProblems() const;
+    // Enables Calculate as calculable() says, tells in its tooltip what is missing, and shows
+    // the entries' problems in the status strip.
+    void updateEntryState();
     void enableAndRecalculate();
     void numberEntry(amortiva::Message& message);
     void dateEntry(amortiva::Message& message);
@@ -187,6 +204,7 @@ private:
     amortiva::BorrowerInputBox* borrowerBox_ = nullptr;
     LoanStatusBox* statusBox_ = nullptr;
     AmortizeTableView* table_ = nullptr;
+    QLabel* entryMessage_ = nullptr;
 
     QMenu* computeMethodMenu_ = nullptr;
     QMenu* unknownMenu_ = nullptr;

@@ -249,6 +249,7 @@ void AmortivaWindow::OpenLoan(const QString& path) {
         tabView_->setCurrentIndex(stored.layout.tabSelection);
 
     amortiva::applyDocument(stored, doc_);
+    showPlans();
     // A stored amount that is no number was refused as an entry and shows as the 0 it became.
     for (const auto& [field, value] : {std::pair{loanBox_->loanBalance(), stored.pv},
                                        std::pair{loanBox_->annualRate(), stored.rate},
@@ -303,8 +304,8 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     table_->SetLatch(stored.layout.latch);
 
     UpdateStatusBar();
-    setCalculateEnabled(doc_.canCalculate());
-    if (doc_.canCalculate() && doc_.AutoCalculate)
+    updateEntryState();
+    if (calculable() && doc_.AutoCalculate)
         Amortize(doc_.TableCalculate);
 
     setDocumentTitle(fileName_);

@@ -300,7 +300,8 @@ TEST(CommandCodes, AreUnique) {
         code::ASai,   code::ASip,          code::ASci,           code::ASpr,         code::AScu,
         code::ASid,   code::ASpd,          code::ASeb,           code::PSio,         code::PSef,
         code::PSas,   code::PSfp,          code::PSre,           code::PSps,         code::PSsp,
-        code::AMep,   code::AMdc,          code::AMlc,           code::AMre,         code::SAVE,
+        code::AMep,   code::AMdc,          code::AMlc,           code::AMre,         code::IPfx,
+        code::IPad,   code::PTen,          code::ITen,           code::ATen,         code::SAVE,
         code::Cancel, code::QuitRequested, code::AboutRequested, code::RefsReceived, code::Zoom};
     std::set<std::uint32_t> seen(std::begin(all), std::end(all));
     EXPECT_EQ(seen.size(), std::size(all));

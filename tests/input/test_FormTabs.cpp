@@ -1,7 +1,8 @@
-// Tests of the entry-form tabs (Interest, Payment, Analysis): their menus, the fields each
-// pattern or model rebuilds, the page corner, and that their fields tell the window nothing but
-// 'NMme'.
+// Tests of the pattern tabs (Interest, Payment, Analysis): their menus and marks, the fields each
+// pattern or model rebuilds, the page corner, what their fields send the window, their tooltips,
+// and the plans the tabs read and show.
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -10,6 +11,7 @@
 
 #include "InputTestSupport.h"
 #include "input/AnalysisInputBox.h"
+#include "input/FormFields.h"
 #include "input/InputCodes.h"
 #include "input/InputTabView.h"
 #include "input/InterestInputBox.h"
@@ -228,7 +230,7 @@ private slots:
         QCOMPARE(f.analysis()->rateMargin()->Text(), QStringLiteral("2.5"));
     }
 
-    void theInterestPatternOnlyRelabelsItsMenu() {
+    void theInterestPatternRelabelsItsMenuAndTellsTheWindow() {
         Fixture f;
         QVERIFY(f.window.showActive());
         InterestInputBox* interest = f.tabs->interestBox();
@@ -238,7 +240,8 @@ private slots:
 
         f.choose(interest->patternField(), QStringLiteral("Adjustable"));
         QCOMPARE(interest->patternField()->MenuButton()->text(), QStringLiteral("Adjustable"));
-        QVERIFY(f.window.received.isEmpty());
+        QCOMPARE(f.window.codes(), QList<std::uint32_t>{code::IPad});
+        QVERIFY(interest->IsAdjustable());
         const QStringList expected{"Initial Change Period: i 0", "Max. Initial Change: f 0.000",
                                    "Subsequent Change Interval: i 0",
                                    "Max. Subsequent Change: f 0.000", "Rate Cap/Floor: f 0.000"};
@@ -253,27 +256,205 @@ private slots:
         }
     }
 
-    void formFieldsTellTheWindowOnlyOfTyping_data() {
+    void formFieldsFireTheirTabsEntry_data() {
         QTest::addColumn<int>("tab");
-        QTest::newRow("Interest") << 1;
-        QTest::newRow("Payment") << 2;
-        QTest::newRow("Analysis") << 3;
+        QTest::addColumn<std::uint32_t>("entry");
+        QTest::newRow("Interest") << 1 << code::ITen;
+        QTest::newRow("Payment") << 2 << code::PTen;
+        QTest::newRow("Analysis") << 3 << code::ATen;
     }
 
-    void formFieldsTellTheWindowOnlyOfTyping() {
+    // Typing tells of each change ('NMme'); Enter fires the tab's entry with the field as its
+    // source. The Analysis tab's "Index Adjustment Interval:" is read by nothing and fires no
+    // entry.
+    void formFieldsFireTheirTabsEntry() {
         QFETCH(int, tab);
+        QFETCH(std::uint32_t, entry);
         Fixture f;
         QVERIFY(f.window.showActive());
         f.tabs->setCurrentIndex(tab);
         for (NumberInputControl* field : f.tabs->widget(tab)->findChildren<NumberInputControl*>()) {
+            f.window.received.clear();
             field->TextView()->setFocus();
             QTest::keyClicks(field->TextView(), QStringLiteral("12"));
             QTest::keyClick(field->TextView(), Qt::Key_Return);
+            test::drainMessages();
+            const bool unused = field->Label() == QStringLiteral("Index Adjustment Interval:");
+            // The unused field's own message is the bare notice, as the other tabs' models have.
+            QCOMPARE(f.window.count(code::NMme), unused ? 3 : 2);
+            QCOMPARE(f.window.count(entry), unused ? 0 : 1);
+            if (!unused)
+                QCOMPARE(f.window.sourceOf(f.window.last(entry)), static_cast<void*>(field));
         }
+    }
+
+    // Every field says what it holds and in which units.
+    void everyFieldHasATooltip() {
+        Fixture f;
+        f.payment()->SetExistingFixed();
+        for (int tab = 1; tab <= 3; ++tab)
+            for (NumberInputControl* field :
+                 f.tabs->widget(tab)->findChildren<NumberInputControl*>()) {
+                QVERIFY2(!field->toolTip().isEmpty(), qPrintable(field->Label()));
+                QCOMPARE(field->TextView()->toolTip(), field->toolTip());
+            }
+        QVERIFY(f.analysis()->indexAdjustmentInterval()->toolTip().startsWith("Not used yet"));
+        QVERIFY(f.tabs->interestBox()->maxInitialChange()->toolTip().contains("percent per year"));
+        QVERIFY(f.payment()->startingPeriod()->toolTip().contains("payment"));
+    }
+
+    // The pattern menus mark the current choice with a radio mark from the start.
+    void patternMenusMarkTheirChoice() {
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        const QList<MenuField*> menus{f.tabs->interestBox()->patternField(),
+                                      f.payment()->seriesField(), f.analysis()->modelField()};
+        for (MenuField* menu : menus) {
+            QAction* first = menu->Menu()->actions().front();
+            QVERIFY(first->isChecked());
+            QVERIFY(first->actionGroup() && first->actionGroup()->isExclusive());
+        }
+        f.choose(f.payment()->seriesField(), QStringLiteral("Skip Payment"));
+        int marked = 0;
+        for (QAction* item : f.payment()->seriesField()->Menu()->actions()) {
+            marked += item->isChecked() ? 1 : 0;
+            QCOMPARE(item->isChecked(), item->text() == QStringLiteral("Skip Payment"));
+        }
+        QCOMPARE(marked, 1);
+    }
+
+    void plansRoundTripThroughTheTabs_data() {
+        QTest::addColumn<int>("series");
+        for (int s = 0; s <= int(PaymentPlan::Series::ExistingFixed); ++s)
+            QTest::addRow("series %d", s) << s;
+    }
+
+    // What SetPlan shows, GetPlan reads back, percents in the fields and fractions in the plan.
+    void plansRoundTripThroughTheTabs() {
+        QFETCH(int, series);
+        Fixture f;
+        PaymentPlan plan;
+        plan.series = PaymentPlan::Series(series);
+        plan.startingPeriod = 13;
+        plan.numberOfPeriods = 24;
+        const bool steps = plan.series == PaymentPlan::Series::AmountStep ||
+                           plan.series == PaymentPlan::Series::PercentStep;
+        if (steps) {
+            plan.startingAmount = 500.25;
+            plan.numberPerLevel = 12;
+            if (plan.series == PaymentPlan::Series::AmountStep)
+                plan.amountChange = 25.5;
+            else
+                plan.percentChange = 0.075;
+        } else if (plan.series == PaymentPlan::Series::SkipPayment) {
+            plan.makeAmount = 900;
+            plan.skipAmount = 10;
+            plan.makeCount = 9;
+            plan.skipCount = 3;
+        } else if (plan.series == PaymentPlan::Series::FixedPrincipal) {
+            plan.principalAmount = 333.5;
+        } else if (plan.series == PaymentPlan::Series::ExistingFixed) {
+            plan.noteBalance = 20000;
+            plan.notePrincipal = 250;
+            plan.noteRate = 0.0625;
+        }
+        f.payment()->SetPlan(plan);
         test::drainMessages();
-        QVERIFY(!f.window.received.isEmpty());
-        for (std::uint32_t what : f.window.codes())
-            QCOMPARE(what, code::NMme);
+        QVERIFY(f.window.received.isEmpty());
+        const PaymentPlan back = f.payment()->GetPlan();
+        QCOMPARE(int(back.series), series);
+        QCOMPARE(back.startingPeriod, 13L);
+        QCOMPARE(back.numberOfPeriods, 24L);
+        QCOMPARE(back.startingAmount, plan.startingAmount);
+        QCOMPARE(back.amountChange, plan.amountChange);
+        QCOMPARE(back.percentChange, plan.percentChange);
+        QCOMPARE(back.numberPerLevel, plan.numberPerLevel);
+        QCOMPARE(back.makeAmount, plan.makeAmount);
+        QCOMPARE(back.skipAmount, plan.skipAmount);
+        QCOMPARE(back.makeCount, plan.makeCount);
+        QCOMPARE(back.skipCount, plan.skipCount);
+        QCOMPARE(back.principalAmount, plan.principalAmount);
+        QCOMPARE(back.noteBalance, plan.noteBalance);
+        QCOMPARE(back.notePrincipal, plan.notePrincipal);
+        QCOMPARE(back.noteRate, plan.noteRate);
+        QCOMPARE(f.payment()->seriesField()->MenuButton()->text(),
+                 f.payment()->seriesField()->MarkedLabel());
+    }
+
+    void ratePlanRoundTripsThroughTheTabs() {
+        Fixture f;
+        RatePlan plan;
+        plan.adjustable = true;
+        plan.initialChangePeriod = 60;
+        plan.changeInterval = 12;
+        plan.maxInitialChange = 0.02;
+        plan.maxSubsequentChange = 0.02;
+        plan.rateCapFloor = 0.05;
+        plan.initialRateIndex = 0.045;
+        plan.rateMargin = 0.0275;
+        plan.indexChange = 0.0025;
+        f.tabs->interestBox()->SetPlan(plan);
+        f.analysis()->SetRateIndex(plan);
+        test::drainMessages();
+        QVERIFY(f.window.received.isEmpty());
+        QCOMPARE(f.tabs->interestBox()->patternField()->MenuButton()->text(),
+                 QStringLiteral("Adjustable"));
+        QCOMPARE(f.tabs->interestBox()->maxInitialChange()->Text().trimmed(),
+                 QStringLiteral("2.000"));
+        RatePlan back;
+        f.tabs->interestBox()->GetPlan(back);
+        f.analysis()->GetRateIndex(back);
+        QVERIFY(back.adjustable);
+        QCOMPARE(back.initialChangePeriod, 60L);
+        QCOMPARE(back.changeInterval, 12L);
+        QCOMPARE(back.maxInitialChange, 0.02);
+        QCOMPARE(back.maxSubsequentChange, 0.02);
+        QCOMPARE(back.rateCapFloor, 0.05);
+        QCOMPARE(back.initialRateIndex, 0.045);
+        QCOMPARE(back.rateMargin, 0.0275);
+        QCOMPARE(back.indexChange, 0.0025);
+    }
+
+    void formFieldProblems_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("no number") << "Amount Change:"
+                                   << "abc"
+                                   << "\"abc\" is not a number: write digits with one \".\" as "
+                                      "the decimal point.";
+        QTest::newRow("comma") << "Starting Amount:"
+                               << "7,5"
+                               << "\"7,5\" is not a number";
+        QTest::newRow("too large") << "Amount Change:"
+                                   << "2000000000000"
+                                   << "Amount Change must be at most 1000000000000.";
+        QTest::newRow("too far down") << "Amount Change:"
+                                      << "-2000000000000"
+                                      << "Amount Change must be at most 1000000000000.";
+        QTest::newRow("fine") << "Amount Change:"
+                              << "-25.5"
+                              << "";
+    }
+
+    void formFieldProblems() {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        Fixture f;
+        f.payment()->SetAmountStep();
+        NumberInputControl* field = nullptr;
+        for (NumberInputControl* candidate : f.payment()->findChildren<NumberInputControl*>())
+            if (candidate->Label() == label)
+                field = candidate;
+        QVERIFY(field);
+        field->SetText(text);
+        const QString found = formFieldProblem(field);
+        QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.startsWith(problem),
+                 qPrintable(found));
+        field->SetProblem(found);
+        QCOMPARE(field->toolTip().contains(problem), true);
+        QCOMPARE(field->TextView()->property("entryProblem").toBool(), !found.isEmpty());
     }
 
     void pageFlipperRecordsTheSideOfItsDiagonal() {

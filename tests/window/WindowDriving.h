@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 #include "input/DateInputControl.h"
@@ -53,6 +54,17 @@ inline void choose(AmortivaWindow* w, std::uint32_t code) {
     QVERIFY(a);
     a->trigger();
     settle();
+}
+
+// Closes every document window without asking, as a test's cleanup does.
+inline void closeAllWindows() {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<AmortivaWindow*>(t)) {
+            w->state().AutoCalculate = false;
+            w->Quit();
+        }
+    for (int k = 0; k < 3; ++k)
+        QCoreApplication::processEvents();
 }
 
 } // namespace windowtest

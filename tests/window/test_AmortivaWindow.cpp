@@ -53,15 +53,7 @@ private:
                 return d;
         return nullptr;
     }
-    void closeAll() {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* w = qobject_cast<AmortivaWindow*>(t)) {
-                w->state().AutoCalculate = false;
-                w->Quit();
-            }
-        for (int k = 0; k < 3; ++k)
-            QCoreApplication::processEvents();
-    }
+    void closeAll() { closeAllWindows(); }
     // A window with a 30-year mortgage entered, calculation enabled.
     AmortivaWindow* mortgage() {
         AmortivaWindow* w = newWindow();
