@@ -2,6 +2,8 @@
 // and export through the save panel.
 #include "table/AmortizeTableView.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -73,6 +75,7 @@ constexpr ColumnSpec kColumns[AmorTableItem::kColumns] = {
     {amortiva::kColumnTitles[14], 80, 20, kMovable},
     {amortiva::kColumnTitles[15], 80, 20, kMovable},
 };
+constexpr ColumnSpec kRateColumnSpec{"Rate", 110, 20, C::kNotMovable};
 
 struct ColumnToggle {
     const char* label;
@@ -112,6 +115,8 @@ AmortizeTableView::~AmortizeTableView() = default;
 void AmortizeTableView::addColumns() {
     for (const ColumnSpec& c : kColumns)
         AddColumn(CLVColumn(c.label, c.width, c.flags, c.minWidth));
+    const ColumnSpec& rate = kRateColumnSpec;
+    AddColumn(CLVColumn(rate.label, rate.width, rate.flags, rate.minWidth));
 }
 
 QAction* AmortizeTableView::addItem(QMenu* menu, const QString& label, std::uint32_t code,
@@ -332,7 +337,7 @@ void AmortizeTableView::SetColVisibility(std::int32_t mask, std::int32_t count) 
     for (std::int32_t c = 0; c < count; ++c) {
         const bool shown = (std::uint32_t(mask) >> c) & 1u;
         ColumnAt(c)->SetShown(shown);
-        if (c >= kFirstToggledColumn)
+        if (c >= kFirstToggledColumn && c - kFirstToggledColumn < kToggledColumns)
             columnItems_[std::size_t(c - kFirstToggledColumn)]->setChecked(shown);
     }
 }
@@ -356,6 +361,19 @@ void AmortizeTableView::GetColumnsWidth(float* widths, std::int32_t count) const
     count = std::clamp(count, 0, CountColumns());
     for (std::int32_t c = 0; c < count; ++c)
         widths[c] = ColumnAt(c)->Width();
+}
+
+void AmortizeTableView::GetDisplayOrder(std::int32_t order[]) const {
+    std::array<std::int32_t, AmorTableItem::kColumns + 1> all{};
+    ColumnListView::GetDisplayOrder(all.data());
+    std::copy_n(all.begin(), AmorTableItem::kColumns, order);
+}
+
+bool AmortizeTableView::SetDisplayOrder(const std::int32_t order[]) {
+    std::array<std::int32_t, AmorTableItem::kColumns + 1> all{};
+    std::copy_n(order, AmorTableItem::kColumns, all.begin());
+    all.back() = kRateColumn;
+    return ColumnListView::SetDisplayOrder(all.data());
 }
 
 // --- Rows as text

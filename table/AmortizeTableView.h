@@ -44,6 +44,10 @@ public:
     // is item c - kFirstToggledColumn there.
     static constexpr int kFirstToggledColumn = 3;
     static constexpr int kToggledColumns = AmorTableItem::kColumns - kFirstToggledColumn;
+    // After the 16 schedule columns, and fixed there: the annual rate in effect and the marks of
+    // what changes at the row. It is no cell of the rows, and so no column of the lines export,
+    // copy and printing write, nor of a document's column layout.
+    static constexpr int kRateColumn = AmorTableItem::kColumns;
 
     // Bulk expand/collapse of year rows for the window's Expand, Collapse and Invert commands.
     enum ArrangeMode {
@@ -83,6 +87,10 @@ public:
     bool Arrange(int mode, std::int32_t scheduleItemCount);
 
     // --- Columns. Bit c of a mask is column c; widths are indexed by column.
+    // The display order of the 16 schedule columns, AmorTableItem::kColumns entries: the
+    // "Rate" column stays after them. SetDisplayOrder refuses an order the kit refuses.
+    void GetDisplayOrder(std::int32_t order[]) const;
+    bool SetDisplayOrder(const std::int32_t order[]);
     // Toggles the column of a "Schedule Column" item and its mark; posts 'LOmo' to the window.
     void SetColVisibility(std::uint32_t code);
     // Shows columns 0..count-1 as the mask says and marks their items to match; posts nothing.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "engine/StructuredSchedule.h"
+
 namespace amortiva {
 
 namespace {
@@ -309,6 +311,10 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole: {
+        if (column == kRateColumn) {
+            QString text = QString::fromLatin1(row.rate, qstrnlen(row.rate, sizeof row.rate));
+            return QString(text + markLetters(row.marks));
+        }
         const int cell = column - kFirstCellColumn;
         if (cell < 0 || cell >= AmorTableItem::kCells)
             return {};
@@ -321,13 +327,43 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         const QIcon& icon = row.superItem ? superItemIcon_ : itemIcon_;
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
+    case Qt::ToolTipRole: {
+        const QString marks = markText(row.marks);
+        return marks.isEmpty() ? QVariant() : QVariant(marks);
+    }
     case Qt::ForegroundRole:
-        return row.superItem ? QColor(49, 61, 225) : QColor(Qt::black);
+        if (row.superItem)
+            return QColor(49, 61, 225);
+        // A balance that grows reads apart from the others.
+        return (row.marks & kNegativeAmortization) ? QColor(170, 0, 0) : QColor(Qt::black);
     case Qt::BackgroundRole:
         return QColor(Qt::white);
     default:
         return {};
     }
+}
+
+QString ScheduleModel::markLetters(std::uint8_t marks) {
+    QString letters;
+    if (marks & kPaymentChange)
+        letters += QStringLiteral(" P");
+    if (marks & kRateChange)
+        letters += QStringLiteral(" R");
+    if (marks & kNegativeAmortization)
+        letters += QStringLiteral(" N");
+    return letters;
+}
+
+QString ScheduleModel::markText(std::uint8_t marks) {
+    QStringList lines;
+    if (marks & kPaymentChange)
+        lines << QStringLiteral("P: the payment changes.");
+    if (marks & kRateChange)
+        lines << QStringLiteral("R: the annual rate changes.");
+    if (marks & kNegativeAmortization)
+        lines << QStringLiteral("N: negative amortization, the payment is below the interest and "
+                                "the balance grows.");
+    return lines.join(u'\n');
 }
 
 QVariant ScheduleModel::headerData(int section, Qt::Orientation orientation, int role) const {

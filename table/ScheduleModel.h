@@ -19,9 +19,17 @@ class ScheduleModel : public QAbstractItemModel {
 public:
     using SortFunction = int (*)(const AmorTableItem&, const AmorTableItem&, std::int32_t column);
 
-    // Column 1 shows the row's icon; column c >= 2 shows cell c - 2.
+    // Column 1 shows the row's icon; column c >= 2 shows cell c - 2; the column after the cells
+    // shows the row's rate and the letters of its marks (markLetters), explained in its tooltip.
     static constexpr int kIconColumn = 1;
     static constexpr int kFirstCellColumn = 2;
+    static constexpr int kRateColumn = kFirstCellColumn + AmorTableItem::kCells;
+
+    // The marks of a row as letters, each after a space: "P" the payment changes, "R" the rate
+    // changes, "N" negative amortization (the payment is below the interest); "" for none.
+    static QString markLetters(std::uint8_t marks);
+    // The marks in sentences, one a line; "" for none.
+    static QString markText(std::uint8_t marks);
 
     explicit ScheduleModel(QObject* parent = nullptr);
 

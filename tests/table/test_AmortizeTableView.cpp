@@ -27,6 +27,8 @@
 #include <unistd.h>
 
 #include "codes/CommandCodes.h"
+#include "engine/StructuredSchedule.h"
+#include "schedule/CellFormat.h"
 #include "table/ScheduleIcons.h"
 #include "table/ScheduleModel.h"
 
@@ -209,6 +211,8 @@ private slots:
     void userMovesColumn();
     void displayOrderRoundTrip();
     void headerClicksSort();
+    void theRateColumnStaysLast();
+    void theRateColumnShowsRatesAndMarks();
 
     void rowsShowIconsAndColours();
     void iconsComeFromPixelTables();
@@ -302,7 +306,7 @@ QPoint TestAmortizeTableView::expanderPoint(std::int32_t fullIndex) const {
 }
 
 Order TestAmortizeTableView::displayOrder() const {
-    Order order(table->CountColumns());
+    Order order(kColumnCount);
     table->GetDisplayOrder(order.data());
     return order;
 }
@@ -356,7 +360,8 @@ void TestAmortizeTableView::newTableHasTheScheduleColumns_data() {
 void TestAmortizeTableView::newTableHasTheScheduleColumns() {
     QFETCH(int, column);
     const ColumnSpec& spec = kColumns[column];
-    QCOMPARE(table->CountColumns(), kColumnCount);
+    // The schedule's columns, and the rate after them.
+    QCOMPARE(table->CountColumns(), kColumnCount + 1);
     const CLVColumn* c = table->ColumnAt(column);
     QCOMPARE(c->Label(), QString(spec.label));
     QCOMPARE(c->Width(), spec.width);
@@ -810,6 +815,53 @@ void TestAmortizeTableView::copyPutsSelectedRowsOnClipboard() {
                                 laidOut(golden[5].split(','), Layout::Default, '\t') + '\n';
     QCOMPARE(data->data("text/plain"), expected);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(expected));
+}
+
+// The rate column is no schedule column: it stands after them, cannot be moved, and no order the
+// table reports or takes includes it.
+void TestAmortizeTableView::theRateColumnStaysLast() {
+    const CLVColumn* rate = table->ColumnAt(AmortizeTableView::kRateColumn);
+    QVERIFY(rate);
+    QCOMPARE(rate->Label(), QString("Rate"));
+    QVERIFY(rate->Flags() & CLVColumn::kNotMovable);
+    QCOMPARE(header()->visualIndex(AmortizeTableView::kRateColumn), kColumnCount);
+    dragSectionTo(AmortizeTableView::kRateColumn, 5);
+    QCOMPARE(header()->visualIndex(AmortizeTableView::kRateColumn), kColumnCount);
+    dragSectionTo(5, kColumnCount);
+    QCOMPARE(header()->visualIndex(AmortizeTableView::kRateColumn), kColumnCount);
+    QCOMPARE(displayOrder(), defaultOrder());
+    Order order = defaultOrder();
+    order.move(15, 3);
+    QVERIFY(table->SetDisplayOrder(order.constData()));
+    QCOMPARE(displayOrder(), order);
+    QCOMPARE(header()->visualIndex(AmortizeTableView::kRateColumn), kColumnCount);
+    QCOMPARE(window->count(code::LOmo), 0);
+}
+
+// The rate column shows the row's rate and its marks as letters, explained in the tooltip;
+// copied lines leave both out.
+void TestAmortizeTableView::theRateColumnShowsRatesAndMarks() {
+    fill(2024, 1, 12);
+    rows[1].marks = amortiva::kPaymentChange | amortiva::kRateChange;
+    amortiva::formatFixed(rows[1].rate, sizeof rows[1].rate, 7.5, 11, 6);
+    rows[2].marks = amortiva::kNegativeAmortization;
+    table->AddList(&rows);
+    const auto* model = qobject_cast<const amortiva::ScheduleModel*>(table->model());
+    const QModelIndex first = model->indexOfFull(1, AmortizeTableView::kRateColumn);
+    QCOMPARE(model->data(first).toString(), QString("   7.500000 P R"));
+    QVERIFY(model->data(first, Qt::ToolTipRole).toString().contains("the annual rate changes"));
+    const QModelIndex second = model->indexOfFull(2, AmortizeTableView::kRateColumn);
+    // The rows come from the driver, which gives each payment the loan's rate.
+    QCOMPARE(model->data(second).toString(), QString("   6.000000 N"));
+    QCOMPARE(model->data(second, Qt::ForegroundRole).value<QColor>(), QColor(170, 0, 0));
+    QVERIFY(!model->data(model->indexOfFull(3, AmortizeTableView::kRateColumn), Qt::ToolTipRole)
+                 .isValid());
+
+    const QList<QByteArray> golden = linesOf(readAll(goldenPath("schedule-2024-comma.txt")));
+    table->Select(1, 1);
+    table->Copy();
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("text/plain"),
+             laidOut(golden[1].split(','), Layout::Default, '\t') + '\n');
 }
 
 void TestAmortizeTableView::copyWithoutSelectionLeavesClipboard() {
