@@ -987,6 +987,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         request.path = *o.pdf;
         if (o.document)
             request.documentPath = *o.document;
+        request.plan = result.summary.plan;
         if (o.pages) {
             request.firstPage = std::int32_t(o.pages->first);
             request.lastPage = std::int32_t(o.pages->second);

@@ -64,7 +64,7 @@ int writeReportPdf(const loan& l, const std::vector<AmorTableItem>& rows,
     PrintOutcome outcome;
     {
         PdfFileDestination destination(path, layout, title);
-        outcome = printLoanReport(ReportData{l, rows, title}, destination,
+        outcome = printLoanReport(ReportData{l, rows, title, request.plan}, destination,
                                   PageRange{request.firstPage, request.lastPage},
                                   QGuiApplication::font());
     }

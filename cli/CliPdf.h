@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/loan.h"
 #include "schedule/AmorTableItem.h"
+#include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
 
@@ -19,7 +21,8 @@ struct PdfRequest {
     std::string path;
     std::string documentPath; // the document the loan came from; empty for options
     std::int32_t firstPage = 1;
-    std::int32_t lastPage = 0; // 0: to the end
+    std::int32_t lastPage = 0;       // 0: to the end
+    std::optional<PlanFigures> plan; // the summary's figures of a payment series or adjustable rate
 };
 
 // Pages the report of `rows` rows takes.

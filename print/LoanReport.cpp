@@ -111,7 +111,8 @@ std::int32_t LoanReport::pageCount(std::int32_t rows) {
     return (rows - 1 + kRowsPerPage - 1) / kRowsPerPage;
 }
 
-LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font)
+LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font,
+                       const std::optional<PlanFigures>& plan)
     : loan_(l), rows_(std::move(rows)), font_(font),
       rowCount_(std::int32_t(std::min<std::size_t>(rows_.size(), INT32_MAX))) {
     font_.setPointSizeF(kReportFontSize);
@@ -145,6 +146,23 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
     views_[5].text =
         leftFixed(loan_.NomAnRate * 100, 6) + u'\n' + leftFixed(loan_.EffAnRate * 100, 6) + u'\n' +
         leftFixed(loan_.PerRate * 100, 6) + u'\n' + leftFixed(loan_.DailyRate * 100, 6) + u'\n';
+    if (plan) {
+        // A fifth line in each pair of blocks, which have room for it.
+        const auto lines = planLines(*plan);
+        const QString label[] = {QStringLiteral("Payment Series:"), QStringLiteral("Payments:"),
+                                 QStringLiteral("Rate Range:")};
+        const QString value[] = {QString::fromStdString(lines[0].second),
+                                 QString::fromStdString(lines[2].second + " to " + lines[1].second),
+                                 QString::fromStdString(lines[3].second)};
+        for (int pair = 0; pair < 3; ++pair) {
+            QString& labels = views_[2 * pair].text;
+            QString& values = views_[2 * pair + 1].text;
+            if (!values.endsWith(u'\n'))
+                values += u'\n';
+            labels += u'\n' + label[pair];
+            values += value[pair];
+        }
+    }
 
     for (int c = 0; c < kColumns; ++c) {
         const Column& col = kColumnTable[c];
@@ -233,7 +251,7 @@ void LoanReport::DrawScheduleLine(LoanPrintJob& job, std::int32_t i,
 
 PrintOutcome printLoanReport(ReportData data, PrintDestination& destination, PageRange range,
                              const QFont& font) {
-    LoanReport report(data.loan, std::move(data.rows), font);
+    LoanReport report(data.loan, std::move(data.rows), font, data.plan);
     if (!report.hasPages(range)) {
         const std::int32_t pages = LoanReport::pageCount(report.rowCount());
         return {false, QStringLiteral("The report has %1 %2; there is no page %3.")

@@ -1,4 +1,6 @@
-// LoanReport: the printed loan report. Six summary blocks of terms and rates on the first page,
+// LoanReport: the printed loan report. Six summary blocks of terms and rates on the first page
+// (with a payment series or an adjustable rate, a fifth line each: the series, the payments' range
+// and the rates' range),
 // then the schedule in ten columns, 36 rows on the first page and 35 on each later page, drawn
 // page by page into a LoanPrintJob. It keeps its own copy of the loan and the rows, taken when
 // printing starts, so the document window may recalculate while a run is under way.
@@ -8,11 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/loan.h"
 #include "print/LoanPrintJob.h"
 #include "schedule/AmorTableItem.h"
+#include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
 
@@ -32,8 +36,10 @@ public:
     static constexpr int kFirstHeading = 6, kFirstBody = 16;
 
     // The report of `l` and its schedule rows, year rows included, in amortization order.
-    // `font` is the plain font; the report uses it at 9 points.
-    LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font);
+    // `font` is the plain font; the report uses it at 9 points. `plan`: the figures of a payment
+    // series or an adjustable rate, none for the plain schedule.
+    LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font,
+               const std::optional<PlanFigures>& plan = std::nullopt);
 
     // The name of a frequency, from the payments or compoundings per year; "" for a count that
     // names none.
@@ -72,6 +78,7 @@ struct ReportData {
     ::loan loan;
     std::vector<AmorTableItem> rows;
     QString title;
+    std::optional<PlanFigures> plan = std::nullopt; // the summary's plan figures, if any
 };
 
 // Outcome of a run, with the reason when nothing was printed.

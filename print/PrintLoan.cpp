@@ -118,7 +118,8 @@ void PrintController::SetupPage() {
 
 std::optional<QString> PrintController::Print(const ::loan& loan,
                                               const std::vector<AmorTableItem>& rows,
-                                              const QString& title) {
+                                              const QString& title,
+                                              const std::optional<PlanFigures>& plan) {
     if (!settings_) {
         SetupPage();
         if (!window_ || !settings_)
@@ -145,7 +146,7 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     keep_(settingsOf(printer));
 
     // The copy the run prints from: a recalculation from here on leaves it alone.
-    ReportData data{loan, rows, title};
+    ReportData data{loan, rows, title, plan};
     PageRange range;
     if (printer.printRange() == QPrinter::PageRange) {
         // The report numbers its pages up from the first one asked for, so it prints one span.

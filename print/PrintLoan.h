@@ -16,6 +16,7 @@
 #include "platform/Message.h"
 #include "print/PrintDestination.h"
 #include "schedule/AmorTableItem.h"
+#include "schedule/ScheduleDriver.h"
 
 class QPrinter;
 class QWidget;
@@ -50,8 +51,10 @@ public:
     // report of `loan` and `rows` titled `title`, from a copy taken once the dialog is confirmed.
     // Returns the alert text when the report was not printed; none when it was, when the user
     // cancelled, or when the window went.
+    // `plan`: the summary's figures of a payment series or an adjustable rate, if any.
     std::optional<QString> Print(const ::loan& loan, const std::vector<AmorTableItem>& rows,
-                                 const QString& title);
+                                 const QString& title,
+                                 const std::optional<PlanFigures>& plan = std::nullopt);
 
 private:
     QPointer<QWidget> window_;

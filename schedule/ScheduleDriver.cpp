@@ -35,6 +35,30 @@ std::string latchKey(long index) {
     return key;
 }
 
+std::string seriesText(const PaymentPlan& p, long payments) {
+    static constexpr const char* kNames[] = {"Regular",       "Amount Step",   "Percent Step",
+                                             "Skip Payment",  "Interest Only", "Fixed Principal",
+                                             "Existing Fixed"};
+    const std::size_t s = std::size_t(p.series);
+    if (s >= std::size(kNames))
+        return "";
+    std::string text = kNames[s];
+    if (p.series == PaymentPlan::Series::Regular)
+        return text;
+    long last = payments;
+    if (p.numberOfPeriods > 0)
+        last = std::min(payments, p.first() + p.numberOfPeriods - 1);
+    return text + ", payments " + std::to_string(p.first()) + " to " + std::to_string(last);
+}
+
+std::vector<std::pair<std::string, std::string>> planLines(const PlanFigures& p) {
+    return {{"Payment series", p.series},
+            {"Highest payment", fixedText(p.highestPayment, 3)},
+            {"Lowest payment", fixedText(p.lowestPayment, 3)},
+            {"Rate range",
+             fixedText(p.lowestRate * 100, 6) + " to " + fixedText(p.highestRate * 100, 6)}};
+}
+
 std::string summaryText(const SummaryFigures& f, const CDate& today) {
     CDate ending = today;
     if (f.endingDate != 0)
@@ -60,6 +84,12 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
     text += "Daily rate:        " + rate(f.dailyRate) + '\n';
     text += std::string("Ending date:       ") + (f.scheduleKnown ? date : "") + '\n';
     text += "Total days:        " + days;
+    if (f.plan)
+        for (const auto& [label, value] : planLines(*f.plan)) {
+            text += '\n' + label + ':';
+            text.resize(std::max<std::size_t>(text.size(), text.rfind('\n') + 20), ' ');
+            text += value;
+        }
     // The Loan tab keeps the text in 796 bytes.
     if (text.size() > 795)
         text.resize(795);
@@ -525,6 +555,21 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         return result;
     }
 
+    if (schedule.structured && table.count > 0) {
+        PlanFigures plan;
+        plan.series = seriesText(in.payments, long(table.count));
+        const auto [low, high] = std::minmax_element(
+            table.PaymentAmount.begin(), table.PaymentAmount.begin() + std::ptrdiff_t(table.count));
+        plan.lowestPayment = *low;
+        plan.highestPayment = *high;
+        if (!schedule.AnnualRate.empty()) {
+            const auto [lowRate, highRate] =
+                std::minmax_element(schedule.AnnualRate.begin(), schedule.AnnualRate.end());
+            plan.lowestRate = *lowRate;
+            plan.highestRate = *highRate;
+        }
+        s.plan = std::move(plan);
+    }
     result.annualRates = std::move(schedule.AnnualRate);
     result.marks = std::move(schedule.Marks);
     if (fill) {

@@ -53,6 +53,21 @@ inline constexpr double kMaxRatePercent = 1000; // annual percentage rate, from 
 inline constexpr double kMaxPoints = 100;       // points paid, from 0
 } // namespace entryrange
 
+// What the summary and the report add for a schedule with a payment series or an adjustable rate.
+struct PlanFigures {
+    std::string series; // the series and the payments it covers: "Interest Only, payments 1 to 60"
+    double lowestPayment = 0, highestPayment = 0;
+    double lowestRate = 0, highestRate = 0; // annual, fractions
+};
+
+// The series of `plan` in words, with the payments it covers of a schedule of `payments`:
+// "Percent Step, payments 13 to 72"; "Regular" for none.
+std::string seriesText(const PaymentPlan& plan, long payments);
+
+// The lines PlanFigures give, label and value: the series, the highest and the lowest payment
+// ("%.3f") and the rate range ("7.500000 to 9.500000", percent).
+std::vector<std::pair<std::string, std::string>> planLines(const PlanFigures& plan);
+
 // The ten figures of the Loan tab's summary. Rates are fractions. A figure the last run did not
 // establish (a failed solve) is marked unknown and shown blank.
 struct SummaryFigures {
@@ -69,11 +84,14 @@ struct SummaryFigures {
     bool amountKnown = true;   // points paid, prepaid interest and amount financed
     bool ratesKnown = true;    // the effective, periodic and daily rates
     bool scheduleKnown = true; // total payments and interest, ending date and total days
+    // Present for a solved schedule with a payment series or an adjustable rate.
+    std::optional<PlanFigures> plan;
 };
 
 // The summary text: ten labelled lines, as the Loan tab shows it, "." as the decimal point
-// whatever the locale. `today` stands in for an ending date of 0; an unknown figure leaves its
-// line with the label alone. Never longer than 795 bytes.
+// whatever the locale, and the lines of the plan figures after them when there are any. `today`
+// stands in for an ending date of 0; an unknown figure leaves its line with the label alone. Never
+// longer than 795 bytes.
 std::string summaryText(const SummaryFigures& figures, const CDate& today);
 
 // The solved unknown as the update message to the Loan tab carries it.

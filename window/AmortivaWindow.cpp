@@ -937,6 +937,7 @@ bool AmortivaWindow::Amortize(bool fill) {
     DeleteAmortizationItems(0);
     scheduleRows_ = std::move(result.rows);
     scheduleLoan_ = result.loan;
+    schedulePlan_ = result.summary.plan;
     if (!scheduleRows_.empty())
         table_->AddList(&scheduleRows_);
     scheduleItemCount_ = table_->FullListCountItems();
@@ -1152,7 +1153,7 @@ void AmortivaWindow::PrintLoan() {
     amortiva::PrintController print(
         this, printConfig_, [this](const Message& settings) { keepPageSettings(settings); });
     const std::optional<QString> failure =
-        print.Print(ScheduleLoan(), ScheduleRows(), DocumentTitle());
+        print.Print(ScheduleLoan(), ScheduleRows(), DocumentTitle(), schedulePlan_);
     if (self && failure)
         showAlert(QStringLiteral("PrintErrorAlert"), *failure);
 }

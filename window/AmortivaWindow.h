@@ -180,6 +180,7 @@ private:
     std::int32_t scheduleItemCount_ = 0;
     std::vector<AmorTableItem> scheduleRows_;
     ::loan scheduleLoan_;
+    std::optional<amortiva::PlanFigures> schedulePlan_; // of the schedule rows, for the report
     std::optional<amortiva::Message> printConfig_;
     QString fileName_;
     amortiva::Message saveMessage_{0};

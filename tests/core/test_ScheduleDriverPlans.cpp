@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ PaymentPlan interestOnly(long periods) {
     p.series = PaymentPlan::Series::InterestOnly;
     p.numberOfPeriods = periods;
     return p;
+}
+
+// A 5/1 adjustable rate with 2/2/5 caps, worst case (no index).
+RatePlan fiveOneArm() {
+    RatePlan arm;
+    arm.adjustable = true;
+    arm.initialChangePeriod = 60;
+    arm.changeInterval = 12;
+    arm.maxInitialChange = arm.maxSubsequentChange = 0.02;
+    arm.rateCapFloor = 0.05;
+    return arm;
 }
 
 TEST(DriverPlans, RegularAndFixedAreThePlainSchedule) {
@@ -66,12 +78,7 @@ TEST(DriverPlans, RegularAndFixedAreThePlainSchedule) {
 
 TEST(DriverPlans, TheStructuredRowsRatesAndMarksComeThrough) {
     const loan l = monthlyLoan(360);
-    RatePlan arm;
-    arm.adjustable = true;
-    arm.initialChangePeriod = 60;
-    arm.changeInterval = 12;
-    arm.maxInitialChange = arm.maxSubsequentChange = 0.02;
-    arm.rateCapFloor = 0.05;
+    const RatePlan arm = fiveOneArm();
     MemoryLatch latch;
     std::vector<RowValues> values;
     AmortizeResult r = amortizeLoan(l, {int32_t(jd(2024, 2, 10)), 0, 0, interestOnly(24), arm},
@@ -154,3 +161,59 @@ TEST(DriverPlans, ARefusedPlanFailsWithTheEnginesReason) {
 }
 
 } // namespace
+
+// The summary of a structured schedule names its series and the range of its payments and rates,
+// figures that are the rows' own; the plain schedule's summary stays the ten lines.
+TEST(DriverPlans, TheSummaryStatesTheSeriesAndTheRanges) {
+    const loan l = monthlyLoan(360);
+    const RatePlan arm = fiveOneArm();
+    MemoryLatch latch, plainLatch;
+    AmortizeResult r =
+        amortizeLoan(l, {int32_t(jd(2024, 2, 10)), 0, 0, interestOnly(60), arm}, true, latch);
+    ASSERT_EQ(r.status, SolveStatus::Solved) << r.message;
+    ASSERT_TRUE(r.summary.plan);
+    const PlanFigures& plan = *r.summary.plan;
+    EXPECT_EQ(plan.series, "Interest Only, payments 1 to 60");
+    EXPECT_DOUBLE_EQ(plan.lowestRate, 0.06);
+    EXPECT_DOUBLE_EQ(plan.highestRate, 0.11); // the worst case up to the cap
+    double low = 1e300, high = -1e300;
+    for (const AmorTableItem& row : r.rows)
+        if (!row.isSuperItem()) {
+            const double payment = std::stod(row.cell(AmorTableItem::kPayment));
+            low = std::min(low, payment);
+            high = std::max(high, payment);
+        }
+    EXPECT_NEAR(plan.lowestPayment, low, 0.0005);
+    EXPECT_NEAR(plan.highestPayment, high, 0.0005);
+    EXPECT_NEAR(plan.lowestPayment, 500, 0.0005); // 100000 x 6 % / 12, interest only
+
+    const std::string text = summaryText(r.summary, CDate(1, 10, 2024));
+    EXPECT_NE(text.find("\nPayment series:    Interest Only, payments 1 to 60\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nLowest payment:    500.000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nRate range:        6.000000 to 11.000000"), std::string::npos) << text;
+    EXPECT_LE(text.size(), 795u);
+
+    AmortizeResult plain = amortizeLoan(l, {int32_t(jd(2024, 2, 10))}, true, plainLatch);
+    EXPECT_FALSE(plain.summary.plan);
+    const std::string plainText = summaryText(plain.summary, CDate(1, 10, 2024));
+    EXPECT_EQ(std::count(plainText.begin(), plainText.end(), '\n'), 9);
+}
+
+TEST(DriverPlans, SeriesTextNamesThePaymentsCovered) {
+    PaymentPlan p;
+    EXPECT_EQ(seriesText(p, 360), "Regular");
+    p.series = PaymentPlan::Series::PercentStep;
+    p.startingPeriod = 13;
+    p.numberOfPeriods = 60;
+    EXPECT_EQ(seriesText(p, 360), "Percent Step, payments 13 to 72");
+    p.numberOfPeriods = 0;
+    EXPECT_EQ(seriesText(p, 360), "Percent Step, payments 13 to 360");
+    p.numberOfPeriods = 1000; // beyond the last payment
+    EXPECT_EQ(seriesText(p, 360), "Percent Step, payments 13 to 360");
+    p.series = PaymentPlan::Series::SkipPayment;
+    p.startingPeriod = 0;
+    p.numberOfPeriods = 12;
+    EXPECT_EQ(seriesText(p, 360), "Skip Payment, payments 1 to 12");
+}

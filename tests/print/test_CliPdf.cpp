@@ -194,6 +194,54 @@ private slots:
         QVERIFY(!pages[0].contains(QLatin1String("-0.000")));
     }
 
+    // With a payment series and an adjustable rate the first page states the series, the range
+    // of the payments and of the rates, as the summary does; the plain report has none of it.
+    void reportStatesTheSeriesAndTheRanges() {
+        const QStringList plans = {"--series",
+                                   "interest-only",
+                                   "--series-periods",
+                                   "60",
+                                   "--adjustable",
+                                   "--initial-change-period",
+                                   "60",
+                                   "--change-interval",
+                                   "12",
+                                   "--max-initial-change",
+                                   "2",
+                                   "--max-change",
+                                   "2",
+                                   "--rate-cap",
+                                   "5"};
+        const Run summary = cli(loanOptions(360) + plans);
+        QVERIFY2(summary.status == 0, summary.err.constData());
+        QString lowest, highest;
+        for (const QByteArray& line : summary.out.split('\n')) {
+            if (line.startsWith("Lowest payment:"))
+                lowest = QString::fromLatin1(line.mid(19)).trimmed();
+            if (line.startsWith("Highest payment:"))
+                highest = QString::fromLatin1(line.mid(19)).trimmed();
+        }
+        QCOMPARE(lowest, QStringLiteral("625.000")); // 100000 x 7.5 % / 12
+        QVERIFY(!highest.isEmpty());
+
+        const QString file = dir_.filePath(QStringLiteral("plans.pdf"));
+        const Run r = cli(loanOptions(360) + plans + QStringList{"--pdf", file, "--pages", "1"});
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QString page = printtest::pdfPages(file).value(0);
+        for (const QString& text :
+             {QStringLiteral("Payment Series:"), QStringLiteral("Interest Only, payments 1 to 60"),
+              QStringLiteral("Payments:"), QStringLiteral("%1 to %2").arg(lowest, highest),
+              QStringLiteral("Rate Range:"), QStringLiteral("7.500000 to 12.500000")})
+            QVERIFY2(page.contains(text), qPrintable(text + " in\n" + page));
+
+        const QString plainFile = dir_.filePath(QStringLiteral("plain.pdf"));
+        QCOMPARE(cli(loanOptions(360) + QStringList{"--pdf", plainFile, "--pages", "1"}).status, 0);
+        const QString plain = printtest::pdfPages(plainFile).value(0);
+        QVERIFY(plain.contains(QLatin1String("Loan Balance:")));
+        QVERIFY(!plain.contains(QLatin1String("Payment Series:")));
+        QVERIFY(!plain.contains(QLatin1String("Rate Range:")));
+    }
+
     // Qt's own complaint about the runtime folder is no business of the command line's user.
     void saysNothingOfTheRuntimeFolder_data() {
         QTest::addColumn<QString>("runtime");
