@@ -100,9 +100,9 @@ void AnalysisInputBox::GetRateIndex(RatePlan& plan) const {
 }
 
 void AnalysisInputBox::SetRateIndex(const RatePlan& plan) {
-    m_rateIndex[0]->SetValue(plan.initialRateIndex * 100);
-    m_rateIndex[1]->SetValue(plan.rateMargin * 100);
-    m_rateIndex[2]->SetValue(plan.indexChange * 100);
+    showPercent(m_rateIndex[0], plan.initialRateIndex * 100);
+    showPercent(m_rateIndex[1], plan.rateMargin * 100);
+    showPercent(m_rateIndex[2], plan.indexChange * 100);
 }
 
 void AnalysisInputBox::DeleteInputCtrl() {

@@ -121,6 +121,15 @@ char* ContactInputBox::GetTabInfo(std::uint32_t code, char* buffer, bool read, s
     return buffer;
 }
 
+void ContactInputBox::describe(
+    std::initializer_list<std::pair<std::uint32_t, const char*>> descriptions, const char* note) {
+    for (const auto& [code, description] : descriptions)
+        if (TextControl* control = field(code))
+            control->SetDescription(QString::fromUtf8(description));
+    m_note->setToolTip(QString::fromUtf8(note) +
+                       QStringLiteral(" At most %1 bytes are kept.").arg(kTabInfoSize - 1));
+}
+
 void ContactInputBox::MessageReceived(Message& message) {
     Handler::MessageReceived(message);
 }
@@ -135,7 +144,17 @@ LenderInputBox::LenderInputBox(const QString& name, QWidget* parent)
                         {"Phone:", "LPhone", code::LPho, 4, 0, false, 45, kHalf},
                         {"Fax:", "LFax", code::LFax, 4, 1, false, 23, kRightHalf},
                         {"Branch:", "LBranch", code::LBra, 5, 0, true, 45, kWide}}},
-                      "LNote", code::LNot, parent) {}
+                      "LNote", code::LNot, parent) {
+    describe({{code::LCom, "The lending bank or company, as text."},
+              {code::LAdd, "The lender's street address, as text."},
+              {code::LCit, "The lender's city, as text."},
+              {code::LSta, "The lender's state or region, as text."},
+              {code::LZip, "The lender's postal code, as text."},
+              {code::LPho, "The lender's telephone number, as text."},
+              {code::LFax, "The lender's fax number, as text."},
+              {code::LBra, "The lender's branch that handles the loan, as text."}},
+             "Notes on the lender, kept with the document.");
+}
 
 BorrowerInputBox::BorrowerInputBox(const QString& name, QWidget* parent)
     : ContactInputBox(name,
@@ -147,6 +166,16 @@ BorrowerInputBox::BorrowerInputBox(const QString& name, QWidget* parent)
                         {"Phone:", "BPhone", code::BPho, 4, 0, false, 45, kHalf},
                         {"Fax:", "BFax", code::BFax, 4, 1, false, 23, kRightHalf},
                         {"Account:", "BAccount", code::BAcc, 5, 0, true, 45, kWide}}},
-                      "BNote", code::BNot, parent) {}
+                      "BNote", code::BNot, parent) {
+    describe({{code::BNam, "The borrower's name, as text."},
+              {code::BAdd, "The borrower's street address, as text."},
+              {code::BCit, "The borrower's city, as text."},
+              {code::BSta, "The borrower's state or region, as text."},
+              {code::BZip, "The borrower's postal code, as text."},
+              {code::BPho, "The borrower's telephone number, as text."},
+              {code::BFax, "The borrower's fax number, as text."},
+              {code::BAcc, "The borrower's account number with the lender, as text."}},
+             "Notes on the borrower, kept with the document.");
+}
 
 } // namespace amortiva

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/Handler.h"
 
@@ -54,6 +56,9 @@ protected:
                     const char* noteName, std::uint32_t noteCode, QWidget* parent);
 
     bool event(QEvent* e) override { return handleEvent(e) || QWidget::event(e); }
+    // Gives each field of a code its tooltip, and the note its own.
+    void describe(std::initializer_list<std::pair<std::uint32_t, const char*>> descriptions,
+                  const char* note);
 
 private:
     std::array<TextControl*, 8> m_fields{};

@@ -8,12 +8,14 @@
 
 #include <QtWidgets/QVBoxLayout>
 #include <cmath>
+#include <string>
 
 #include "input/InputCodes.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
 #include "platform/MenuItems.h"
+#include "schedule/CellFormat.h"
 
 namespace amortiva {
 
@@ -33,6 +35,16 @@ NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, in
     field->SetDescription(QString::fromUtf8(spec.description));
     field->setProperty(kLimitProperty, spec.limit);
     return field;
+}
+
+void showPercent(NumberInputControl* field, double percent) {
+    std::string text = fixedText(percent, 6);
+    const std::size_t point = text.find('.');
+    while (point != std::string::npos && text.size() > point + 4 && text.back() == '0')
+        text.pop_back();
+    if (text.size() < 18)
+        text.insert(0, 18 - text.size(), ' ');
+    field->SetText(QString::fromStdString(text));
 }
 
 QString formFieldProblem(NumberInputControl* field) {

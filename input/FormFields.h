@@ -34,6 +34,11 @@ struct FormFieldSpec {
 NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, int divider,
                                   int textWidth, std::uint32_t what = 0);
 
+// Shows a percent in a real field with as many decimals as it has, three to six, right-aligned
+// as SetValue aligns: a rate or change read back from the field is the one shown. Announces
+// nothing.
+void showPercent(NumberInputControl* field, double percent);
+
 // What is wrong with what a form field holds: text that is no number, or a number beyond the
 // field's limit; empty when nothing is. Parses the field (GetValue).
 QString formFieldProblem(NumberInputControl* field);

@@ -128,9 +128,9 @@ void InterestInputBox::SetPlan(const RatePlan& plan) {
     m_patternField->MenuButton()->setText(m_patternField->MarkedLabel());
     m_initialChangePeriod->SetValue(double(plan.initialChangePeriod));
     m_subsequentChangeInterval->SetValue(double(plan.changeInterval));
-    m_maxInitialChange->SetValue(plan.maxInitialChange * 100);
-    m_maxSubsequentChange->SetValue(plan.maxSubsequentChange * 100);
-    m_rateCapFloor->SetValue(plan.rateCapFloor * 100);
+    showPercent(m_maxInitialChange, plan.maxInitialChange * 100);
+    showPercent(m_maxSubsequentChange, plan.maxSubsequentChange * 100);
+    showPercent(m_rateCapFloor, plan.rateCapFloor * 100);
 }
 
 void InterestInputBox::MessageReceived(Message& message) {

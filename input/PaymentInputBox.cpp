@@ -274,7 +274,8 @@ void PaymentInputBox::SetPlan(const PaymentPlan& plan) {
     m_numberOfPeriods->SetValue(double(plan.numberOfPeriods));
     set("StartingAmount", plan.startingAmount);
     set("AmountChange", plan.amountChange);
-    set("PercentChange", plan.percentChange * 100);
+    if (NumberInputControl* field = fieldNamed("PercentChange"))
+        showPercent(field, plan.percentChange * 100);
     set("NumberPerLevel", plan.numberPerLevel);
     set("AmountToMake", plan.makeAmount);
     set("AmountToSkip", plan.skipAmount);
@@ -283,7 +284,8 @@ void PaymentInputBox::SetPlan(const PaymentPlan& plan) {
     set("PrincipalAmount", plan.principalAmount);
     set("NoteBalance", plan.noteBalance);
     set("PrincipalPayment", plan.notePrincipal);
-    set("RateForNote", plan.noteRate * 100);
+    if (NumberInputControl* field = fieldNamed("RateForNote"))
+        showPercent(field, plan.noteRate * 100);
 }
 
 void PaymentInputBox::MessageReceived(Message& message) {

@@ -19,6 +19,7 @@
 #include "input/NumberInputControl.h"
 #include "input/PageFlipper.h"
 #include "input/PaymentInputBox.h"
+#include "input/TextControl.h"
 
 using namespace amortiva;
 using amortiva::test::BeepCounter;
@@ -288,16 +289,17 @@ private slots:
         }
     }
 
-    // Every field says what it holds and in which units.
+    // Every field of every tab says what it holds and in which units.
     void everyFieldHasATooltip() {
         Fixture f;
         f.payment()->SetExistingFixed();
-        for (int tab = 1; tab <= 3; ++tab)
-            for (NumberInputControl* field :
-                 f.tabs->widget(tab)->findChildren<NumberInputControl*>()) {
+        for (int tab = 0; tab < f.tabs->count(); ++tab)
+            for (TextControl* field : f.tabs->widget(tab)->findChildren<TextControl*>()) {
                 QVERIFY2(!field->toolTip().isEmpty(), qPrintable(field->Label()));
                 QCOMPARE(field->TextView()->toolTip(), field->toolTip());
             }
+        for (const char* note : {"LNote", "BNote"})
+            QVERIFY(!f.tabs->findChild<QWidget*>(note)->toolTip().isEmpty());
         QVERIFY(f.analysis()->indexAdjustmentInterval()->toolTip().startsWith("Not used yet"));
         QVERIFY(f.tabs->interestBox()->maxInitialChange()->toolTip().contains("percent per year"));
         QVERIFY(f.payment()->startingPeriod()->toolTip().contains("payment"));
@@ -381,6 +383,8 @@ private slots:
                  f.payment()->seriesField()->MarkedLabel());
     }
 
+    // Percents show the decimals they have (three to six), so reading the tab back gives the
+    // plan's own rates and changes.
     void ratePlanRoundTripsThroughTheTabs() {
         Fixture f;
         RatePlan plan;
@@ -390,7 +394,7 @@ private slots:
         plan.maxInitialChange = 0.02;
         plan.maxSubsequentChange = 0.02;
         plan.rateCapFloor = 0.05;
-        plan.initialRateIndex = 0.045;
+        plan.initialRateIndex = 0.045125;
         plan.rateMargin = 0.0275;
         plan.indexChange = 0.0025;
         f.tabs->interestBox()->SetPlan(plan);
@@ -410,7 +414,9 @@ private slots:
         QCOMPARE(back.maxInitialChange, 0.02);
         QCOMPARE(back.maxSubsequentChange, 0.02);
         QCOMPARE(back.rateCapFloor, 0.05);
-        QCOMPARE(back.initialRateIndex, 0.045);
+        QCOMPARE(f.analysis()->initialRateIndex()->Text().trimmed(), QStringLiteral("4.5125"));
+        QCOMPARE(f.analysis()->rateMargin()->Text().trimmed(), QStringLiteral("2.750"));
+        QCOMPARE(back.initialRateIndex, 0.045125);
         QCOMPARE(back.rateMargin, 0.0275);
         QCOMPARE(back.indexChange, 0.0025);
     }
