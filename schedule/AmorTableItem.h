@@ -1,6 +1,6 @@
 // AmorTableItem: one row of the schedule as plain data (14 cell texts, outline level, year-row
-// flag, expanded flag), its delimited line for export and the clipboard, and the text compare
-// the table sorts with. The Qt table view reads these rows directly.
+// flag, expanded flag), its delimited line for export and the clipboard, and the compare the
+// table sorts with. The Qt table view reads these rows directly.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +49,10 @@ public:
     void cString(std::string& out, const std::int32_t displayOrder[kColumns], char separator,
                  std::uint32_t visibleMask) const;
 
-    // Sort compare for a column (2..15): byte-wise compare of the cell texts with ASCII capitals
-    // folded to lower case. Negative, zero or positive.
+    // Sort compare for a column (2..15) by what the cells mean: dates ("MM/DD/CCYY") by day,
+    // figures (fixed or scientific, "." as the decimal point) by value, a blank cell before any
+    // other; cells that are neither, and ties, by their texts compared byte-wise with ASCII
+    // capitals folded to lower case. Negative, zero or positive.
     static int MyCompare(const AmorTableItem& a, const AmorTableItem& b, std::int32_t column);
 
     // Beside the cells, and so in no export line: the annual rate in effect, "%11.6f" percent

@@ -522,6 +522,40 @@ TEST(Rows, DelimitedLineFollowsDisplayOrderAndVisibility) {
     EXPECT_EQ(first.substr(0, first.find(',')), trimmed(r.rows[1].cell(13)));
 }
 
+// Cells order by what they mean: dates by day, figures by value, blanks first.
+TEST(Rows, CompareOrdersByValue) {
+    struct Case {
+        int column;
+        const char* a;
+        const char* b;
+        int sign; // of MyCompare(a, b)
+    };
+    const Case cases[] = {
+        {4, "01/22/2027     ", "02/01/2026     ", 1},  // the year first, not the month
+        {4, "12/31/2028     ", "01/01/2029     ", -1},
+        {4, "03/05/2024     ", "03/05/2024     ", 0},
+        {4, "03/15/2024     ", "03/05/2024     ", 1},
+        {3, "        9      ", "       10      ", -1},
+        {3, "      100      ", "     2     ", 1},     // whatever the padding
+        {6, "       999.500", "      1000.000", -1},
+        {6, "     -5000.000", "        -4.000", -1},
+        {6, "      -0.500", "         0.000", -1},
+        {6, "1.00000000e+15", "99999999999.999", 1}, // the scientific form too
+        {6, "               ", "         0.000", -1}, // a blank cell comes first
+        {2, "          2027", "          2100", -1},
+        {6, "         7.500 *", "         7.500", 1}, // not a figure: after the figures
+    };
+    for (const Case& c : cases) {
+        AmorTableItem a, b;
+        std::strcpy(a.cells[c.column - 2], c.a);
+        std::strcpy(b.cells[c.column - 2], c.b);
+        const int forward = AmorTableItem::MyCompare(a, b, c.column);
+        const int backward = AmorTableItem::MyCompare(b, a, c.column);
+        EXPECT_EQ((forward > 0) - (forward < 0), c.sign) << c.a << " vs " << c.b;
+        EXPECT_EQ((backward > 0) - (backward < 0), -c.sign) << c.b << " vs " << c.a;
+    }
+}
+
 TEST(Rows, CompareFoldsAsciiCapitals) {
     AmorTableItem a, b;
     std::strcpy(a.cells[2], "Abc");

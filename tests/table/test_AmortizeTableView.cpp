@@ -579,15 +579,25 @@ void TestAmortizeTableView::headerClicksSort() {
         numbers << model->index(c, 3, year2024).data().toString().trimmed();
     QCOMPARE(numbers, (QStringList{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
 
-    // Dates compare as month-first text: the 2026 year row (January) comes before 2024 and 2025
-    // (December).
+    // Dates compare by day, not as month-first text (which would put the 2026 year row, whose
+    // date is in January, before 2024 and 2025, whose dates are in December).
     clickHeader(4);
     QCOMPARE(window->count(code::LOmo), 3);
     QVERIFY(table->SortAscending());
     QStringList years;
     for (int p = 0; p < model->rowCount(); ++p)
         years << model->index(p, 2).data().toString().trimmed();
-    QCOMPARE(years, (QStringList{"2026", "2024", "2025"}));
+    QCOMPARE(years, (QStringList{"2024", "2025", "2026"}));
+    clickHeader(4);
+    years.clear();
+    for (int p = 0; p < model->rowCount(); ++p)
+        years << model->index(p, 2).data().toString().trimmed();
+    QCOMPARE(years, (QStringList{"2026", "2025", "2024"}));
+    QStringList dates;
+    const QModelIndex year2025 = model->index(1, 0);
+    for (int c = 0; c < model->rowCount(year2025); c += 4)
+        dates << model->index(c, 4, year2025).data().toString().trimmed();
+    QCOMPARE(dates, (QStringList{"12/10/2025", "08/10/2025", "04/10/2025"}));
     QCOMPARE(table->SortKey(), 4);
 }
 

@@ -459,8 +459,9 @@ void TestColumnListView::headerClicksSort_data() {
     QTest::newRow("Pmt.# again reverses")
         << QList<int>{3, 3} << QStringList{"A", "a2", "a1", "a3", "B", "b1", "b2"} << 2 << 3
         << false;
-    // Dates compare as month-first text: January 2021 comes before February 2020.
-    QTest::newRow("Date") << QList<int>{4} << QStringList{"B", "b2", "b1", "A", "a2", "a1", "a3"}
+    // Dates compare by day: February 2020 comes before January 2021, which month-first text
+    // would put first.
+    QTest::newRow("Date") << QList<int>{4} << QStringList{"A", "a2", "a1", "a3", "B", "b2", "b1"}
                           << 1 << 4 << true;
     QTest::newRow("Date, then Pmt.#")
         << QList<int>{4, 3} << QStringList{"A", "a3", "a1", "a2", "B", "b2", "b1"} << 2 << 3
