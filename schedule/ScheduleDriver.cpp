@@ -218,6 +218,18 @@ CDate periodDate(const CDate& start, std::int32_t frequency, long periods) {
 
 } // namespace
 
+AmorTableItem widestScheduleRow() {
+    AmorTableItem::CellBuffer texts[AmorTableItem::kCells] = {};
+    for (AmorTableItem::CellBuffer& cell : texts)
+        setAmount(cell, 99999999999.999);
+    std::snprintf(texts[AmorTableItem::kYear], AmorTableItem::kCellSize, "%10ld", 9999L);
+    setPaymentNumber(texts[AmorTableItem::kPaymentNumber], long(loan::kMaxPayments));
+    setDate(texts[AmorTableItem::kDate], CDate(12, 31, 9999));
+    AmorTableItem row;
+    row.setItem(texts);
+    return row;
+}
+
 void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32_t frequency,
                        Latch& latch, std::vector<AmorTableItem>& rows,
                        std::vector<RowValues>* values) {

@@ -45,6 +45,12 @@ private:
 // The latch key of a year row at full-list index `index`: "%6ld".
 std::string latchKey(long index);
 
+// A row whose every cell is as wide as that cell is in any schedule the table shows, for sizing
+// its columns: the latest year and date, the largest payment number, and in every other cell the
+// widest amount of the cells' fixed form (15 characters: 11 digits, the point and 3 decimals).
+// Each cell keeps the padding the rows' cells have.
+AmorTableItem widestScheduleRow();
+
 // The range of the Loan tab's entries. The window, amortiva-cli and the document reader share it
 // through DocumentState's validators, and a solve whose result leaves it fails.
 namespace entryrange {

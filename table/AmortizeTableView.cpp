@@ -117,6 +117,11 @@ void AmortizeTableView::addColumns() {
         AddColumn(CLVColumn(c.label, c.width, c.flags, c.minWidth));
     const ColumnSpec& rate = kRateColumnSpec;
     AddColumn(CLVColumn(rate.label, rate.width, rate.flags, rate.minWidth));
+    // Every column shows its header and the widest figure of its cells whole, in whatever font
+    // the table and its header have.
+    SetWidestRow(amortiva::widestScheduleRow());
+    for (std::int32_t c = 0; c < CountColumns(); ++c)
+        ColumnAt(c)->SetFollowsFont(true);
 }
 
 QAction* AmortizeTableView::addItem(QMenu* menu, const QString& label, std::uint32_t code,
@@ -353,14 +358,24 @@ std::int32_t AmortizeTableView::GetColVisibility(std::int32_t count) const {
 
 void AmortizeTableView::SetColumnsWidth(const float* widths, std::int32_t count) {
     count = std::clamp(count, 0, CountColumns());
-    for (std::int32_t c = 0; c < count; ++c)
-        ColumnAt(c)->SetWidth(widths[c]);
+    for (std::int32_t c = 0; c < count; ++c) {
+        if (widths[c] == StandardWidth(c))
+            ColumnAt(c)->SetFollowsFont(true);
+        else
+            ColumnAt(c)->SetWidth(widths[c]);
+    }
 }
 
 void AmortizeTableView::GetColumnsWidth(float* widths, std::int32_t count) const {
     count = std::clamp(count, 0, CountColumns());
-    for (std::int32_t c = 0; c < count; ++c)
-        widths[c] = ColumnAt(c)->Width();
+    for (std::int32_t c = 0; c < count; ++c) {
+        const CLVColumn* column = ColumnAt(c);
+        widths[c] = column->FollowsFont() ? StandardWidth(c) : column->Width();
+    }
+}
+
+float AmortizeTableView::StandardWidth(std::int32_t column) {
+    return column >= 0 && column < AmorTableItem::kColumns ? kColumns[column].width : 0;
 }
 
 void AmortizeTableView::GetDisplayOrder(std::int32_t order[]) const {

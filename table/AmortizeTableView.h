@@ -96,8 +96,13 @@ public:
     // Shows columns 0..count-1 as the mask says and marks their items to match; posts nothing.
     void SetColVisibility(std::int32_t mask, std::int32_t count);
     std::int32_t GetColVisibility(std::int32_t count) const;
+    // Widths as documents keep them. A column the user has not sized follows the font (CLVColumn)
+    // and is kept as its standard width, the one it has had in documents from the start: a
+    // standard width read back makes the column follow the font again, any other width is the
+    // user's own and stays.
     void SetColumnsWidth(const float* widths, std::int32_t count);
     void GetColumnsWidth(float* widths, std::int32_t count) const;
+    static float StandardWidth(std::int32_t column);
 
     // --- Rows as text.
     // The layout of the lines export, copy and printing write: the current display order and

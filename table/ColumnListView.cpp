@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 
@@ -42,6 +43,11 @@ QFont fixedPitchFont() {
 }
 
 constexpr int kMinimumRowHeight = 20;
+
+// The space the style keeps on each side of an item's text.
+int itemTextMargin(const QStyle* style, const QWidget* widget) {
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
 constexpr float kMaximumWidth = 100000;
 constexpr std::uint32_t kFixedFlags = CLVColumn::kNotMovable | CLVColumn::kLockedAtStart;
 
@@ -73,7 +79,7 @@ private:
         const QWidget* widget = option.widget;
         const QStyle* style = widget ? widget->style() : QApplication::style();
         // The style draws the text inside this rectangle less a margin on each side.
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int margin = itemTextMargin(style, widget);
         const int room =
             style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget).width() -
             2 * margin;
@@ -102,6 +108,17 @@ class ColumnHeader : public QHeaderView {
 public:
     explicit ColumnHeader(ColumnListView* view) : QHeaderView(Qt::Horizontal, view), view_(view) {
         setObjectName("ColumnListViewHeader");
+    }
+
+    // The width of a section that shows `label` whole in this header's font and style, with
+    // room for the sort mark when asked.
+    int labelWidth(int logical, const QString& label, bool sortMark) const {
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        option.section = logical;
+        option.text = label;
+        option.sortIndicator = sortMark ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width();
     }
 
 protected:
@@ -187,10 +204,17 @@ void CLVColumn::SetWidth(float width) {
     if (!std::isfinite(width))
         return;
     width = std::clamp(width, minWidth_, kMaximumWidth);
+    followsFont_ = false;
     if (owner_)
         owner_->applyColumnWidth(*this, width);
     else
         width_ = width;
+}
+
+void CLVColumn::SetFollowsFont(bool follow) {
+    followsFont_ = follow;
+    if (owner_ && follow)
+        owner_->fitColumn(*this);
 }
 
 // --- ColumnListView
@@ -234,6 +258,8 @@ ColumnListView::ColumnListView(QWidget* parent)
     header_->setMinimumSectionSize(1);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header_->setTextElideMode(Qt::ElideNone);
+    // The header's own font and style size the columns that follow the font, as the view's do.
+    header_->installEventFilter(this);
 
     connect(header_, &QHeaderView::sectionClicked, this,
             [this](int section) { onSectionClicked(section); });
@@ -278,6 +304,7 @@ bool ColumnListView::AddColumn(const CLVColumn& column) {
         setIndentation(pixels(added.width_));
     }
     committedOrder_ = displayOrder();
+    layOutSections();
     return true;
 }
 
@@ -315,6 +342,7 @@ bool ColumnListView::SetDisplayOrder(const std::int32_t order[]) {
             header_->moveSection(from, int(v));
     }
     committedOrder_ = displayOrder();
+    layOutSections();
     return true;
 }
 
@@ -331,6 +359,7 @@ void ColumnListView::applyColumnWidth(CLVColumn& column, float width) {
     header_->resizeSection(column.index_, pixels(width));
     if (column.flags_ & CLVColumn::kExpander)
         setIndentation(pixels(width));
+    layOutSections();
 }
 
 void ColumnListView::applyColumnShown(CLVColumn& column, bool shown) {
@@ -339,6 +368,110 @@ void ColumnListView::applyColumnShown(CLVColumn& column, bool shown) {
     header_->setSectionHidden(column.index_, !shown);
     if (shown)
         header_->resizeSection(column.index_, pixels(column.width_));
+    layOutSections();
+}
+
+void ColumnListView::SetWidestRow(const AmorTableItem& row) {
+    widestRow_ = row;
+    fitColumnsToFont();
+}
+
+int ColumnListView::FittingWidth(std::int32_t index) const {
+    const CLVColumn* column = ColumnAt(index);
+    if (!column)
+        return 0;
+    int width = 0;
+    if (!column->label_.isEmpty())
+        width = static_cast<const ColumnHeader*>(header_)->labelWidth(
+            index, column->label_, column->flags_ & CLVColumn::kSortable);
+    // Cells are padded to a fixed width; the padding gives way first when a column is narrower
+    // than its text (RowDelegate), so only the text itself needs the room.
+    const QString text = model_->cellText(widestRow_, index).trimmed();
+    if (!text.isEmpty()) {
+        const QFontMetricsF metrics(font());
+        width = std::max(width, int(std::ceil(metrics.horizontalAdvance(text))) + 1 +
+                                    2 * itemTextMargin(style(), this));
+    }
+    return width;
+}
+
+void ColumnListView::fitColumn(CLVColumn& column) {
+    if (!column.followsFont_)
+        return;
+    const int fitting = FittingWidth(column.index_);
+    if (fitting <= 0)
+        return;
+    const float width = std::clamp(float(fitting), column.minWidth_, kMaximumWidth);
+    if (width != column.width_)
+        applyColumnWidth(column, width);
+}
+
+void ColumnListView::fitColumnsToFont() {
+    ProgramChange change(*this);
+    for (const auto& column : columns_)
+        fitColumn(*column);
+}
+
+void ColumnListView::layOutSections() {
+    ProgramChange change(*this);
+    int last = -1;
+    for (int v = header_->count() - 1; v >= 0 && last < 0; --v)
+        if (!header_->isSectionHidden(header_->logicalIndex(v)))
+            last = header_->logicalIndex(v);
+    int others = 0;
+    for (const auto& column : columns_) {
+        if (column->index_ == last || !column->shown_)
+            continue;
+        const int width = pixels(column->width_);
+        if (header_->sectionSize(column->index_) != width)
+            header_->resizeSection(column->index_, width);
+        others += width;
+    }
+    if (last < 0)
+        return;
+    const int width =
+        std::max(pixels(columns_[std::size_t(last)]->width_), viewport()->width() - others);
+    if (header_->sectionSize(last) != width)
+        header_->resizeSection(last, width);
+}
+
+int ColumnListView::RowHeight() const {
+    // A row is as tall as the taller of its text cells and its icon cell.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0");
+    const int text =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    option.features = QStyleOptionViewItem::HasDecoration;
+    option.text.clear();
+    option.decorationSize = iconSize();
+    const int icon =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    return std::max({kMinimumRowHeight, text, icon});
+}
+
+int ColumnListView::HeightForRows(int rows) const {
+    return header_->sizeHint().height() + rows * RowHeight() + 2 * frameWidth() +
+           horizontalScrollBar()->sizeHint().height();
+}
+
+void ColumnListView::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    layOutSections();
+}
+
+void ColumnListView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitColumnsToFont();
+}
+
+bool ColumnListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_ &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitColumnsToFont();
+    return QTreeView::eventFilter(watched, event);
 }
 
 // Columns that may not move keep their positions; anything dropped before a locked column
@@ -366,6 +499,7 @@ void ColumnListView::onSectionMoved(int logical, int from, int to) {
         return;
     }
     committedOrder_ = order;
+    layOutSections();
     DisplayOrderChanged(committedOrder_.data());
 }
 
@@ -383,8 +517,11 @@ void ColumnListView::onSectionResized(int logical, int oldSize, int newSize) {
     if (float(newSize) == column->width_)
         return;
     column->width_ = float(newSize);
+    // The user's width is the column's own from now on.
+    column->followsFont_ = false;
     if (column->flags_ & CLVColumn::kExpander)
         setIndentation(newSize);
+    layOutSections();
     ColumnWidthChanged(logical, column->width_);
 }
 

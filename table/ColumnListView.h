@@ -43,10 +43,19 @@ public:
 
     bool IsShown() const { return shown_; }
     void SetShown(bool shown);
-    // The width the column has when shown, also while it is hidden.
+    // The width the column has when shown, also while it is hidden. The last column shown may
+    // be drawn wider, to fill the view.
     float Width() const { return width_; }
-    // Clamped to the minimum width; a width that is not a number is ignored.
+    // Clamped to the minimum width; a width that is not a number is ignored. The column keeps
+    // this width of its own from then on: it no longer follows the font.
     void SetWidth(float width);
+    // A column that follows the font is as wide as its header label (with room for the sort
+    // mark when it sorts) and as the text of its cell in the view's widest row
+    // (ColumnListView::SetWidestRow), padding aside, and no narrower than its minimum; it is
+    // sized again whenever the view's or the header's font or style changes. A column with no
+    // label and no cell text keeps its width. Columns start with the width they are made with.
+    bool FollowsFont() const { return followsFont_; }
+    void SetFollowsFont(bool follow);
 
 private:
     friend class ColumnListView;
@@ -55,6 +64,7 @@ private:
     std::uint32_t flags_;
     float minWidth_;
     bool shown_ = true;
+    bool followsFont_ = false;
     ColumnListView* owner_ = nullptr;
     std::int32_t index_ = -1;
 };
@@ -91,6 +101,13 @@ public:
     void AddList(std::vector<AmorTableItem>* rows);
     // Icons for column 1: super items and other rows. Null icons draw nothing.
     void SetIcons(const QIcon& superItemIcon, const QIcon& itemIcon);
+    // The row whose cells are the widest each column shows, which sizes the columns that follow
+    // the font.
+    void SetWidestRow(const AmorTableItem& row);
+    // The least width, in pixels, that shows `column`'s header label whole (sort mark included
+    // when the column sorts) and the text of its cell in the widest row; 0 for a column with
+    // neither.
+    int FittingWidth(std::int32_t column) const;
 
     // --- The full list: every row, collapsed ones included, in the current (sorted) order.
     std::int32_t FullListCountItems() const;
@@ -103,6 +120,12 @@ public:
     // Every super item at once, in time linear in the row count.
     void ExpandAll();
     void CollapseAll();
+
+    // The height every row has in the view's font and style.
+    int RowHeight() const;
+    // The height of the view that shows `rows` rows whole under the header, with room for a
+    // horizontal scroll bar.
+    int HeightForRows(int rows) const;
 
     // --- The visible list: rows not inside a collapsed super item, in display order.
     std::int32_t CountItems() const;
@@ -133,6 +156,9 @@ protected:
 
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class CLVColumn;
@@ -146,6 +172,11 @@ private:
 
     void applyColumnWidth(CLVColumn& column, float width);
     void applyColumnShown(CLVColumn& column, bool shown);
+    void fitColumn(CLVColumn& column);
+    void fitColumnsToFont();
+    // Gives every shown column its own width, and the last one shown at least the rest of the
+    // view's width.
+    void layOutSections();
     std::vector<std::int32_t> displayOrder() const;
     bool keepsFixedColumns(const std::vector<std::int32_t>& order) const;
     bool isSortable(int column) const;
@@ -160,6 +191,7 @@ private:
 
     amortiva::ScheduleModel* model_;
     QHeaderView* header_;
+    AmorTableItem widestRow_;
     std::vector<std::unique_ptr<CLVColumn>> columns_;
     std::vector<std::int32_t> committedOrder_; // the order last set or accepted from the user
     SortFunction compare_ = nullptr;

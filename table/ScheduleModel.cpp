@@ -311,15 +311,10 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole: {
-        if (column == kRateColumn) {
-            QString text = QString::fromLatin1(row.rate, qstrnlen(row.rate, sizeof row.rate));
-            return QString(text + markLetters(row.marks));
-        }
-        const int cell = column - kFirstCellColumn;
-        if (cell < 0 || cell >= AmorTableItem::kCells)
+        if (column != kRateColumn &&
+            (column < kFirstCellColumn || column >= kFirstCellColumn + AmorTableItem::kCells))
             return {};
-        const char* text = row.cell(cell);
-        return QString::fromLatin1(text, qstrnlen(text, AmorTableItem::kCellSize));
+        return cellText(row, column);
     }
     case Qt::DecorationRole: {
         if (column != kIconColumn)
@@ -364,6 +359,17 @@ QString ScheduleModel::markText(std::uint8_t marks) {
         lines << QStringLiteral("N: negative amortization, the payment is below the interest and "
                                 "the balance grows.");
     return lines.join(u'\n');
+}
+
+QString ScheduleModel::cellText(const AmorTableItem& row, int column) const {
+    if (column == kRateColumn)
+        return QString::fromLatin1(row.rate, qstrnlen(row.rate, sizeof row.rate)) +
+               markLetters(row.marks);
+    const int cell = column - kFirstCellColumn;
+    if (cell < 0 || cell >= AmorTableItem::kCells)
+        return {};
+    const char* text = row.cell(cell);
+    return QString::fromLatin1(text, qstrnlen(text, AmorTableItem::kCellSize));
 }
 
 QVariant ScheduleModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -39,6 +39,10 @@ public:
     void setRows(std::vector<AmorTableItem>* rows);
     std::vector<AmorTableItem>* rows() const { return rows_; }
 
+    // The text `row` shows in `column`: cell c - 2 as stored for c from 2, the rate and its
+    // mark letters in kRateColumn; empty for any other.
+    QString cellText(const AmorTableItem& row, int column) const;
+
     // Columns are appended; the header label may be empty.
     void appendColumn(const QString& label);
     void setIcons(const QIcon& superItemIcon, const QIcon& itemIcon);

@@ -364,11 +364,22 @@ void TestAmortizeTableView::newTableHasTheScheduleColumns() {
     QCOMPARE(table->CountColumns(), kColumnCount + 1);
     const CLVColumn* c = table->ColumnAt(column);
     QCOMPARE(c->Label(), QString(spec.label));
-    QCOMPARE(c->Width(), spec.width);
+    // Sized from the font, never narrower than the header and the widest cell need; a document
+    // keeps the width as the standard one.
+    QVERIFY(c->FollowsFont());
+    QCOMPARE(c->Width(), std::max({spec.minWidth, float(table->FittingWidth(column)),
+                                   table->FittingWidth(column) > 0 ? 0.0f : spec.width}));
+    float stored[kColumnCount];
+    table->GetColumnsWidth(stored, kColumnCount);
+    QCOMPARE(stored[column], spec.width);
+    QCOMPARE(AmortizeTableView::StandardWidth(column), spec.width);
     QCOMPARE(c->MinWidth(), spec.minWidth);
     QCOMPARE(c->Flags(), spec.flags);
     QVERIFY(c->IsShown());
-    QCOMPARE(header()->sectionSize(column), int(spec.width));
+    if (column < kColumnCount - 1)
+        QCOMPARE(header()->sectionSize(column), int(c->Width()));
+    else
+        QVERIFY(header()->sectionSize(column) >= int(c->Width()));
     QCOMPARE(displayOrder(), defaultOrder());
     QCOMPARE(table->GetColVisibility(kColumnCount), 0xFFFF);
     QCOMPARE(table->SortKey(), -1);
@@ -451,7 +462,9 @@ void TestAmortizeTableView::rightClickChoosesDateItem() {
     chooseFromPopUp({"Schedule Column", "Date"}, rowPoint(3));
     QVERIFY(table->ColumnAt(4)->IsShown());
     QVERIFY(table->ColumnMenu()->actions().at(1)->isChecked());
-    QCOMPARE(header()->sectionSize(4), 60);
+    // Shown again at the width it had.
+    QCOMPARE(header()->sectionSize(4), int(table->ColumnAt(4)->Width()));
+    QVERIFY(table->ColumnAt(4)->Width() >= float(table->FittingWidth(4)));
     QCOMPARE(window->count(code::LOmo), 2);
 }
 

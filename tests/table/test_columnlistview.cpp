@@ -272,7 +272,15 @@ void TestColumnListView::startsWithTheTableColumns() {
     QVERIFY(c->IsShown());
     QVERIFY(!header()->isSectionHidden(column));
     QCOMPARE(c->Width(), spec.width);
-    QCOMPARE(header()->sectionSize(column), int(spec.width));
+    QVERIFY(!c->FollowsFont());
+    // The last column fills what the others leave of the view.
+    if (column == kColumnCount - 1) {
+        QCOMPARE(header()->sectionSize(column),
+                 std::max(int(spec.width),
+                          view->viewport()->width() - header()->sectionPosition(column)));
+    } else {
+        QCOMPARE(header()->sectionSize(column), int(spec.width));
+    }
     QCOMPARE(header()->visualIndex(column), column);
     const bool resizable = !(spec.flags & C::kNotResizable);
     QCOMPARE(header()->sectionResizeMode(column) == QHeaderView::Interactive, resizable);

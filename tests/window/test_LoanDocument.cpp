@@ -170,6 +170,8 @@ private slots:
         w->tabView()->setCurrentIndex(4);
         char text[] = "Ünïcode Bank";
         w->tabView()->lenderBox()->GetTabInfo(code::LCom, text, false);
+        // A frame that lies wholly on the screen, which keeps it as it is.
+        w->resize(720, 480);
         w->move(40, 90);
         const QRect frame = w->frameGeometry();
         const double rate = w->state().loan.NomAnRate;
@@ -218,6 +220,35 @@ private slots:
                                    "user.mime_type", type, sizeof type - 1);
         if (n > 0)
             QCOMPARE(QByteArray(type), QByteArray(kLoanDocumentType));
+    }
+
+    // A width the user gave a column comes back with the document; the columns left alone are
+    // stored as their standard widths and fit the font of the window that opens them.
+    void userColumnWidthsReopenAndTheOthersFitTheFont() {
+        AmortivaWindow* w = mortgage();
+        w->table()->ColumnAt(6)->SetWidth(140);
+        w->MessageReceived(*std::make_unique<Message>(saveRequest(dir_.path(), "widths.amortiva")));
+        settle();
+        Message read(0);
+        QVERIFY(readDocumentFile(path("widths.amortiva"), read, nullptr));
+        float stored = 0;
+        QCOMPARE(read.FindFloat("SchedColWidth", 4, &stored), Status::Ok);
+        QCOMPARE(stored, AmortizeTableView::StandardWidth(4));
+        QCOMPARE(read.FindFloat("SchedColWidth", 6, &stored), Status::Ok);
+        QCOMPARE(stored, 140.0f);
+
+        const QFont before = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 15));
+        AmortivaWindow* r = open(path("widths.amortiva"));
+        QApplication::setFont(before);
+        AmortizeTableView* table = r->table();
+        QCOMPARE(table->ColumnAt(6)->Width(), 140.0f);
+        QVERIFY(!table->ColumnAt(6)->FollowsFont());
+        for (int c : {4, 5, 10}) {
+            QVERIFY(table->ColumnAt(c)->FollowsFont());
+            QCOMPARE(table->ColumnAt(c)->Width(), float(table->FittingWidth(c)));
+        }
+        QVERIFY(table->ColumnAt(5)->Width() > w->table()->ColumnAt(5)->Width());
     }
 
     void reopenedDocumentShowsTheSameFigures_data() {
