@@ -17,6 +17,7 @@
 #include "input/DateInputControl.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
+#include "input/SummaryView.h"
 #include "schedule/CellFormat.h"
 #include "schedule/ScheduleDriver.h"
 
@@ -31,7 +32,6 @@ constexpr std::size_t kRealFieldLength = 20;
 constexpr int kLeftDivider = 150, kLeftText = 120;
 constexpr int kMiddleDivider = 120, kMiddleText = 80;
 constexpr int kButtonWidth = 120;
-constexpr int kInfoWidth = 160;
 
 const QString kUnknown = QStringLiteral("Unknown");
 
@@ -78,15 +78,12 @@ QString solvedText(const SolvedValue& value) {
 LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(parent), Handler(this) {
     setObjectName(name);
 
-    m_infoView = new QPlainTextEdit(this);
+    // As wide and as tall as its text.
+    m_infoView = new SummaryView(this);
     m_infoView->setObjectName(QStringLiteral("InfoView"));
-    m_infoView->setReadOnly(true);
     // The summary pads its labels and figures with spaces: they line up only in a fixed pitch.
     m_infoView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_infoView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_infoView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_infoView->setTabChangesFocus(true);
-    m_infoView->setMinimumWidth(layoutUnits(this, kInfoWidth));
 
     m_loanBalance = makeNumberField(this, "LoanBalance", "Loan Balance:", "0.000", code::LBen, 'f',
                                     valpv, kLeftDivider, kLeftText);
@@ -135,6 +132,9 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(paren
         PostMessage(window(), std::move(message));
     });
 
+    for (NumberInputControl* unknown :
+         {m_loanBalance, m_rate, m_payment, m_payments, m_endingBalance})
+        unknown->SetBoldLabelRoom(true);
     alignDividers({m_loanBalance, m_rate, m_payment, m_payments, m_points, m_endingBalance});
     alignDividers({m_loanStart, m_paymentStart, m_prepaidDays});
 

@@ -113,10 +113,25 @@ void TextControl::setColumn(std::shared_ptr<Column> column) {
     updateLabelWidth();
 }
 
+void TextControl::SetBoldLabelRoom(bool room) {
+    m_boldLabelRoom = room;
+    updateLabelWidth();
+}
+
 int TextControl::naturalLabelWidth() const {
     if (m_divider == 0 && m_label->text().isEmpty())
         return 0;
-    return std::max(layoutUnits(this, m_divider), m_label->sizeHint().width());
+    // The text's own width: a label's size hint follows the width it was last given.
+    const QString text = m_label->text();
+    QFont font = m_label->font();
+    int width = QFontMetrics(font).horizontalAdvance(text);
+    if (m_boldLabelRoom) {
+        font.setBold(true);
+        width = std::max(width, QFontMetrics(font).horizontalAdvance(text));
+    }
+    const QMargins margins = m_label->contentsMargins();
+    width += margins.left() + margins.right() + 2 * m_label->margin() + 1;
+    return std::max(layoutUnits(this, m_divider), width);
 }
 
 void TextControl::updateLabelWidth() {

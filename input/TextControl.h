@@ -40,6 +40,9 @@ public:
     // The label's width in layout units (Metrics.h). 0 with an empty label: no label area.
     void SetDivider(int units);
     int Divider() const { return m_divider; }
+    // The label keeps room for its text in bold as well (the Loan tab shows the unknown's label
+    // bold), so that marking it moves nothing and cuts no label.
+    void SetBoldLabelRoom(bool room);
     // The least width of the line edit: `units` layout units, and room for at least
     // `characters` digits.
     void SetTextWidth(int units, int characters = 0);
@@ -98,6 +101,7 @@ private:
     QPointer<QObject> m_target;
     bool m_hasTarget = false;
     int m_divider = 0;
+    bool m_boldLabelRoom = false;
     int m_textWidth = 0;
     int m_textCharacters = 0;
     std::shared_ptr<Column> m_column;

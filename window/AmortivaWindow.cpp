@@ -90,6 +90,8 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     updateEntryState();
     loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
     setMinimumSize(715, 300);
+    // A document that brings its own frame takes it when it is read.
+    resize(defaultSize(frame.size()));
 
     if (!path.isEmpty()) {
         OpenLoan(path);
@@ -1115,6 +1117,27 @@ void AmortivaWindow::closeEvent(QCloseEvent* e) {
     } else {
         e->ignore();
     }
+}
+
+QSize AmortivaWindow::defaultSize(const QSize& given) const {
+    // Every tab whole, the status strip, and a good part of the schedule.
+    constexpr int kScheduleRows = 15;
+    const QSize tabs = backView_->sizeHint();
+    const int spacing = centralWidget()->layout()->spacing();
+    QSize wanted(std::max(tabs.width(), menuBar()->sizeHint().width()),
+                 menuBar()->sizeHint().height() + tabs.height() + spacing +
+                     table_->HeightForRows(kScheduleRows));
+    wanted = wanted.expandedTo(given).expandedTo(minimumSize());
+    // On the screen's free area, with room for the window's frame and the cascade's offset.
+    const QScreen* s = QGuiApplication::screenAt(geometry().center());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    if (!s)
+        return wanted;
+    const QPoint offset = amortiva::ApplicationShell::kCascadeStart;
+    constexpr int kFrame = 40; // a title bar and borders
+    const QSize room = s->availableGeometry().size() - QSize(2 * offset.x(), offset.y() + kFrame);
+    return wanted.boundedTo(room).expandedTo(minimumSize());
 }
 
 void AmortivaWindow::MoveToCascadePosition(bool restart) {

@@ -172,6 +172,9 @@ private:
     // `frame` (the window's own geometry) moved and shrunk onto the screen that shows most of it;
     // nothing when it lies on no screen.
     std::optional<QRect> keptOnScreen(const QRect& frame) const;
+    // The size a window opens with: at least `given`, and large enough for the input tabs, the
+    // status strip and 15 schedule rows, as far as the screen's free area allows.
+    QSize defaultSize(const QSize& given) const;
     void showSavePanel();
     void quitAfterSaveStep();
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);

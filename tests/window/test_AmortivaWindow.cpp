@@ -40,12 +40,7 @@ class AmortivaWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    AmortivaWindow* newWindow() {
-        auto* w = AmortivaApp::instance()->OpenNewDocument();
-        (void)QTest::qWaitForWindowExposed(w);
-        w->activateWindow();
-        return w;
-    }
+    AmortivaWindow* newWindow() { return openNewWindow(); }
     static QFileDialog* exportPanel() {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QFileDialog*>(t);
@@ -468,6 +463,9 @@ private slots:
     void cascadeRestartsAtTheStart() {
         AmortivaWindow* a = newWindow();
         AmortivaWindow* b = newWindow();
+        // Small enough for a few steps on the screen.
+        for (AmortivaWindow* w : {a, b})
+            w->resize(w->minimumSize());
         a->MoveToCascadePosition(true);
         b->MoveToCascadePosition(false);
         QCOMPARE(a->pos(), QPoint(10, 30));

@@ -1,0 +1,55 @@
+// The summary view's size from its text and font.
+#include "input/SummaryView.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace amortiva {
+
+SummaryView::SummaryView(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A new text may need another size.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
+}
+
+QSize SummaryView::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    const QStringList lines = toPlainText().split(QLatin1Char('\n'));
+    qreal width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    int count = int(lines.size());
+    // A final line break starts no line of its own.
+    if (count > 1 && lines.back().isEmpty())
+        --count;
+    // The document's margin on every side, the frame, and the cursor's pixel at a line's end.
+    const qreal margin = 2 * document()->documentMargin();
+    const QMargins frame = contentsMargins();
+    return QSize(int(std::ceil(width + margin)) + frame.left() + frame.right() + cursorWidth() + 1,
+                 int(std::ceil(count * metrics.lineSpacing() + margin)) + frame.top() +
+                     frame.bottom() + 1);
+}
+
+QSize SummaryView::minimumSizeHint() const {
+    // Less than the text needs only where the window gives no more; the scroll bars then show
+    // the rest.
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.averageCharWidth() * 12)),
+                 int(std::ceil(metrics.lineSpacing() * 3)));
+}
+
+void SummaryView::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+}
+
+} // namespace amortiva

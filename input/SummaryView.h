@@ -1,0 +1,23 @@
+// SummaryView: the read-only text view of the Loan tab's summary. It asks for the room its text
+// takes in its own font (every line whole, no scroll bar), and shows scroll bars only where the
+// window leaves it less.
+#pragma once
+
+#include <QtWidgets/QPlainTextEdit>
+
+namespace amortiva {
+
+class SummaryView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit SummaryView(QWidget* parent = nullptr);
+
+    // The size that shows every line of the present text whole.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+};
+
+} // namespace amortiva
