@@ -7,6 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include "app/AmortivaApp.h"
 #include "input/DateInputControl.h"
 #include "input/TextControl.h"
 #include "window/AmortivaWindow.h"
@@ -17,6 +18,14 @@ namespace windowtest {
 inline void settle() {
     for (int k = 0; k < 4; ++k)
         QCoreApplication::processEvents();
+}
+
+// A new untitled window, shown and active, as File > New opens it.
+inline AmortivaWindow* openNewWindow() {
+    auto* w = AmortivaApp::instance()->OpenNewDocument();
+    (void)QTest::qWaitForWindowExposed(w);
+    w->activateWindow();
+    return w;
 }
 
 // Types `text` into a field over what it held and presses Enter.

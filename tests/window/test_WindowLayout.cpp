@@ -1,0 +1,345 @@
+// What a document window shows whole, in the fonts it is given: the schedule's headers and
+// figures, the Loan tab's labels in every state, the summary, and the size a new window opens
+// with, on a 1600 x 1000 desktop screen (offscreen).
+#include <QtGui/QFontDatabase>
+#include <QtGui/QScreen>
+#include <QtTest/QtTest>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyleOptionHeader>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextEdit>
+
+#include "WindowDriving.h"
+#include "app/AmortivaApp.h"
+#include "codes/CommandCodes.h"
+#include "input/InputTabView.h"
+#include "input/LoanInputBox.h"
+#include "input/NumberInputControl.h"
+#include "table/AmortizeTableView.h"
+#include "window/AmortivaWindow.h"
+#include "window/LoanStatusBox.h"
+
+using namespace amortiva;
+using namespace windowtest;
+
+namespace {
+
+// The fonts a case runs in: the platform's, or larger ones set on the application (labels,
+// headers) and on the table (cells) once the window is up.
+struct Fonts {
+    int points = 0; // 0: the platform's own
+};
+
+void applyApplicationFont(const Fonts& fonts) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (fonts.points > 0)
+        font = QFont(QStringLiteral("DejaVu Sans"), fonts.points);
+    QApplication::setFont(font);
+}
+
+void applyTableFont(AmortivaWindow* w, const Fonts& fonts) {
+    if (fonts.points > 0)
+        w->table()->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), fonts.points));
+    settle();
+}
+
+// The width the style leaves for a header label in a section `width` wide, a sort mark shown.
+int headerLabelRoom(const QHeaderView* header, int width, const QString& label) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.rect = QRect(0, 0, width, header->height());
+    option.text = label;
+    option.orientation = Qt::Horizontal;
+    option.state |= QStyle::State_Horizontal;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+}
+
+// The width a cell's text takes with the room the style keeps beside it.
+int cellTextNeed(const QWidget* view, const QString& text) {
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+// Fails naming the first schedule column of `w` that cuts its header or one of its cells.
+void verifyColumnsShowEverything(AmortivaWindow* w) {
+    AmortizeTableView* table = w->table();
+    const QHeaderView* header = table->header();
+    const QAbstractItemModel* model = table->model();
+    for (int c = 2; c < table->CountColumns(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString label = model->headerData(c, Qt::Horizontal).toString();
+        const int width = header->sectionSize(c);
+        QVERIFY2(headerLabelRoom(header, width, label) >=
+                     header->fontMetrics().horizontalAdvance(label),
+                 qPrintable(QStringLiteral("header \"%1\" cut at %2 px").arg(label).arg(width)));
+        for (std::int32_t f = 0; f < table->FullListCountItems(); ++f) {
+            const QString text =
+                QString::fromLatin1(table->FullListItemAt(f)->cell(c - 2)).trimmed();
+            QVERIFY2(
+                cellTextNeed(table, text) <= width,
+                qPrintable(
+                    QStringLiteral("\"%1\" cut in \"%2\" (%3 px)").arg(text, label).arg(width)));
+        }
+    }
+}
+
+// Fails naming a Loan tab label shown narrower than its text, or a field the window cuts.
+void verifyLoanTabReads(AmortivaWindow* w) {
+    LoanInputBox* box = w->loanBox();
+    for (TextControl* field : box->findChildren<TextControl*>()) {
+        const QLabel* label = field->LabelView();
+        if (!label->isVisible())
+            continue;
+        const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        QVERIFY2(label->contentsRect().width() >= need,
+                 qPrintable(QStringLiteral("\"%1\" in %2 px of %3")
+                                .arg(label->text())
+                                .arg(label->contentsRect().width())
+                                .arg(need)));
+        const QRect inWindow(field->mapTo(w, QPoint(0, 0)), field->size());
+        QVERIFY2(w->rect().contains(inWindow),
+                 qPrintable(QStringLiteral("\"%1\" outside the window").arg(label->text())));
+    }
+    const QPushButton* calculate = box->calculateButton();
+    QVERIFY(calculate->width() >= calculate->sizeHint().width());
+    QVERIFY(w->rect().contains(QRect(calculate->mapTo(w, QPoint(0, 0)), calculate->size())));
+}
+
+// Fails unless the summary shows every line whole without a scroll bar.
+void verifySummaryShowsItsText(AmortivaWindow* w) {
+    QPlainTextEdit* summary = w->loanBox()->infoView();
+    QVERIFY(!summary->horizontalScrollBar()->isVisible());
+    QVERIFY(!summary->verticalScrollBar()->isVisible());
+    const QStringList lines = summary->toPlainText().split('\n');
+    const QFontMetrics metrics(summary->font());
+    const int margin = int(summary->document()->documentMargin());
+    for (const QString& line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) + 2 * margin <= summary->viewport()->width(),
+                 qPrintable(line));
+    QTextCursor end(summary->document());
+    end.movePosition(QTextCursor::End);
+    QVERIFY(summary->cursorRect(end).bottom() < summary->viewport()->height());
+    QVERIFY(w->rect().contains(QRect(summary->mapTo(w, QPoint(0, 0)), summary->size())));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fonts)
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+private:
+    AmortivaWindow* newWindow() {
+        AmortivaWindow* w = openNewWindow();
+        settle();
+        return w;
+    }
+    // A century of monthly payments on a large loan from 01/22/2027: wide figures, late dates.
+    AmortivaWindow* centuryLoan(const Fonts& fonts) {
+        AmortivaWindow* w = newWindow();
+        applyTableFont(w, fonts);
+        LoanInputBox* box = w->loanBox();
+        typeDate(box->loanStartDate(), CDate(12, 22, 2026).JulianDay());
+        typeDate(box->paymentStartDate(), CDate(1, 22, 2027).JulianDay());
+        enter(box->loanBalance(), "2500000");
+        enter(box->annualRate(), "9.75");
+        enter(box->numberOfPayments(), "1200");
+        choose(w, code::MCca);
+        return w;
+    }
+    static void addFonts() {
+        QTest::addColumn<Fonts>("fonts");
+        QTest::newRow("platform fonts") << Fonts{0};
+        QTest::newRow("13 points") << Fonts{13};
+    }
+
+private slots:
+    void cleanup() {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<AmortivaWindow*>(t))
+                w->Quit();
+        settle();
+        applyApplicationFont(Fonts{0});
+    }
+
+    void columnsShowHeadersAndACenturysFigures_data() { addFonts(); }
+    void columnsShowHeadersAndACenturysFigures() {
+        QFETCH(Fonts, fonts);
+        applyApplicationFont(fonts);
+        AmortivaWindow* w = centuryLoan(fonts);
+        QCOMPARE(w->ScheduleItemCount(), 1200 + 100);
+        const AmorTableItem* first = w->table()->FullListItemAt(1);
+        QCOMPARE(QString::fromLatin1(first->cell(AmorTableItem::kDate)).trimmed(),
+                 QString("01/22/2027"));
+        verifyColumnsShowEverything(w);
+        // Every width still holds at the smallest window, where the table scrolls instead.
+        w->resize(w->minimumSize());
+        settle();
+        verifyColumnsShowEverything(w);
+    }
+
+    void aNewTableFontResizesTheColumnsTheUserLeftAlone() {
+        AmortivaWindow* w = centuryLoan(Fonts{0});
+        AmortizeTableView* table = w->table();
+        float widths[AmorTableItem::kColumns];
+        table->GetColumnsWidth(widths, AmorTableItem::kColumns);
+        // The user's own width for "Payment"; the document keeps the others as their standard.
+        widths[6] = 140;
+        table->SetColumnsWidth(widths, AmorTableItem::kColumns);
+        const int dateBefore = table->header()->sectionSize(4);
+        applyTableFont(w, Fonts{16});
+        QVERIFY(table->header()->sectionSize(4) > dateBefore);
+        QCOMPARE(table->ColumnAt(6)->Width(), 140.0f);
+        float stored[AmorTableItem::kColumns];
+        table->GetColumnsWidth(stored, AmorTableItem::kColumns);
+        for (int c = 0; c < AmorTableItem::kColumns; ++c)
+            QCOMPARE(stored[c], c == 6 ? 140.0f : AmortizeTableView::StandardWidth(c));
+        table->ColumnAt(6)->SetFollowsFont(true);
+        verifyColumnsShowEverything(w);
+    }
+
+    void theLastColumnFillsTheTable() {
+        AmortivaWindow* w = newWindow();
+        QVERIFY(!w->LoanModified());
+        const QRect area = w->screen()->availableGeometry();
+        w->resize(area.width() - 20, w->height());
+        settle();
+        AmortizeTableView* table = w->table();
+        QHeaderView* header = table->header();
+        auto lastShown = [header] {
+            for (int v = header->count() - 1; v >= 0; --v)
+                if (!header->isSectionHidden(header->logicalIndex(v)))
+                    return header->logicalIndex(v);
+            return -1;
+        };
+        auto rightEdge = [header](int logical) {
+            return header->sectionViewportPosition(logical) + header->sectionSize(logical);
+        };
+        QCOMPARE(lastShown(), 15);
+        QCOMPARE(rightEdge(15), table->viewport()->width());
+        const float ownWidth = table->ColumnAt(15)->Width();
+        QVERIFY(header->sectionSize(15) > int(ownWidth));
+        // A window resized by the user changes no document.
+        settle();
+        QVERIFY(!w->LoanModified());
+
+        // Hidden, the last column gives way to the one before it, and keeps its own width.
+        table->SetColVisibility(code::ASeb);
+        settle();
+        QCOMPARE(lastShown(), 14);
+        QCOMPARE(rightEdge(14), table->viewport()->width());
+        QCOMPARE(table->ColumnAt(15)->Width(), ownWidth);
+        table->SetColVisibility(code::ASeb);
+        settle();
+        QCOMPARE(header->sectionSize(14), int(table->ColumnAt(14)->Width()));
+        QCOMPARE(rightEdge(15), table->viewport()->width());
+    }
+
+    void loanTabLabelsFitInEveryState_data() {
+        QTest::addColumn<std::uint32_t>("unknown");
+        QTest::addColumn<bool>("autoCalculate");
+        for (const UnknownChoice& u : unknownChoices()) {
+            QTest::addRow("%s", u.label) << u.code << false;
+            QTest::addRow("%s, Auto Calc", u.label) << u.code << true;
+        }
+    }
+    void loanTabLabelsFitInEveryState() {
+        QFETCH(std::uint32_t, unknown);
+        QFETCH(bool, autoCalculate);
+        AmortivaWindow* w = newWindow();
+        verifyLoanTabReads(w);
+        choose(w, unknown);
+        if (autoCalculate)
+            choose(w, code::MCau);
+        settle();
+        verifyLoanTabReads(w);
+        verifySummaryShowsItsText(w);
+        // Back to the payment: the label that was bold fits as well.
+        choose(w, code::SUpa);
+        verifyLoanTabReads(w);
+        w->state().AutoCalculate = false;
+    }
+
+    void summaryShowsItsText_data() { addFonts(); }
+    void summaryShowsItsText() {
+        QFETCH(Fonts, fonts);
+        applyApplicationFont(fonts);
+        AmortivaWindow* w = centuryLoan(fonts);
+        verifySummaryShowsItsText(w);
+    }
+
+    void aNewWindowShowsTheTabsTheStripAndFifteenRows_data() { addFonts(); }
+    void aNewWindowShowsTheTabsTheStripAndFifteenRows() {
+        QFETCH(Fonts, fonts);
+        applyApplicationFont(fonts);
+        AmortivaWindow* w = newWindow();
+        QCOMPARE(w->minimumSize(), QSize(715, 300));
+        QVERIFY(w->width() >= 715 && w->height() >= 300);
+        QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
+        const QRect central = w->centralWidget()->rect();
+        for (QWidget* part :
+             {static_cast<QWidget*>(w->tabView()), static_cast<QWidget*>(w->statusBox())}) {
+            const QRect at(part->mapTo(w->centralWidget(), QPoint(0, 0)), part->size());
+            QVERIFY2(central.contains(at), part->metaObject()->className());
+            QVERIFY2(part->width() >= part->sizeHint().width() &&
+                         part->height() >= part->sizeHint().height(),
+                     part->metaObject()->className());
+        }
+        verifyLoanTabReads(w);
+
+        LoanInputBox* box = w->loanBox();
+        enter(box->loanBalance(), "250000");
+        enter(box->annualRate(), "6.5");
+        enter(box->numberOfPayments(), "360");
+        choose(w, code::MCca);
+        AmortizeTableView* table = w->table();
+        QVERIFY(table->CountItems() > 15);
+        const QRect port = table->viewport()->rect();
+        for (int v = 0; v < 15; ++v) {
+            const QRect shown = table->visualRect(rowIndex(table, v));
+            QVERIFY2(port.contains(shown), qPrintable(QStringLiteral("row %1").arg(v)));
+        }
+        verifySummaryShowsItsText(w);
+    }
+
+private:
+    // The model index of visible row `v`, column 2.
+    static QModelIndex rowIndex(const AmortizeTableView* table, int v) {
+        const QAbstractItemModel* model = table->model();
+        int seen = 0;
+        for (int top = 0; top < model->rowCount(); ++top) {
+            const QModelIndex year = model->index(top, 2);
+            if (seen++ == v)
+                return year;
+            if (!table->isExpanded(model->index(top, 0)))
+                continue;
+            const QModelIndex parent = model->index(top, 0);
+            for (int c = 0; c < model->rowCount(parent); ++c)
+                if (seen++ == v)
+                    return model->index(c, 2, parent);
+        }
+        return {};
+    }
+};
+
+int main(int argc, char** argv) {
+    // The default size is meant for a desktop screen, which the offscreen platform is told of.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" AMORTIVA_TEST_DATA_DIR "/screen-1600x1000.json");
+    AmortivaApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+    WindowLayoutTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_WindowLayout.moc"
