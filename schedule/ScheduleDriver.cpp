@@ -227,6 +227,9 @@ AmorTableItem widestScheduleRow() {
     setDate(texts[AmorTableItem::kDate], CDate(12, 31, 9999));
     AmorTableItem row;
     row.setItem(texts);
+    // The rate column: a rate of four integer digits, and every mark.
+    formatFixed(row.rate, sizeof row.rate, 9999.999999, 11, 6);
+    row.marks = kPaymentChange | kRateChange | kNegativeAmortization;
     return row;
 }
 

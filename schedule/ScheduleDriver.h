@@ -47,8 +47,9 @@ std::string latchKey(long index);
 
 // A row whose every cell is as wide as that cell is in any schedule the table shows, for sizing
 // its columns: the latest year and date, the largest payment number, and in every other cell the
-// widest amount of the cells' fixed form (15 characters: 11 digits, the point and 3 decimals).
-// Each cell keeps the padding the rows' cells have.
+// widest amount of the cells' fixed form (15 characters: 11 digits, the point and 3 decimals);
+// a rate of four integer digits with every mark. Each cell keeps the padding the rows' cells
+// have.
 AmorTableItem widestScheduleRow();
 
 // The range of the Loan tab's entries. The window, amortiva-cli and the document reader share it

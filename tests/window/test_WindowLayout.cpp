@@ -21,6 +21,7 @@
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "table/AmortizeTableView.h"
+#include "table/ScheduleModel.h"
 #include "window/AmortivaWindow.h"
 #include "window/LoanStatusBox.h"
 
@@ -79,9 +80,9 @@ void verifyColumnsShowEverything(AmortivaWindow* w) {
         QVERIFY2(headerLabelRoom(header, width, label) >=
                      header->fontMetrics().horizontalAdvance(label),
                  qPrintable(QStringLiteral("header \"%1\" cut at %2 px").arg(label).arg(width)));
+        const auto* rows = static_cast<const ScheduleModel*>(model);
         for (std::int32_t f = 0; f < table->FullListCountItems(); ++f) {
-            const QString text =
-                QString::fromLatin1(table->FullListItemAt(f)->cell(c - 2)).trimmed();
+            const QString text = rows->cellText(*table->FullListItemAt(f), c).trimmed();
             QVERIFY2(
                 cellTextNeed(table, text) <= width,
                 qPrintable(
@@ -208,11 +209,14 @@ private slots:
 
     void theLastColumnFillsTheTable() {
         AmortivaWindow* w = newWindow();
-        QVERIFY(!w->LoanModified());
         const QRect area = w->screen()->availableGeometry();
         w->resize(area.width() - 20, w->height());
         settle();
         AmortizeTableView* table = w->table();
+        // Fewer columns than the window has room for.
+        for (std::uint32_t cumulative : {code::AScp, code::ASci, code::AScu})
+            table->SetColVisibility(cumulative);
+        settle();
         QHeaderView* header = table->header();
         auto lastShown = [header] {
             for (int v = header->count() - 1; v >= 0; --v)
@@ -223,24 +227,29 @@ private slots:
         auto rightEdge = [header](int logical) {
             return header->sectionViewportPosition(logical) + header->sectionSize(logical);
         };
-        QCOMPARE(lastShown(), 15);
-        QCOMPARE(rightEdge(15), table->viewport()->width());
-        const float ownWidth = table->ColumnAt(15)->Width();
-        QVERIFY(header->sectionSize(15) > int(ownWidth));
+        const int last = lastShown();
+        QCOMPARE(last, table->CountColumns() - 1);
+        QCOMPARE(rightEdge(last), table->viewport()->width());
+        const float ownWidth = table->ColumnAt(last)->Width();
+        QVERIFY(header->sectionSize(last) > int(ownWidth));
         // A window resized by the user changes no document.
+        w->SetLoanModified(false);
+        w->resize(w->width() - 100, w->height());
         settle();
         QVERIFY(!w->LoanModified());
+        QCOMPARE(rightEdge(last), table->viewport()->width());
 
         // Hidden, the last column gives way to the one before it, and keeps its own width.
-        table->SetColVisibility(code::ASeb);
+        const std::int32_t all = table->GetColVisibility(table->CountColumns());
+        table->SetColVisibility(all & ~(1 << last), table->CountColumns());
         settle();
-        QCOMPARE(lastShown(), 14);
-        QCOMPARE(rightEdge(14), table->viewport()->width());
-        QCOMPARE(table->ColumnAt(15)->Width(), ownWidth);
-        table->SetColVisibility(code::ASeb);
+        QCOMPARE(lastShown(), last - 1);
+        QCOMPARE(rightEdge(last - 1), table->viewport()->width());
+        QCOMPARE(table->ColumnAt(last)->Width(), ownWidth);
+        table->SetColVisibility(all, table->CountColumns());
         settle();
-        QCOMPARE(header->sectionSize(14), int(table->ColumnAt(14)->Width()));
-        QCOMPARE(rightEdge(15), table->viewport()->width());
+        QCOMPARE(header->sectionSize(last - 1), int(table->ColumnAt(last - 1)->Width()));
+        QCOMPARE(rightEdge(last), table->viewport()->width());
     }
 
     void loanTabLabelsFitInEveryState_data() {
