@@ -94,9 +94,9 @@ void AnalysisInputBox::SetRateIndex() {
 }
 
 void AnalysisInputBox::GetRateIndex(RatePlan& plan) const {
-    plan.initialRateIndex = m_rateIndex[0]->GetValue().d / 100;
-    plan.rateMargin = m_rateIndex[1]->GetValue().d / 100;
-    plan.indexChange = m_rateIndex[2]->GetValue().d / 100;
+    plan.initialRateIndex = m_rateIndex[0]->EnteredValue().d / 100;
+    plan.rateMargin = m_rateIndex[1]->EnteredValue().d / 100;
+    plan.indexChange = m_rateIndex[2]->EnteredValue().d / 100;
 }
 
 void AnalysisInputBox::SetRateIndex(const RatePlan& plan) {

@@ -113,11 +113,11 @@ bool InterestInputBox::IsAdjustable() const {
 
 void InterestInputBox::GetPlan(RatePlan& plan) const {
     plan.adjustable = IsAdjustable();
-    plan.initialChangePeriod = m_initialChangePeriod->GetValue().i;
-    plan.changeInterval = m_subsequentChangeInterval->GetValue().i;
-    plan.maxInitialChange = m_maxInitialChange->GetValue().d / 100;
-    plan.maxSubsequentChange = m_maxSubsequentChange->GetValue().d / 100;
-    plan.rateCapFloor = m_rateCapFloor->GetValue().d / 100;
+    plan.initialChangePeriod = m_initialChangePeriod->EnteredValue().i;
+    plan.changeInterval = m_subsequentChangeInterval->EnteredValue().i;
+    plan.maxInitialChange = m_maxInitialChange->EnteredValue().d / 100;
+    plan.maxSubsequentChange = m_maxSubsequentChange->EnteredValue().d / 100;
+    plan.rateCapFloor = m_rateCapFloor->EnteredValue().d / 100;
 }
 
 void InterestInputBox::SetPlan(const RatePlan& plan) {

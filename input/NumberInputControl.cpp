@@ -79,6 +79,7 @@ NumberInputControl::NumberInputControl(const QString& name, const QString& label
                                        Validator validator, QWidget* parent)
     : TextControl(name, label, text, message, parent), m_kind(kind), m_validator(validator) {
     m_value.d = 0;
+    m_setValue.d = 0;
     if (IsInteger()) {
         TextView()->setValidator(new NoDecimalPoint(TextView()));
         TextView()->setMaxLength(kIntegerMaxLength);
@@ -125,6 +126,21 @@ void NumberInputControl::SetValue(double value) {
         formatFixed(text, sizeof text, value, 18, 3);
     }
     SetText(QString::fromLatin1(text));
+    m_setValue = m_value;
+    m_setText = Text();
+}
+
+void NumberInputControl::SetText(const QString& text) {
+    m_setText = QString();
+    TextControl::SetText(text);
+}
+
+NumberValue NumberInputControl::EnteredValue() {
+    if (!m_setText.isNull() && Text() == m_setText) {
+        m_value = m_setValue;
+        return m_value;
+    }
+    return GetValue();
 }
 
 NumberValue NumberInputControl::GetValue() {

@@ -39,7 +39,8 @@ public:
     bool IsInteger() const { return m_kind == 'i'; }
     char Kind() const { return m_kind; }
 
-    // SetText (inherited) leaves the value alone: the next GetValue parses the new text.
+    // SetText leaves the value alone: the next GetValue parses the new text.
+    void SetText(const QString& text) override;
     // Integer field: the value truncated toward zero (limited to the 32-bit range, NaN as 0),
     // shown with "%6ld". Real field: shown with "%18.3f", or in scientific form with eight
     // decimals when that would not fit the field's 20 characters. No modification message.
@@ -49,6 +50,9 @@ public:
     NumberValue GetValue();
     // The value that the last GetValue or SetValue left.
     NumberValue Value() const { return m_value; }
+    // The value the last SetValue gave while the field still shows the text it wrote, so that a
+    // figure shown rounded is read back whole; otherwise the text's value (GetValue).
+    NumberValue EnteredValue();
     // False when the text is more than digits with at most one '.' and a sign, white space
     // around: a pasted "7,5", "12abc", "0x10" or "1e3", which parsing alone would read as 7, 12,
     // 16 or 1000. An empty text counts as true (its value 0 is judged by the validator).
@@ -66,6 +70,8 @@ private:
     bool commaMeansPoint(const QKeyEvent* event) const;
 
     NumberValue m_value;
+    NumberValue m_setValue;
+    QString m_setText; // the text the last SetValue wrote
     char m_kind;
     Validator m_validator;
 };

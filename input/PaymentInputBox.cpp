@@ -202,11 +202,11 @@ constexpr std::uint32_t kSeriesCodes[] = {code::PSre, code::PSas, code::PSps, co
                                           code::PSio, code::PSfp, code::PSef};
 
 double realValue(NumberInputControl* field) {
-    return field ? field->GetValue().d : 0;
+    return field ? field->EnteredValue().d : 0;
 }
 
 long wholeValue(NumberInputControl* field) {
-    return field ? long(field->GetValue().i) : 0;
+    return field ? long(field->EnteredValue().i) : 0;
 }
 
 } // namespace

@@ -75,7 +75,7 @@ constexpr ColumnSpec kColumns[AmorTableItem::kColumns] = {
     {amortiva::kColumnTitles[14], 80, 20, kMovable},
     {amortiva::kColumnTitles[15], 80, 20, kMovable},
 };
-constexpr ColumnSpec kRateColumnSpec{"Rate", 110, 20, C::kNotMovable};
+constexpr ColumnSpec kRateColumnSpec{"Rate", 125, 20, C::kNotMovable};
 
 struct ColumnToggle {
     const char* label;

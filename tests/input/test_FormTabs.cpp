@@ -354,7 +354,8 @@ private slots:
             plan.makeCount = 9;
             plan.skipCount = 3;
         } else if (plan.series == PaymentPlan::Series::FixedPrincipal) {
-            plan.principalAmount = 333.5;
+            // More decimals than the field shows: read back whole while the text stands.
+            plan.principalAmount = 333.5126;
         } else if (plan.series == PaymentPlan::Series::ExistingFixed) {
             plan.noteBalance = 20000;
             plan.notePrincipal = 250;
@@ -381,6 +382,14 @@ private slots:
         QCOMPARE(back.noteRate, plan.noteRate);
         QCOMPARE(f.payment()->seriesField()->MenuButton()->text(),
                  f.payment()->seriesField()->MarkedLabel());
+        // A field typed in gives what it shows.
+        f.payment()->startingPeriod()->TextView()->setText(QStringLiteral("7"));
+        QCOMPARE(f.payment()->GetPlan().startingPeriod, 7L);
+        if (plan.series == PaymentPlan::Series::FixedPrincipal) {
+            QCOMPARE(f.payment()->patternField(0)->Text().trimmed(), QStringLiteral("333.513"));
+            f.payment()->patternField(0)->TextView()->setText(QStringLiteral("400.5"));
+            QCOMPARE(f.payment()->GetPlan().principalAmount, 400.5);
+        }
     }
 
     // Percents show the decimals they have (three to six), so reading the tab back gives the
