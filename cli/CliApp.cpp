@@ -3,6 +3,7 @@
 #include "cli/CliApp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +26,11 @@
 #include "schedule/ScheduleDriver.h"
 #include "schedule/ScheduleExport.h"
 #ifdef AMORTIVA_CLI_PDF
+#include "chart/ChartData.h"
+#include "cli/CliChart.h"
+#include "cli/CliGui.h"
 #include "cli/CliPdf.h"
+#include "print/PageSettings.h"
 #endif
 
 namespace amortiva {
@@ -103,6 +108,14 @@ Output:
                         titled frame (a document's page setup, else the locale's paper in
                         landscape; titled with the document's or else the PDF file's name)
   --pages F-L           with --pdf, print only pages F to L of the report (F alone: that page)
+                        (page 2 holds the charts unless the document's page setup leaves them
+                        out)
+  --chart FILE          also draw the charts into FILE, an SVG (FILE.svg) or PNG (FILE.png)
+                        image: the balance over time with the years marked, and the interest
+                        and principal of each year (with a payment series or an adjustable
+                        rate, the payment and the rate too)
+  --chart-size WxH      with --chart, the image's width and height in pixels, each 200 to 4000
+                        (default 1200x900)
   --help                show this text
 
 Documents:
@@ -117,6 +130,24 @@ or its figures would not be finite).
 )";
 
 enum class Format { Summary, Csv, Tsv, Json };
+
+// The sides of a chart image, in pixels.
+constexpr long long kMinChartSide = 200, kMaxChartSide = 4000;
+
+// True when `path` ends in `suffix` (lower case), in any case.
+bool endsWithSuffix(const std::string& path, std::string_view suffix) {
+    if (path.size() <= suffix.size())
+        return false;
+    for (std::size_t k = 0; k < suffix.size(); ++k)
+        if (std::tolower((unsigned char)path[path.size() - suffix.size() + k]) != suffix[k])
+            return false;
+    return true;
+}
+
+// A chart image is an SVG or a PNG file, as its name's end says.
+bool chartSuffix(const std::string& path) {
+    return endsWithSuffix(path, ".svg") || endsWithSuffix(path, ".png");
+}
 
 struct Options {
     std::optional<double> amount, rate, payment, endingBalance, points;
@@ -133,6 +164,8 @@ struct Options {
     std::optional<std::string> save;     // where to write the loan as a document
     std::optional<std::string> pdf;      // where to print the report
     std::optional<std::pair<long long, long long>> pages; // first and last page to print
+    std::optional<std::string> chart;                     // where to draw the charts
+    std::optional<std::pair<int, int>> chartSize;         // their width and height in pixels
     std::string firstTermOption; // the first loan term or setting given, if any
     bool help = false;
     bool header = false; // a line of column titles above csv and tsv rows
@@ -498,7 +531,24 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.save = fileName();
         else if (name == "--pdf")
             o.pdf = fileName();
-        else if (name == "--pages") {
+        else if (name == "--chart") {
+            o.chart = fileName();
+            if (!chartSuffix(*o.chart))
+                throw UsageError{name + ": '" + *o.chart +
+                                 "' must end in .svg or .png, which says the image's format"};
+        } else if (name == "--chart-size") {
+            std::string text = value();
+            const std::size_t x = text.find_first_of("xX");
+            long long width = 0, height = 0;
+            const bool ok = x != std::string::npos && parseWhole(text.substr(0, x), width) &&
+                            parseWhole(text.substr(x + 1), height);
+            if (!ok || width < kMinChartSide || width > kMaxChartSide || height < kMinChartSide ||
+                height > kMaxChartSide)
+                throw UsageError{name + ": '" + text + "' is no size WxH with W and H from " +
+                                 std::to_string(kMinChartSide) + " to " +
+                                 std::to_string(kMaxChartSide) + " pixels"};
+            o.chartSize = std::pair{int(width), int(height)};
+        } else if (name == "--pages") {
             std::string text = value();
             const std::size_t dash = text.find('-');
             long long first = 0, last = 0;
@@ -519,8 +569,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else
             throw UsageError{"unknown option '" + args[k] + "' (see --help)"};
         if (o.firstTermOption.empty() && name != "-o" && name != "--output" && name != "--save" &&
-            name != "--format" && name != "--pdf" && name != "--pages" && !name.empty() &&
-            name[0] == '-')
+            name != "--format" && name != "--pdf" && name != "--pages" && name != "--chart" &&
+            name != "--chart-size" && !name.empty() && name[0] == '-')
             o.firstTermOption = name;
     }
     return o;
@@ -836,12 +886,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (o.pages && !o.pdf)
             throw UsageError{"--pages: needs --pdf FILE"};
+        if (o.chartSize && !o.chart)
+            throw UsageError{"--chart-size: needs --chart FILE"};
         if (o.header && o.format != Format::Csv && o.format != Format::Tsv)
             throw UsageError{"--header: only with --format csv or tsv"};
         if (o.document) {
             // Text or a report written over the document being read would lose the document.
             const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-                {"-o", &o.output}, {"--pdf", &o.pdf}};
+                {"-o", &o.output}, {"--pdf", &o.pdf}, {"--chart", &o.chart}};
             for (const auto& [option, path] : outputs)
                 if (*path && **path != "-" && sameFile(*o.document, **path))
                     throw UsageError{std::string(option) + ": " + **path +
@@ -852,6 +904,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (o.pdf)
             throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
                              "cannot print"};
+        if (o.chart)
+            throw UsageError{"--chart: this amortiva-cli was built without the desktop program "
+                             "and cannot draw"};
 #endif
         if (o.document) {
             if (!o.firstTermOption.empty())
@@ -905,17 +960,23 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kExitUsage;
     }
 
-    const bool wantRows = o.format != Format::Summary || o.pdf.has_value();
+#ifdef AMORTIVA_CLI_PDF
+    const bool reportCharts = o.pdf && reportChartsFrom(printConfig ? &*printConfig : nullptr);
+#else
+    const bool reportCharts = false;
+#endif
+    const bool wantCharts = o.chart.has_value() || reportCharts;
+    const bool wantRows = o.format != Format::Summary || o.pdf.has_value() || wantCharts;
     std::vector<RowValues> values;
     AmortizeResult result =
-        doc.amortize(wantRows, latch, o.format == Format::Json ? &values : nullptr);
+        doc.amortize(wantRows, latch, o.format == Format::Json || wantCharts ? &values : nullptr);
     if (result.status != SolveStatus::Solved) {
         err << "amortiva-cli: " << result.message << '\n';
         return kExitNoSolve;
     }
 #ifdef AMORTIVA_CLI_PDF
-    if (o.pages && o.pages->first > reportPageCount(result.rows.size())) {
-        const std::int32_t count = reportPageCount(result.rows.size());
+    if (o.pages && o.pages->first > reportPageCount(result.rows.size(), reportCharts)) {
+        const std::int32_t count = reportPageCount(result.rows.size(), reportCharts);
         err << "amortiva-cli: --pages: the report has " << count
             << (count == 1 ? " page\n" : " pages\n");
         return kExitUsage;
@@ -982,6 +1043,41 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
 #ifdef AMORTIVA_CLI_PDF
+    if (!o.pdf && !o.chart)
+        return kExitOk;
+    const bool wroteOutput = o.output && *o.output != "-";
+    // What was written before a drawn output failed is said, so nobody takes it for missing.
+    auto writtenAllTheSame = [&](bool chartWritten) {
+        if (!o.save && !wroteOutput && !chartWritten)
+            return;
+        std::string what;
+        if (o.save)
+            what += " the document " + *o.save;
+        if (wroteOutput)
+            what += (what.empty() ? "" : ",") + std::string(" the output ") + *o.output;
+        if (chartWritten)
+            what += (what.empty() ? "" : ",") + std::string(" the charts ") + *o.chart;
+        err << "amortiva-cli: written all the same:" << what << '\n';
+    };
+    HeadlessGui gui;
+    const LoanChartData charts =
+        wantCharts ? loanChartData(values, result.annualRates, doc.Payments, doc.Rates)
+                   : LoanChartData{};
+    if (o.chart) {
+        ChartRequest request;
+        request.path = *o.chart;
+        request.svg = endsWithSuffix(*o.chart, ".svg");
+        if (o.document)
+            request.documentPath = *o.document;
+        if (o.chartSize) {
+            request.width = o.chartSize->first;
+            request.height = o.chartSize->second;
+        }
+        if (const int drawn = writeChartImage(gui, charts, request, err); drawn != kExitOk) {
+            writtenAllTheSame(false);
+            return drawn;
+        }
+    }
     if (o.pdf) {
         PdfRequest request;
         request.path = *o.pdf;
@@ -992,17 +1088,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             request.firstPage = std::int32_t(o.pages->first);
             request.lastPage = std::int32_t(o.pages->second);
         }
-        const int printed = writeReportPdf(result.loan, result.rows,
-                                           printConfig ? &*printConfig : nullptr, request, err);
-        const bool wroteOutput = o.output && *o.output != "-";
-        if (printed != kExitOk && (o.save || wroteOutput)) {
-            err << "amortiva-cli: written all the same:";
-            if (o.save)
-                err << " the document " << *o.save << (wroteOutput ? "," : "");
-            if (wroteOutput)
-                err << " the output " << *o.output;
-            err << '\n';
-        }
+        const int printed =
+            writeReportPdf(gui, result.loan, result.rows, reportCharts ? &charts : nullptr,
+                           printConfig ? &*printConfig : nullptr, request, err);
+        if (printed != kExitOk)
+            writtenAllTheSame(o.chart.has_value());
         return printed;
     }
 #endif

@@ -15,7 +15,9 @@
 
 namespace amortiva {
 
+class HeadlessGui;
 class Message;
+struct LoanChartData;
 
 struct PdfRequest {
     std::string path;
@@ -25,15 +27,16 @@ struct PdfRequest {
     std::optional<PlanFigures> plan; // the summary's figures of a payment series or adjustable rate
 };
 
-// Pages the report of `rows` rows takes.
-std::int32_t reportPageCount(std::size_t rows);
+// Pages the report of `rows` rows takes, with the page of the charts or without it.
+std::int32_t reportPageCount(std::size_t rows, bool charts);
 
 // Prints the report of `l` and `rows` to the PDF file of `request`. The page frame is titled with
 // the document's file name as its window is, or for a loan given by options with the PDF file's
 // name. `pageSettings` are the document's page settings, or null for none (the locale's paper in
-// landscape). Starts a Qt GUI application on the offscreen platform when
-// the process has none. Returns kExitOk, or kExitFailure after telling `err` why.
-int writeReportPdf(const loan& l, const std::vector<AmorTableItem>& rows,
-                   const Message* pageSettings, const PdfRequest& request, std::ostream& err);
+// landscape). `charts`, when given, are drawn on the page after the summary. Draws through `gui`.
+// Returns kExitOk, or kExitFailure after telling `err` why.
+int writeReportPdf(const HeadlessGui& gui, const loan& l, const std::vector<AmorTableItem>& rows,
+                   const LoanChartData* charts, const Message* pageSettings,
+                   const PdfRequest& request, std::ostream& err);
 
 } // namespace amortiva

@@ -175,6 +175,19 @@ void LoanPrintJob::DrawView(const TextView& view, const QFont& font, QPointF whe
     }
 }
 
+void LoanPrintJob::DrawPicture(
+    const QRectF& frame, const std::function<void(QPainter& painter, const QRectF& target)>& draw) {
+    if (!painter_.isActive())
+        return;
+    if (newPage_)
+        startPage();
+    const QPointF at = frame.topLeft() * contentScale_ + BorderView::Offset();
+    const double k = contentScale_ * scale_;
+    painter_.save();
+    draw(painter_, QRectF(at.x() * scale_, at.y() * scale_, frame.width() * k, frame.height() * k));
+    painter_.restore();
+}
+
 void LoanPrintJob::SpoolPage() {
     newPage_ = true;
     ++pages_;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 class QPagedPaintDevice;
@@ -83,6 +84,11 @@ public:
     // content scale, then moved by Offset);
     // the first drawing of a page starts the page and draws its frame first.
     void DrawView(const TextView& view, const QFont& font, QPointF where);
+    // Has `draw` paint into `frame` (points in the content area, placed and scaled as DrawView
+    // places a view): it gets the painter and the frame in the painter's coordinates. The first
+    // drawing of a page starts the page and draws its frame first.
+    void DrawPicture(const QRectF& frame,
+                     const std::function<void(QPainter& painter, const QRectF& target)>& draw);
     // Ends the current page: the next drawing starts a new one.
     void SpoolPage();
     // Ends painting and delivers the run. False when the destination could not deliver it.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "calendar/CDate.h"
+#include "chart/LoanCharts.h"
 #include "print/PrintDestination.h"
 #include "schedule/CellFormat.h"
 #include "schedule/ScheduleExport.h"
@@ -41,6 +42,10 @@ constexpr double kHeadingTop = 75, kHeadingBottom = 90, kBodyTop = 91, kBodyBott
 constexpr double kFirstPageHeadingTop = 72, kLaterBodyTop = 17, kBodyGrowth = 36;
 // The right edge of the widest row of views: the last summary block and the last column.
 constexpr double kReportWidth = 745;
+// The charts' page: as wide as the report and as tall as a later page's headings and rows; the
+// charts are laid out as on a screen of 96 pixels an inch and scaled onto it.
+constexpr double kChartsHeight = 520;
+constexpr double kScreenPixelsPerPoint = 96.0 / 72.0;
 
 // "%-15.<decimals>f": the value left-aligned in at least 15 characters, "." as the decimal point
 // whatever the locale, and no "-0.000".
@@ -104,18 +109,22 @@ const char* LoanReport::methodName(std::int32_t computeMethod) {
     }
 }
 
-std::int32_t LoanReport::pageCount(std::int32_t rows) {
+std::int32_t LoanReport::pageCount(std::int32_t rows, bool charts) {
+    const std::int32_t chartPage = charts && rows > 0 ? 1 : 0;
     // Page p ends with row 35 p; the first page also holds row 0.
     if (rows <= kFirstPageRows)
-        return 1;
-    return (rows - 1 + kRowsPerPage - 1) / kRowsPerPage;
+        return 1 + chartPage;
+    return (rows - 1 + kRowsPerPage - 1) / kRowsPerPage + chartPage;
 }
 
 LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font,
-                       const std::optional<PlanFigures>& plan)
+                       const std::optional<PlanFigures>& plan, std::optional<LoanChartData> charts)
     : loan_(l), rows_(std::move(rows)), font_(font),
       rowCount_(std::int32_t(std::min<std::size_t>(rows_.size(), INT32_MAX))) {
     font_.setPointSizeF(kReportFontSize);
+    // Charts of a loan without a schedule would have nothing to show.
+    if (charts && !charts->empty() && rowCount_ > 0)
+        charts_ = std::move(charts);
 
     for (int b = 0; b < kBlocks; ++b) {
         TextView& v = views_[b];
@@ -177,7 +186,11 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
 }
 
 bool LoanReport::hasPages(PageRange range) const {
-    const std::int64_t first = std::max<std::int32_t>(range.first, 1);
+    std::int64_t first = std::max<std::int32_t>(range.first, 1);
+    if (charts_ && first <= kChartPage)
+        return true;
+    if (charts_)
+        --first; // the schedule's own page
     if (first == 1)
         return true;
     return std::int64_t(kRowsPerPage) * first - (kRowsPerPage - 1) <= std::int64_t(rowCount_) - 1;
@@ -189,10 +202,18 @@ int LoanReport::Print(LoanPrintJob& job, PageRange range) {
     if (area.width() > 0 && area.width() < kReportWidth)
         job.setContentScale(area.width() / kReportWidth);
     const std::int64_t first = std::max<std::int32_t>(range.first, 1);
-    const std::int64_t firstRow = first == 1 ? 0 : kRowsPerPage * first - (kRowsPerPage - 1);
+    // With charts, the report's pages from the third on are the schedule's from the second on.
+    const bool chartsAsked =
+        charts_ && first <= kChartPage && (range.last <= 0 || range.last >= kChartPage);
+    auto schedulePage = [this](std::int64_t page) {
+        return charts_ && page >= kChartPage ? std::max<std::int64_t>(page - 1, 1) : page;
+    };
+    const std::int64_t scheduleFirst = charts_ && first == kChartPage ? 2 : schedulePage(first);
+    const std::int64_t firstRow =
+        scheduleFirst == 1 ? 0 : kRowsPerPage * scheduleFirst - (kRowsPerPage - 1);
     std::int64_t lastRow = std::int64_t(rowCount_) - 1;
     if (range.last > 0)
-        lastRow = std::min(lastRow, std::int64_t(kRowsPerPage) * range.last);
+        lastRow = std::min(lastRow, std::int64_t(kRowsPerPage) * schedulePage(range.last));
     // A run that would draw nothing would still put out an empty page.
     if (!hasPages(range))
         return -1;
@@ -206,15 +227,23 @@ int LoanReport::Print(LoanPrintJob& job, PageRange range) {
         for (int b = 0; b < kBlocks; ++b)
             job.DrawView(views_[b], font_, views_[b].frame.topLeft());
 
+    // The charts come once the first page is out: before the first row of the second page.
+    bool chartsDue = chartsAsked;
     std::array<QString, kColumns> texts;
     const bool drawn = walkScheduleRows(
         firstRow, lastRow, [this](std::int64_t i) { return &rows_[std::size_t(i)]; },
         [&](std::int64_t i, const AmorTableItem& row) {
+            if (chartsDue && i > kRowsPerPage) {
+                chartsDue = false;
+                DrawCharts(job);
+            }
             for (int c = 0; c < kColumns; ++c)
                 texts[c] = cellText(row, kColumnTable[c].cell) + u'\n';
             DrawScheduleLine(job, std::int32_t(i), texts);
             return job.CanContinue();
         });
+    if (drawn && chartsDue)
+        DrawCharts(job);
     if (!drawn) {
         job.CancelJob();
         return -1;
@@ -249,11 +278,21 @@ void LoanReport::DrawScheduleLine(LoanPrintJob& job, std::int32_t i,
     }
 }
 
+void LoanReport::DrawCharts(LoanPrintJob& job) {
+    const QRectF frame(0, 0, kReportWidth, kChartsHeight);
+    job.DrawPicture(frame, [this](QPainter& painter, const QRectF& target) {
+        renderLoanCharts(painter, target,
+                         QSizeF(kReportWidth, kChartsHeight) * kScreenPixelsPerPoint, *charts_,
+                         ChartColors::paper());
+    });
+    job.SpoolPage();
+}
+
 PrintOutcome printLoanReport(ReportData data, PrintDestination& destination, PageRange range,
                              const QFont& font) {
-    LoanReport report(data.loan, std::move(data.rows), font, data.plan);
+    LoanReport report(data.loan, std::move(data.rows), font, data.plan, std::move(data.charts));
     if (!report.hasPages(range)) {
-        const std::int32_t pages = LoanReport::pageCount(report.rowCount());
+        const std::int32_t pages = LoanReport::pageCount(report.rowCount(), report.hasCharts());
         return {false, QStringLiteral("The report has %1 %2; there is no page %3.")
                            .arg(pages)
                            .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))

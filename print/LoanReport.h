@@ -2,8 +2,10 @@
 // (with a payment series or an adjustable rate, a fifth line each: the series, the payments' range
 // and the rates' range),
 // then the schedule in ten columns, 36 rows on the first page and 35 on each later page, drawn
-// page by page into a LoanPrintJob. It keeps its own copy of the loan and the rows, taken when
-// printing starts, so the document window may recalculate while a run is under way.
+// page by page into a LoanPrintJob. With charts, the page after the first (the one with the
+// summary) holds the two loan charts, and the schedule goes on from the third. It keeps its own
+// copy of the loan and the rows, taken when printing starts, so the document window may recalculate
+// while a run is under way.
 #pragma once
 
 #include <QtGui/QFont>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "chart/ChartData.h"
 #include "engine/loan.h"
 #include "print/LoanPrintJob.h"
 #include "schedule/AmorTableItem.h"
@@ -35,18 +38,24 @@ public:
     static constexpr int kBlocks = 6, kColumns = 10, kViews = 26;
     static constexpr int kFirstHeading = 6, kFirstBody = 16;
 
+    // The page of the charts.
+    static constexpr std::int32_t kChartPage = 2;
+
     // The report of `l` and its schedule rows, year rows included, in amortization order.
     // `font` is the plain font; the report uses it at 9 points. `plan`: the figures of a payment
-    // series or an adjustable rate, none for the plain schedule.
+    // series or an adjustable rate, none for the plain schedule. With `charts` that hold a
+    // schedule, page 2 shows them.
     LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font,
-               const std::optional<PlanFigures>& plan = std::nullopt);
+               const std::optional<PlanFigures>& plan = std::nullopt,
+               std::optional<LoanChartData> charts = std::nullopt);
 
     // The name of a frequency, from the payments or compoundings per year; "" for a count that
     // names none.
     static const char* SetFreq(std::int32_t perYear);
     static const char* methodName(std::int32_t computeMethod);
-    // Pages the whole report takes for `rows` rows (at least 1: the summary page).
-    static std::int32_t pageCount(std::int32_t rows);
+    // Pages the whole report takes for `rows` rows (at least 1: the summary page), with the page
+    // of the charts (when there are rows) or without it.
+    static std::int32_t pageCount(std::int32_t rows, bool charts = false);
 
     // Prints the pages of `range` into `job`: 0 when the run was committed, -1 when the job
     // stopped early or could not be delivered (nothing is committed then).
@@ -63,22 +72,29 @@ public:
     const TextView& view(int index) const { return views_[index]; }
     const QFont& font() const { return font_; }
     std::int32_t rowCount() const { return rowCount_; }
+    bool hasCharts() const { return charts_.has_value(); }
 
 private:
+    // Draws the charts onto a page of their own and spools it.
+    void DrawCharts(LoanPrintJob& job);
+
     ::loan loan_;
     std::vector<AmorTableItem> rows_;
     QFont font_;
     std::int32_t rowCount_ = 0;
     bool bodiesMoved_ = false;
     std::array<TextView, kViews> views_;
+    std::optional<LoanChartData> charts_;
 };
 
-// What one print run takes: a copy of the document's loan and rows and the document's title.
+// What one print run takes: a copy of the document's loan and rows and the document's title,
+// and the figures of the charts when the report is to show them.
 struct ReportData {
     ::loan loan;
     std::vector<AmorTableItem> rows;
     QString title;
     std::optional<PlanFigures> plan = std::nullopt; // the summary's plan figures, if any
+    std::optional<LoanChartData> charts = std::nullopt;
 };
 
 // Outcome of a run, with the reason when nothing was printed.

@@ -97,4 +97,19 @@ QString printerNameFrom(const Message& settings) {
     return name;
 }
 
+bool reportChartsFrom(const Message* settings) {
+    bool charts = true;
+    if (settings && settings->FindBool("ReportCharts", &charts) != Status::Ok)
+        charts = true;
+    return charts;
+}
+
+void setReportCharts(Message& settings, bool charts) {
+    // Only leaving them out is written down: settings of documents from before the charts, which
+    // print them, stay as they were.
+    settings.RemoveName("ReportCharts");
+    if (!charts)
+        settings.AddBool("ReportCharts", false);
+}
+
 } // namespace amortiva

@@ -5,7 +5,8 @@
 //
 // Fields: "PaperName" (string), "PaperSize" (rect 0, 0, width, height in points, portrait),
 // "Orientation" (int32: 0 portrait, 1 landscape), "Margins" (rect holding the left, top, right and
-// bottom margins in points as its four values), "Printer" (string, only when one was chosen).
+// bottom margins in points as its four values), "Printer" (string, only when one was chosen),
+// "ReportCharts" (bool: false when the report leaves its page of charts out; only written then).
 #pragma once
 
 #include <QtCore/QString>
@@ -30,5 +31,10 @@ Message pageSettingsMessage(const QPageLayout& layout, const QString& printerNam
 QPageLayout pageLayoutFrom(const Message& settings, const QPageLayout& fallback);
 // The printer `settings` name; empty when none.
 QString printerNameFrom(const Message& settings);
+
+// Whether the report prints its page of charts: as `settings` say, and on without settings or
+// without the field.
+bool reportChartsFrom(const Message* settings);
+void setReportCharts(Message& settings, bool charts);
 
 } // namespace amortiva

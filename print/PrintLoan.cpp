@@ -10,6 +10,8 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QVBoxLayout>
 
 #include "print/LoanReport.h"
 #include "print/PageSettings.h"
@@ -65,12 +67,6 @@ void configurePrinter(QPrinter& printer, const std::optional<amortiva::Message>&
     }
 }
 
-amortiva::Message settingsOf(const QPrinter& printer) {
-    return amortiva::pageSettingsMessage(
-        printer.pageLayout(),
-        printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString());
-}
-
 } // namespace
 
 namespace amortiva {
@@ -100,6 +96,14 @@ PrintController::PrintController(QWidget* window, const std::optional<Message>& 
                                  SettingsKeeper keep)
     : window_(window), settings_(settings), keep_(std::move(keep)) {}
 
+Message PrintController::settingsOf(const QPrinter& printer, bool charts) {
+    Message settings = pageSettingsMessage(
+        printer.pageLayout(),
+        printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString());
+    setReportCharts(settings, charts);
+    return settings;
+}
+
 void PrintController::SetupPage() {
     QPrinter printer(QPrinter::HighResolution);
     configurePrinter(printer, settings_);
@@ -113,12 +117,13 @@ void PrintController::SetupPage() {
     delete dialog.data();
     if (!window_ || result != QDialog::Accepted)
         return;
-    keep_(settingsOf(printer));
+    // The page setup leaves the charts' choice of the print dialog as it was.
+    keep_(settingsOf(printer, reportChartsFrom(settings_ ? &*settings_ : nullptr)));
 }
 
 std::optional<QString> PrintController::Print(const ::loan& loan,
                                               const std::vector<AmorTableItem>& rows,
-                                              const QString& title,
+                                              const LoanChartData& charts, const QString& title,
                                               const std::optional<PlanFigures>& plan) {
     if (!settings_) {
         SetupPage();
@@ -129,8 +134,10 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     QPrinter printer(QPrinter::HighResolution);
     configurePrinter(printer, settings_);
     printer.setDocName(title);
+    const bool chartsBefore = reportChartsFrom(&*settings_);
     const int pages =
-        LoanReport::pageCount(std::int32_t(std::min<std::size_t>(rows.size(), INT32_MAX)));
+        LoanReport::pageCount(std::int32_t(std::min<std::size_t>(rows.size(), INT32_MAX)),
+                              chartsBefore && !charts.empty());
     printer.setFromTo(1, pages);
 
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, window_);
@@ -139,14 +146,29 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
                        QAbstractPrintDialog::PrintShowPageSize |
                        QAbstractPrintDialog::PrintCollateCopies);
     dialog->setMinMax(1, pages);
+    // The report's own choice: whether page 2 shows the charts.
+    auto* reportTab = new QWidget;
+    reportTab->setWindowTitle(QStringLiteral("Report"));
+    // The window, and the dialog with it, may go while the dialog is up.
+    QPointer<QCheckBox> chartsBox = new QCheckBox(QStringLiteral("Print the charts"), reportTab);
+    chartsBox->setObjectName(QStringLiteral("ReportChartsCheckBox"));
+    chartsBox->setToolTip(QStringLiteral(
+        "Page 2 of the report shows the balance over time and the interest and principal of "
+        "each year"));
+    chartsBox->setChecked(chartsBefore);
+    (new QVBoxLayout(reportTab))->addWidget(chartsBox);
+    dialog->setOptionTabs({reportTab});
     const int result = dialog->exec();
+    const bool chartsChosen = chartsBox && chartsBox->isChecked();
     delete dialog.data();
     if (!window_ || result != QDialog::Accepted)
         return std::nullopt;
-    keep_(settingsOf(printer));
+    keep_(settingsOf(printer, chartsChosen));
 
     // The copy the run prints from: a recalculation from here on leaves it alone.
     ReportData data{loan, rows, title, plan};
+    if (chartsChosen)
+        data.charts = charts;
     PageRange range;
     if (printer.printRange() == QPrinter::PageRange) {
         // The report numbers its pages up from the first one asked for, so it prints one span.

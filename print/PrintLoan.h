@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "chart/ChartData.h"
 #include "engine/loan.h"
 #include "platform/Message.h"
 #include "print/PrintDestination.h"
@@ -48,15 +49,19 @@ public:
     // Shows the page setup dialog and keeps the settings the user confirms.
     void SetupPage();
     // Asks for the page settings first when there are none, shows the print dialog, and prints the
-    // report of `loan` and `rows` titled `title`, from a copy taken once the dialog is confirmed.
-    // Returns the alert text when the report was not printed; none when it was, when the user
-    // cancelled, or when the window went.
+    // report of `loan` and `rows` titled `title`, from a copy taken once the dialog is confirmed,
+    // with the page of `charts` when the dialog's "Print the charts" is checked (as the page
+    // settings say; on when they do not). Returns the alert text when the report was not printed;
+    // none when it was, when the user cancelled, or when the window went.
     // `plan`: the summary's figures of a payment series or an adjustable rate, if any.
     std::optional<QString> Print(const ::loan& loan, const std::vector<AmorTableItem>& rows,
-                                 const QString& title,
+                                 const LoanChartData& charts, const QString& title,
                                  const std::optional<PlanFigures>& plan = std::nullopt);
 
 private:
+    // The settings of `printer`, with the charts' choice `charts`.
+    static Message settingsOf(const QPrinter& printer, bool charts);
+
     QPointer<QWidget> window_;
     const std::optional<Message>& settings_;
     SettingsKeeper keep_;

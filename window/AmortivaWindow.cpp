@@ -1175,8 +1175,8 @@ void AmortivaWindow::PrintLoan() {
     QPointer<AmortivaWindow> self(this);
     amortiva::PrintController print(
         this, printConfig_, [this](const Message& settings) { keepPageSettings(settings); });
-    const std::optional<QString> failure =
-        print.Print(ScheduleLoan(), ScheduleRows(), DocumentTitle(), schedulePlan_);
+    const std::optional<QString> failure = print.Print(
+        ScheduleLoan(), ScheduleRows(), amortiva::LoanChartData{}, DocumentTitle(), schedulePlan_);
     if (self && failure)
         showAlert(QStringLiteral("PrintErrorAlert"), *failure);
 }

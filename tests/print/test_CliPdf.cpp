@@ -1,13 +1,13 @@
 // amortiva-cli --pdf run as its own process without any Qt platform chosen: the report it writes
 // (pages, numbering, title, a document's page setup), the text outputs it leaves as they were,
 // and the page ranges it refuses.
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "CliProcess.h"
 #include "PdfReader.h"
 #include "codes/CommandCodes.h"
 #include "document/DocumentState.h"
@@ -15,38 +15,28 @@
 #include "print/PageSettings.h"
 
 using namespace amortiva;
+using clitest::cli;
+using clitest::Run;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-Run cli(const QStringList& args, const QString& locale = QString(),
-        const QMap<QString, QString>& setEnv = {}, const QStringList& unsetEnv = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (auto it = setEnv.begin(); it != setEnv.end(); ++it)
-        env.insert(it.key(), it.value());
-    for (const QString& name : unsetEnv)
-        env.remove(name);
-    if (!locale.isEmpty()) {
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        env.insert(QStringLiteral("LANG"), locale);
+// A loan document of 34 monthly payments on 100 000 at 7.5 % from 01/15/2024 with the page
+// settings `printConfig`.
+bool writeLoanDocument(const QString& path, const Message& printConfig) {
+    DocumentState state(CDate(12, 1, 2023));
+    state.enterDate(code::LSen, CDate(12, 15, 2023).JulianDay(), true);
+    state.enterDate(code::PSen, CDate(1, 15, 2024).JulianDay(), true);
+    state.enterNumber(code::NPen, 34);
+    state.enterNumber(code::ARen, 7.5);
+    state.enterNumber(code::LBen, 100000);
+    DocumentLayout layout;
+    layout.printConfig = printConfig;
+    QString error;
+    if (!writeDocumentFile(path, documentMessage(state, layout), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
     }
-    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the command line picks its own
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(AMORTIVA_CLI_PATH), args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return true;
 }
 
 // A loan of 100 000 at 7.5 % with monthly payments from 01/15/2024: payments + one year row per
@@ -75,7 +65,8 @@ private slots:
         QTest::addColumn<int>("payments");
         QTest::addColumn<QStringList>("range");
         QTest::addColumn<QList<int>>("numbers"); // the page numbers printed
-        QTest::newRow("34 payments, 37 rows") << 34 << QStringList{} << QList<int>{1, 2};
+        // Page 2 holds the charts.
+        QTest::newRow("34 payments, 37 rows") << 34 << QStringList{} << QList<int>{1, 2, 3};
         QTest::newRow("one page") << 34 << QStringList{"--pages", "2"} << QList<int>{2};
         QTest::newRow("pages 2 to 3 of 200 rows")
             << 184 << QStringList{"--pages", "2-3"} << QList<int>{2, 3};
@@ -94,6 +85,7 @@ private slots:
             QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(numbers[p])));
             QVERIFY(pages[p].contains(QLatin1String("Mortgage report")));
             QCOMPARE(pages[p].contains(QLatin1String("Loan Balance:")), numbers[p] == 1);
+            QCOMPARE(pages[p].contains(QLatin1String("Balance over time")), numbers[p] == 2);
         }
         // The locale's paper in landscape.
         for (const QSizeF& size : printtest::pdfPageSizes(file))
@@ -116,21 +108,12 @@ private slots:
     }
 
     void documentBringsItsPageSetupAndName() {
-        DocumentState state(CDate(12, 1, 2023));
-        state.enterDate(code::LSen, CDate(12, 15, 2023).JulianDay(), true);
-        state.enterDate(code::PSen, CDate(1, 15, 2024).JulianDay(), true);
-        state.enterNumber(code::NPen, 34);
-        state.enterNumber(code::ARen, 7.5);
-        state.enterNumber(code::LBen, 100000);
-        DocumentLayout layout;
-        layout.printConfig =
+        const QString document = dir_.filePath(QStringLiteral("House.amortiva"));
+        QVERIFY(writeLoanDocument(
+            document,
             pageSettingsMessage(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                             QMarginsF(20, 20, 20, 20), QPageLayout::Point),
-                                QString());
-        const QString document = dir_.filePath(QStringLiteral("House.amortiva"));
-        QString error;
-        QVERIFY2(writeDocumentFile(document, documentMessage(state, layout), &error),
-                 qPrintable(error));
+                                QString())));
 
         const QString file = dir_.filePath(QStringLiteral("house.pdf"));
         const Run r = cli({document, "--pdf", file});
@@ -144,6 +127,33 @@ private slots:
         }
     }
 
+    // A document whose page setup leaves the charts out prints without their page; its charts
+    // page is where the schedule goes on otherwise.
+    void documentsPageSetupCanLeaveTheChartsOut_data() {
+        QTest::addColumn<bool>("charts");
+        QTest::newRow("charts") << true;
+        QTest::newRow("no charts") << false;
+    }
+    void documentsPageSetupCanLeaveTheChartsOut() {
+        QFETCH(bool, charts);
+        Message settings =
+            pageSettingsMessage(defaultReportLayout(QPageSize(QPageSize::A4)), QString());
+        setReportCharts(settings, charts);
+        const QString document = dir_.filePath(QStringLiteral("Charts.amortiva"));
+        QVERIFY(writeLoanDocument(document, settings));
+        const QString file = dir_.filePath(QStringLiteral("charts.pdf"));
+        const Run r = cli({document, "--pdf", file, "--pages", "2"});
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains(QLatin1String("Page: 2")));
+        QCOMPARE(pages[0].contains(QLatin1String("Interest and principal per year")), charts);
+        // Without the charts, page 2 is the rest of the schedule: its last payment, 34.
+        QCOMPARE(pages[0].contains(QRegularExpression(QStringLiteral("^\\s*34\\s"),
+                                                      QRegularExpression::MultilineOption)),
+                 !charts);
+    }
+
     void unusableRangesAreRefused_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
@@ -154,7 +164,7 @@ private slots:
         QTest::newRow("not a number")
             << QStringList{pdf, "refused.pdf", "--pages", "two"} << "--pages";
         QTest::newRow("beyond the report")
-            << QStringList{pdf, "refused.pdf", "--pages", "3-4"} << "the report has 2 pages";
+            << QStringList{pdf, "refused.pdf", "--pages", "4-5"} << "the report has 3 pages";
         QTest::newRow("without --pdf") << QStringList{"--pages", "1-2"} << "needs --pdf";
     }
     void unusableRangesAreRefused() {

@@ -68,6 +68,19 @@ ReportData numberedReport(int rows, const QString& title = QStringLiteral("Numbe
     return ReportData{::loan(), numberedRows(rows), title};
 }
 
+// Chart figures of a falling balance over `years` years of monthly payments from 2024.
+LoanChartData fallingBalance(int years) {
+    LoanChartData data;
+    const int payments = years * 12;
+    for (int k = 0; k < payments; ++k) {
+        const double date = CDate(1 + k % 12, 15, 2024 + k / 12).JulianDay();
+        data.balance.push_back({date, 100000.0 * (payments - 1 - k) / payments});
+        if (k % 12 == 11)
+            data.years.push_back({2024 + k / 12, date, 5000.0 - 100 * (k / 12), 3000});
+    }
+    return data;
+}
+
 // The row indices the schedule lines of a page show, in order.
 QList<int> rowsOn(const QString& page) {
     static const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+(\\d+):2\\s"),
@@ -165,6 +178,84 @@ private slots:
                 "Paid\\s+Principal Paid\\s+Interest Due\\s+Principal Due\\s+Ending "
                 "Bal."))));
         }
+    }
+
+    // With charts, page 2 holds them and the schedule's later pages follow from page 3, each
+    // with the rows it holds without charts.
+    void chartsTakeThePageAfterTheSummary_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        // Per printed page: its number, first row, last row; no rows for the charts' page.
+        QTest::addColumn<QList<QList<int>>>("pages");
+        QTest::newRow("36 rows") << 36 << 1 << 0 << QList<QList<int>>{{1, 0, 35}, {2}};
+        QTest::newRow("100 rows") << 100 << 1 << 0
+                                  << QList<QList<int>>{{1, 0, 35}, {2}, {3, 36, 70}, {4, 71, 99}};
+        QTest::newRow("the summary page alone") << 100 << 1 << 1 << QList<QList<int>>{{1, 0, 35}};
+        QTest::newRow("the charts alone") << 100 << 2 << 2 << QList<QList<int>>{{2}};
+        QTest::newRow("charts and the next")
+            << 100 << 2 << 3 << QList<QList<int>>{{2}, {3, 36, 70}};
+        QTest::newRow("from page 3 to the end")
+            << 100 << 3 << 0 << QList<QList<int>>{{3, 36, 70}, {4, 71, 99}};
+        QTest::newRow("the last page") << 200 << 7 << 7 << QList<QList<int>>{{7, 176, 199}};
+    }
+    void chartsTakeThePageAfterTheSummary() {
+        QFETCH(int, rows);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QList<QList<int>>, pages);
+        ReportData data = numberedReport(rows);
+        data.charts = fallingBalance(10);
+        QCOMPARE(LoanReport::pageCount(rows, true), LoanReport::pageCount(rows) + 1);
+        const PrintOutcome outcome = print(std::move(data), PageRange{first, last});
+        QVERIFY2(outcome.printed, qPrintable(outcome.error));
+
+        const QStringList text = pdfPages(pdf_);
+        QCOMPARE(text.size(), pages.size());
+        for (int p = 0; p < pages.size(); ++p) {
+            const int number = pages[p][0];
+            QVERIFY2(text[p].contains(QStringLiteral("Page: %1").arg(number)), qPrintable(text[p]));
+            const bool charts = pages[p].size() == 1;
+            QCOMPARE(rowsOn(text[p]), charts ? QList<int>() : span(pages[p][1], pages[p][2]));
+            for (const char* title : {"Balance over time", "Interest and principal per year"})
+                QCOMPARE(text[p].contains(QLatin1String(title)), charts);
+            if (charts)
+                for (const char* axis : {"Date", "Balance", "Year", "Amount", "2024", "2033"})
+                    QVERIFY2(text[p].contains(QLatin1String(axis)), axis);
+        }
+    }
+
+    // The charts are drawn as lines and text, not as a picture.
+    void chartsAreVectorDrawn() {
+        const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+        if (pdfimages.isEmpty())
+            QSKIP("pdfimages (poppler-utils) is not installed");
+        ReportData data = numberedReport(40);
+        data.charts = fallingBalance(30);
+        const PrintOutcome outcome = print(std::move(data), PageRange{2, 2});
+        QVERIFY2(outcome.printed, qPrintable(outcome.error));
+        QProcess p;
+        p.start(pdfimages, {QStringLiteral("-list"), pdf_});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        // Only the two heading lines of the list: no image on the page.
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n').size(), 2);
+        QVERIFY(QFileInfo(pdf_).size() > 5000);
+    }
+
+    // A report without rows, or charts without figures, has no charts' page.
+    void noChartsPageWithoutASchedule() {
+        ReportData data = numberedReport(0);
+        data.charts = fallingBalance(3);
+        QCOMPARE(LoanReport::pageCount(0, true), 1);
+        PrintOutcome outcome = print(std::move(data));
+        QVERIFY2(outcome.printed, qPrintable(outcome.error));
+        QCOMPARE(pdfPages(pdf_).size(), 1);
+        ReportData empty = numberedReport(40);
+        empty.charts = LoanChartData{};
+        outcome = print(std::move(empty));
+        QVERIFY2(outcome.printed, qPrintable(outcome.error));
+        QCOMPARE(pdfPages(pdf_).size(), 2);
     }
 
     void thirtyRowsPrintOnePageWithTheSummary() {

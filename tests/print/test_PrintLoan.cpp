@@ -7,6 +7,7 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
@@ -88,7 +89,7 @@ class PrintLoanTest : public QObject {
     QTemporaryDir dir_;
     QObject* answers_ = nullptr; // owns the dialogs' answers still waiting
 
-    // A 30-year monthly loan from January 2024: 390 rows, 12 pages.
+    // A 30-year monthly loan from January 2024: 390 rows, 12 pages of schedule and one of charts.
     AmortivaWindow* mortgage() {
         AmortivaWindow* w = AmortivaApp::instance()->OpenNewDocument();
         DocumentState& doc = w->state();
@@ -187,7 +188,8 @@ private slots:
         AmortivaWindow* w = mortgage();
         w->PrintConfig() = portraitLetter();
         const QString file = pdf("pages.pdf");
-        whenShown<QPrintDialog>(answers_, [file](QPrintDialog* d) { printToFile(d, file, 2, 3); });
+        // Page 2 holds the charts: the schedule's second and third pages are the report's 3 and 4.
+        whenShown<QPrintDialog>(answers_, [file](QPrintDialog* d) { printToFile(d, file, 3, 4); });
         choose(w, code::MFpr);
         QTRY_VERIFY(QFile::exists(file));
 
@@ -205,7 +207,7 @@ private slots:
         QCOMPARE(payments.last(), 97);
         QCOMPARE(payments.size(), 97 - 34 + 1);
         for (int p = 0; p < 2; ++p) {
-            QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(p + 2)));
+            QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(p + 3)));
             QVERIFY(pages[p].contains(w->DocumentTitle()));
             QVERIFY(!pages[p].contains(QLatin1String("Loan Balance:")));
         }
@@ -232,9 +234,55 @@ private slots:
         QVERIFY(setUp);
         QVERIFY(w->PrintConfig().has_value());
         const QStringList pages = printtest::pdfPages(file);
-        QCOMPARE(pages.size(), 12);
+        QCOMPARE(pages.size(), 13); // the schedule's 12 and the charts' page
         QVERIFY(pages[0].contains(QLatin1String("Loan Balance:")));
-        QVERIFY(pages[11].contains(QLatin1String("Page: 12")));
+        QVERIFY(pages[1].contains(QLatin1String("Balance over time")));
+        QVERIFY(pages[12].contains(QLatin1String("Page: 13")));
+    }
+
+    // "Print the charts" in the print dialog: unchecked, the report has no charts' page, and the
+    // document keeps the choice for the next print and through the page setup.
+    void chartsPageIsAChoiceTheDocumentKeeps() {
+        SKIP_WITHOUT_PDFTOTEXT();
+        AmortivaWindow* w = mortgage();
+        w->PrintConfig() = portraitLetter();
+        QVERIFY(reportChartsFrom(&*w->PrintConfig()));
+        const QString file = pdf("nocharts.pdf");
+        bool wasChecked = false;
+        whenShown<QPrintDialog>(answers_, [file, &wasChecked](QPrintDialog* d) {
+            auto* box = child<QCheckBox>(d, "ReportChartsCheckBox");
+            wasChecked = box->isChecked();
+            box->setChecked(false);
+            printToFile(d, file);
+        });
+        choose(w, code::MFpr);
+        QTRY_VERIFY(QFile::exists(file));
+        QVERIFY(wasChecked);
+        QStringList pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), 12);
+        QVERIFY(!pages[1].contains(QLatin1String("Balance over time")));
+        QVERIFY(w->LoanModified());
+        QVERIFY(!reportChartsFrom(&*w->PrintConfig()));
+
+        whenShown<QPageSetupDialog>(answers_, [](QPageSetupDialog* d) { d->accept(); });
+        choose(w, code::MFps);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!reportChartsFrom(&*w->PrintConfig()));
+
+        QFile::remove(file);
+        whenShown<QPrintDialog>(answers_, [file, &wasChecked](QPrintDialog* d) {
+            auto* box = child<QCheckBox>(d, "ReportChartsCheckBox");
+            wasChecked = box->isChecked();
+            box->setChecked(true);
+            printToFile(d, file);
+        });
+        choose(w, code::MFpr);
+        QTRY_VERIFY(QFile::exists(file));
+        QVERIFY(!wasChecked);
+        pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), 13);
+        QVERIFY(pages[1].contains(QLatin1String("Interest and principal per year")));
+        QVERIFY(reportChartsFrom(&*w->PrintConfig()));
     }
 
     void cancellingPrintsNothing_data() {
