@@ -105,6 +105,7 @@ AMORTIVA_CODE(D366);
 // Window menu.
 AMORTIVA_CODE(MWca);
 AMORTIVA_CODE(MWti);
+AMORTIVA_CODE(MWch); // "Chart": the chart view or the schedule table
 AMORTIVA_CODE(STea);
 AMORTIVA_CODE(STes);
 AMORTIVA_CODE(STca);

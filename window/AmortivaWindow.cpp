@@ -16,12 +16,15 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
 #include <unordered_map>
 
+#include "chart/ChartData.h"
+#include "chart/LoanChartView.h"
 #include "codes/CommandCodes.h"
 #include "input/AnalysisInputBox.h"
 #include "input/ContactInputBox.h"
@@ -206,6 +209,7 @@ void AmortivaWindow::SetupMenus() {
     window->addSeparator();
     addItem(window, QStringLiteral("Zoom"), code::Zoom, 'M');
     window->addSeparator();
+    chartItem_ = addItem(window, QStringLiteral("Chart"), code::MWch, 'G', Target::Window, true);
     QMenu* schedule = subMenu(window, QStringLiteral("Amortization Schedule"), "ScheduleMenu");
     QMenu* expand = subMenu(schedule, QStringLiteral("Expand"), "ExpandMenu");
     addItem(expand, QStringLiteral("All…"), code::STea, 'E');
@@ -335,7 +339,13 @@ void AmortivaWindow::InitTabView() {
 void AmortivaWindow::InitTableView() {
     table_ = new AmortizeTableView(centralWidget());
     table_->setObjectName(QStringLiteral("AmortizeTableView"));
-    static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(table_, 1);
+    // The schedule's area shows the table or, toggled by "Chart", the charts of the same rows.
+    scheduleArea_ = new QStackedWidget(centralWidget());
+    scheduleArea_->setObjectName(QStringLiteral("ScheduleArea"));
+    chartView_ = new amortiva::LoanChartView(scheduleArea_);
+    scheduleArea_->addWidget(table_);
+    scheduleArea_->addWidget(chartView_);
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(scheduleArea_, 1);
     table_->MakeEmpty();
 
     // The status strip says what is wrong with the entries, while anything is.
@@ -394,8 +404,8 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                 add(&AmortivaWindow::choiceCommand, c.code);
         for (const amortiva::UnknownChoice& u : amortiva::unknownChoices())
             add(&AmortivaWindow::unknownCommand, u.code);
-        addAll(&AmortivaWindow::windowCommand, {code::Zoom, code::STea, code::STca, code::STia,
-                                                code::STes, code::STcs, code::STis});
+        addAll(&AmortivaWindow::windowCommand, {code::Zoom, code::MWch, code::STea, code::STca,
+                                                code::STia, code::STes, code::STcs, code::STis});
         addAll(&AmortivaWindow::helpCommand, {code::MHto});
         addAll(&AmortivaWindow::documentNotice,
                {code::LOmo, code::EFup, amortiva::code::NMme, amortiva::code::DMme, code::OLco});
@@ -544,7 +554,7 @@ void AmortivaWindow::computeCommand(Message& message) {
         break;
     case code::MCta:
         // Rows are to be built, or not, from the next calculation on.
-        scheduleCurrent_ = false;
+        setScheduleCurrent(false);
         doc_.TableCalculate = !doc_.TableCalculate;
         tableCalcItem_->setChecked(doc_.TableCalculate);
         break;
@@ -566,6 +576,9 @@ void AmortivaWindow::windowCommand(Message& message) {
     switch (message.what) {
     case code::Zoom:
         isMaximized() ? showNormal() : showMaximized();
+        break;
+    case code::MWch:
+        ShowCharts(scheduleArea_->currentWidget() != chartView_);
         break;
     case code::STea:
         Arrange(1);
@@ -626,7 +639,7 @@ void AmortivaWindow::paymentTabCommand(Message& message) {
     if (opening_)
         return;
     readPlans();
-    scheduleCurrent_ = false;
+    setScheduleCurrent(false);
     enableAndRecalculate();
 }
 
@@ -635,7 +648,7 @@ void AmortivaWindow::interestTabCommand(Message&) {
     if (opening_)
         return;
     readPlans();
-    scheduleCurrent_ = false;
+    setScheduleCurrent(false);
     enableAndRecalculate();
 }
 
@@ -645,7 +658,7 @@ void AmortivaWindow::planEntry(Message& message) {
     if (auto* field = amortiva::messageSource<amortiva::NumberInputControl>(message))
         field->SetProblem(amortiva::formFieldProblem(field));
     readPlans();
-    scheduleCurrent_ = false;
+    setScheduleCurrent(false);
     enableAndRecalculate();
 }
 
@@ -771,7 +784,7 @@ void AmortivaWindow::numberEntry(Message& message) {
     // repeats a stored value with fewer digits.
     if (opening_)
         return;
-    scheduleCurrent_ = false;
+    setScheduleCurrent(false);
     amortiva::NumberInputControl* field = loanBox_->numberField(message.what);
     auto* source = amortiva::messageSource<amortiva::NumberInputControl>(message);
     // The unknown's field holds no entry; it only shows the solved value.
@@ -816,7 +829,7 @@ void AmortivaWindow::dateEntry(Message& message) {
     std::int32_t value = 0;
     message.FindBool("valid", &valid);
     message.FindInt32("value", &value);
-    scheduleCurrent_ = false;
+    setScheduleCurrent(false);
     const std::int32_t paymentStart = doc_.PaymentStartdate;
     doc_.enterDate(message.what, value, valid);
     if (amortiva::DateInputControl* field = loanBox_->dateField(message.what)) {
@@ -844,7 +857,7 @@ void AmortivaWindow::applyChoice(std::uint32_t c) {
     const amortiva::Choice* item = doc_.applyChoice(c, &group);
     if (!item)
         return;
-    scheduleCurrent_ = false;
+    setScheduleCurrent(false);
     showFollowedPaymentStart(paymentStart);
     QMenu* m = nullptr;
     std::uint32_t boxCode = 0;
@@ -877,7 +890,7 @@ void AmortivaWindow::applyUnknown(std::uint32_t c) {
     const DocumentState::UnknownChange change = doc_.applyUnknown(c);
     if (!change.changed)
         return;
-    scheduleCurrent_ = false;
+    setScheduleCurrent(false);
     loanBox_->SetSolveFor(std::uint32_t(change.previousFlag), false);
     loanBox_->SetSolveFor(std::uint32_t(change.newFlag), true);
     updateEntryState();
@@ -930,8 +943,23 @@ void AmortivaWindow::UpdateSolveFor(const std::optional<amortiva::SolvedValue>& 
     amortiva::Messenger(loanBox_).SendMessage(update);
 }
 
+void AmortivaWindow::setScheduleCurrent(bool current) {
+    scheduleCurrent_ = current;
+    chartView_->setStale(!current);
+}
+
+void AmortivaWindow::ShowCharts(bool charts) {
+    QWidget* shown = charts ? static_cast<QWidget*>(chartView_) : table_;
+    const bool hadFocus = scheduleArea_->currentWidget()->hasFocus();
+    scheduleArea_->setCurrentWidget(shown);
+    chartItem_->setChecked(charts);
+    if (hadFocus)
+        shown->setFocus();
+}
+
 bool AmortivaWindow::Amortize(bool fill) {
-    amortiva::AmortizeResult result = doc_.amortize(fill, table_->DriverLatch());
+    std::vector<amortiva::RowValues> values;
+    amortiva::AmortizeResult result = doc_.amortize(fill, table_->DriverLatch(), &values);
     UpdateSolveFor(result.solved);
     loanBox_->SetInfoText(result.summary);
 
@@ -943,8 +971,10 @@ bool AmortivaWindow::Amortize(bool fill) {
     if (!scheduleRows_.empty())
         table_->AddList(&scheduleRows_);
     scheduleItemCount_ = table_->FullListCountItems();
+    chartView_->setData(
+        amortiva::loanChartData(values, result.annualRates, doc_.Payments, doc_.Rates));
 
-    scheduleCurrent_ = result.status == amortiva::SolveStatus::Solved;
+    setScheduleCurrent(result.status == amortiva::SolveStatus::Solved);
     if (!scheduleCurrent_) {
         // The unknown shows no made-up value.
         loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
@@ -1176,7 +1206,7 @@ void AmortivaWindow::PrintLoan() {
     amortiva::PrintController print(
         this, printConfig_, [this](const Message& settings) { keepPageSettings(settings); });
     const std::optional<QString> failure = print.Print(
-        ScheduleLoan(), ScheduleRows(), amortiva::LoanChartData{}, DocumentTitle(), schedulePlan_);
+        ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(), schedulePlan_);
     if (self && failure)
         showAlert(QStringLiteral("PrintErrorAlert"), *failure);
 }

@@ -29,8 +29,10 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QMessageBox;
+class QStackedWidget;
 namespace amortiva {
 class InputTabView;
+class LoanChartView;
 class LoanInputBox;
 class InterestInputBox;
 class PaymentInputBox;
@@ -106,6 +108,10 @@ public:
     AmortizeTableView* table() const { return table_; }
     // The status strip's line that says what is wrong with the entries.
     QLabel* entryMessage() const { return entryMessage_; }
+    // The charts of the last calculation, shown in place of the table by "Chart".
+    amortiva::LoanChartView* chartView() const { return chartView_; }
+    // Shows the charts (true) or the schedule table in the schedule's area.
+    void ShowCharts(bool charts);
     amortiva::InputTabView* tabView() const { return tabView_; }
     QAction* action(std::uint32_t code) const;
     // The page settings of "Page Setup…", kept with the document; none until set.
@@ -178,6 +184,8 @@ private:
     void showSavePanel();
     void quitAfterSaveStep();
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);
+    // Whether the rows, summary and charts are those of the present entries.
+    void setScheduleCurrent(bool current);
 
     amortiva::DocumentState doc_;
     std::int32_t scheduleItemCount_ = 0;
@@ -209,6 +217,9 @@ private:
     LoanStatusBox* statusBox_ = nullptr;
     AmortizeTableView* table_ = nullptr;
     QLabel* entryMessage_ = nullptr;
+    QStackedWidget* scheduleArea_ = nullptr; // the table or the charts
+    amortiva::LoanChartView* chartView_ = nullptr;
+    QAction* chartItem_ = nullptr;
 
     QMenu* computeMethodMenu_ = nullptr;
     QMenu* unknownMenu_ = nullptr;
