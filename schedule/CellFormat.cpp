@@ -83,4 +83,36 @@ std::string leftFixedText(double value, int width, int decimals) {
     return s;
 }
 
+std::string groupedAmount(std::string_view cell) {
+    const std::size_t begin = cell.find_first_not_of(' ');
+    if (begin == std::string_view::npos)
+        return std::string(cell);
+    const std::string_view text = cell.substr(begin);
+    std::size_t digits = text[0] == '-' ? 1 : 0;
+    const std::size_t wholeBegin = digits;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    const std::size_t wholeLength = digits - wholeBegin;
+    // Only digits, an optional sign and an optional fraction of digits.
+    std::size_t end = digits;
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+    }
+    if (wholeLength == 0 || end != text.size())
+        return std::string(cell);
+
+    const std::size_t commas = (wholeLength - 1) / 3;
+    std::string out(begin > commas ? begin - commas : 0, ' ');
+    out.append(text.substr(0, wholeBegin));
+    for (std::size_t k = 0; k < wholeLength; ++k) {
+        if (k > 0 && (wholeLength - k) % 3 == 0)
+            out.push_back(',');
+        out.push_back(text[wholeBegin + k]);
+    }
+    out.append(text.substr(digits));
+    return out;
+}
+
 } // namespace amortiva

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace amortiva {
 
@@ -27,5 +28,11 @@ std::string fixedText(double value, int decimals);
 // a value whose fixed form would be longer than a cell's 19 characters takes the cells'
 // scientific form with eight decimals instead ("8.33333333e+16").
 std::string leftFixedText(double value, int width, int decimals);
+
+// The amount text `cell` with a ',' between each group of three digits of its whole part, for
+// showing on screen: "   1234567.890" becomes " 1,234,567.890". Leading spaces give way to the
+// commas, so a right-aligned text stays right-aligned where its padding allows. A text that is no
+// plain fixed-point amount (scientific, "nan", empty, words) comes back unchanged.
+std::string groupedAmount(std::string_view cell);
 
 } // namespace amortiva

@@ -5,6 +5,10 @@
 #include <QColor>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "schedule/CellFormat.h"
 
 #include "engine/StructuredSchedule.h"
 
@@ -12,6 +16,8 @@ namespace amortiva {
 
 namespace {
 constexpr std::int32_t kNone = -1;
+// Cells 0 to 2 are the year, the payment number and the date; the amounts follow.
+constexpr int kFirstAmountCell = 3;
 } // namespace
 
 ScheduleModel::ScheduleModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -369,7 +375,12 @@ QString ScheduleModel::cellText(const AmorTableItem& row, int column) const {
     if (cell < 0 || cell >= AmorTableItem::kCells)
         return {};
     const char* text = row.cell(cell);
-    return QString::fromLatin1(text, qstrnlen(text, AmorTableItem::kCellSize));
+    const std::string_view shown(text, qstrnlen(text, AmorTableItem::kCellSize));
+    if (groupThousands_ && cell >= kFirstAmountCell) {
+        const std::string grouped = groupedAmount(shown);
+        return QString::fromLatin1(grouped.data(), qsizetype(grouped.size()));
+    }
+    return QString::fromLatin1(shown.data(), qsizetype(shown.size()));
 }
 
 QVariant ScheduleModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -46,6 +46,10 @@ public:
     // Columns are appended; the header label may be empty.
     void appendColumn(const QString& label);
     void setIcons(const QIcon& superItemIcon, const QIcon& itemIcon);
+    // Whether the amount cells show thousands separators. Display only: the rows' texts, and so
+    // export, clipboard and print, stay as they are. The view repaints to show the change.
+    void setGroupThousands(bool group) { groupThousands_ = group; }
+    bool groupThousands() const { return groupThousands_; }
 
     // Orders every level by `column` (ascending or descending), ties in the rows' vector order;
     // column -1 restores the vector order. Persistent indices follow their rows.
@@ -99,6 +103,7 @@ private:
     SortFunction compare_ = nullptr;
     int sortColumn_ = -1;
     bool ascending_ = true;
+    bool groupThousands_ = false;
     QStringList labels_;
     QIcon superItemIcon_;
     QIcon itemIcon_;
