@@ -26,17 +26,20 @@ function(amortiva_add_gui_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
     amortiva_warnings(${name})
-    # Each run its own private runtime folder: nothing shared with the user's session or with
+    # Each run its own private runtime folder and its own configuration folder (where QSettings
+    # keeps the preferences and recent documents): nothing shared with the user's session or with
     # another test running at the same time.
     foreach(run ${name} ${name}_de_DE)
         set(runtime_${run} ${CMAKE_CURRENT_BINARY_DIR}/runtime/${run})
         file(MAKE_DIRECTORY ${runtime_${run}})
         file(CHMOD ${runtime_${run}} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+        set(config_${run} ${CMAKE_CURRENT_BINARY_DIR}/config/${run})
+        file(MAKE_DIRECTORY ${config_${run}})
     endforeach()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT
-            "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC;XDG_RUNTIME_DIR=${runtime_${name}}")
+            "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=UTC;XDG_RUNTIME_DIR=${runtime_${name}};XDG_CONFIG_HOME=${config_${name}}")
 
     # One check that the locale is installed, which every run under it needs.
     get_property(checked GLOBAL PROPERTY AMORTIVA_COMMA_LOCALE_CHECKED)
@@ -49,6 +52,6 @@ function(amortiva_add_gui_test name)
     add_test(NAME ${name}_de_DE COMMAND ${name})
     set_tests_properties(${name}_de_DE PROPERTIES
         ENVIRONMENT
-            "QT_QPA_PLATFORM=offscreen;LC_ALL=${AMORTIVA_COMMA_LOCALE};LANG=${AMORTIVA_COMMA_LOCALE};TZ=UTC;XDG_RUNTIME_DIR=${runtime_${name}_de_DE}"
+            "QT_QPA_PLATFORM=offscreen;LC_ALL=${AMORTIVA_COMMA_LOCALE};LANG=${AMORTIVA_COMMA_LOCALE};TZ=UTC;XDG_RUNTIME_DIR=${runtime_${name}_de_DE};XDG_CONFIG_HOME=${config_${name}_de_DE}"
         FIXTURES_REQUIRED comma_locale)
 endfunction()
