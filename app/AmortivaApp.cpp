@@ -22,6 +22,7 @@
 
 #include "app/LoanFileFilter.h"
 #include "app/SingleLaunch.h"
+#include "platform/DialogFolder.h"
 #include "codes/CommandCodes.h"
 #include "window/AmortivaWindow.h"
 
@@ -49,11 +50,7 @@ QString handoverSocketPath(const char* signature) {
 constexpr const char* kOpenedFromProperty = "amortivaOpenedFrom";
 
 QList<AmortivaWindow*> documentWindows() {
-    QList<AmortivaWindow*> windows;
-    for (QWidget* w : AmortivaApp::applicationWindows())
-        if (auto* doc = qobject_cast<AmortivaWindow*>(w); doc && !doc->isClosing())
-            windows.append(doc);
-    return windows;
+    return AmortivaWindow::OpenWindows();
 }
 
 } // namespace
@@ -66,18 +63,53 @@ AmortivaApp::AmortivaApp(int& argc, char** argv, const char* signature)
     setQuitOnLastWindowClosed(false);
     setProperty("signature", QString::fromLatin1(signature));
 
-    m_openPanel = new QFileDialog(nullptr, QString(), QString());
-    m_openPanel->setObjectName(QStringLiteral("OpenPanel"));
-    m_openPanel->setOption(QFileDialog::DontUseNativeDialog);
-    m_openPanel->setFileMode(QFileDialog::ExistingFiles);
-    m_openPanel->setAcceptMode(QFileDialog::AcceptOpen);
-    m_openPanel->setProxyModel(new LoanFileFilter(m_openPanel));
-    connect(m_openPanel, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
-        Message refs(code::RefsReceived);
-        for (const QString& f : files)
-            refs.AddRef("refs", f);
-        amortiva::PostMessage(this, refs);
-    });
+}
+
+void AmortivaApp::showOpenPanel(AmortivaWindow* asking) {
+    if (!m_openPanel) {
+        m_openPanel = new QFileDialog(asking, QString(), QString());
+        m_openPanel->setObjectName(QStringLiteral("OpenPanel"));
+        m_openPanel->setOption(QFileDialog::DontUseNativeDialog);
+        m_openPanel->setFileMode(QFileDialog::ExistingFiles);
+        m_openPanel->setAcceptMode(QFileDialog::AcceptOpen);
+        m_openPanel->setProxyModel(new LoanFileFilter(m_openPanel));
+        connect(m_openPanel, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
+            if (!files.isEmpty())
+                amortiva::rememberDialogFolder(QFileInfo(files.first()).absolutePath());
+            Message refs(code::RefsReceived);
+            for (const QString& f : files)
+                refs.AddRef("refs", f);
+            amortiva::PostMessage(this, refs);
+        });
+    } else if (m_openPanel->parentWidget() != asking) {
+        // The panel goes with the window that asked for it (and with it when it closes).
+        m_openPanel->setParent(asking, m_openPanel->windowFlags());
+    }
+    // Without modality: every document stays usable while it is up.
+    m_openPanel->setWindowModality(Qt::NonModal);
+    m_openPanel->setDirectory(
+        amortiva::dialogFolder(asking ? asking->DocumentFolder() : QString()));
+    m_openPanel->show();
+    m_openPanel->raise();
+    m_openPanel->activateWindow();
+}
+
+AmortivaWindow* AmortivaApp::askingWindow(const Message& message) const {
+    void* sender = nullptr;
+    message.FindPointer("window", &sender);
+    AmortivaWindow* active = nullptr;
+    const QWidget* activeWidget = activeWindow();
+    for (AmortivaWindow* w : documentWindows()) {
+        // Compared, never followed: the window may have gone since it sent the message.
+        if (sender && static_cast<void*>(static_cast<QObject*>(w)) == sender)
+            return w;
+        if (activeWidget && (activeWidget == w || w->isAncestorOf(activeWidget)))
+            active = w;
+    }
+    if (active)
+        return active;
+    AmortivaWindow* last = LastWindow();
+    return last && !last->isClosing() ? last : nullptr;
 }
 
 AmortivaApp::~AmortivaApp() {
@@ -96,6 +128,10 @@ QList<QWidget*> AmortivaApp::applicationWindows() {
             windows.append(w);
     }
     return windows;
+}
+
+QFileDialog* AmortivaApp::OpenPanel() const {
+    return m_openPanel.data();
 }
 
 AmortivaWindow* AmortivaApp::LastWindow() const {
@@ -121,19 +157,11 @@ void AmortivaApp::MessageReceived(Message& message) {
         OpenNewDocument();
         break;
     case code::MFop:
-        m_openPanel->show();
-        m_openPanel->raise();
+        showOpenPanel(askingWindow(message));
         break;
-    case code::MWca: {
-        bool first = true;
-        for (AmortivaWindow* w : documentWindows()) {
-            w->MoveToCascadePosition(first);
-            first = false;
-            w->activateWindow();
-            w->raise();
-        }
+    case code::MWca:
+        cascadeWindows();
         break;
-    }
     case code::MWti:
         TileWindows();
         break;
@@ -274,39 +302,92 @@ void AmortivaApp::ProcessDone() {
     }
 }
 
+void AmortivaApp::cascadeWindows() {
+    bool first = true;
+    for (AmortivaWindow* w : documentWindows()) {
+        if (w->isMaximized() || w->isMinimized())
+            w->showNormal();
+        w->MoveToCascadePosition(first);
+        first = false;
+        w->activateWindow();
+        w->raise();
+    }
+}
+
+std::vector<QRect> TileFrames(int count, const QRect& area, const QSize& leastFrame) {
+    if (count <= 0 || area.isEmpty())
+        return {};
+    const bool landscape = area.height() < area.width();
+    // Lines run across the longer side: columns side by side on a landscape area.
+    const int along = landscape ? area.width() : area.height();
+    const int across = landscape ? area.height() : area.width();
+    const int leastAlong = landscape ? leastFrame.width() : leastFrame.height();
+    const int leastAcross = landscape ? leastFrame.height() : leastFrame.width();
+
+    const int square = int(std::ceil(std::sqrt(double(count))));
+    std::vector<int> tries;
+    for (int lines = square; lines >= 1; --lines)
+        tries.push_back(lines);
+    for (int lines = square + 1; lines <= count; ++lines)
+        tries.push_back(lines);
+    for (const int lines : tries) {
+        const int base = count / lines, extra = count % lines;
+        const int fullest = base + (extra > 0 ? 1 : 0);
+        if (along / lines < leastAlong || across / fullest < leastAcross)
+            continue;
+        // Edges at whole-pixel fractions of the area: the frames meet without gap or overlap.
+        std::vector<QRect> frames;
+        for (int line = 0; line < lines; ++line) {
+            const int from = along * line / lines, to = along * (line + 1) / lines;
+            const int inLine = base + (line < extra ? 1 : 0);
+            for (int k = 0; k < inLine; ++k) {
+                const int top = across * k / inLine, bottom = across * (k + 1) / inLine;
+                frames.push_back(landscape ? QRect(area.left() + from, area.top() + top,
+                                                   to - from, bottom - top)
+                                           : QRect(area.left() + top, area.top() + from,
+                                                   bottom - top, to - from));
+            }
+        }
+        return frames;
+    }
+    return {};
+}
+
 void AmortivaApp::TileWindows() {
-    QScreen* screen = primaryScreen();
+    const QList<AmortivaWindow*> windows = documentWindows();
+    if (windows.isEmpty())
+        return;
+    // The screen of the window in front, less the desktop's panels.
+    AmortivaWindow* front = nullptr;
+    for (AmortivaWindow* w : windows)
+        if (w->isActiveWindow())
+            front = w;
+    QScreen* screen = front && front->screen() ? front->screen() : primaryScreen();
     if (!screen)
         return;
-    QRect usable = screen->geometry();
-    usable.setTop(usable.top() + 19);
-    const int left = 4, top = 4, right = 6, bottom = 6;
-    const QRect area = usable.adjusted(left, top, -right, -bottom);
-
-    const QList<QWidget*> windows = applicationWindows();
-    const int n = int(windows.size());
-    if (n == 0)
+    // Each window's frame takes its cell: the decoration the platform adds goes inside it.
+    auto decoration = [](const QWidget* w) {
+        const QRect frame = w->frameGeometry(), inner = w->geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                        frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    };
+    QSize least;
+    for (AmortivaWindow* w : windows) {
+        const QMargins m = decoration(w);
+        least = least.expandedTo(w->minimumSize().grownBy(m));
+    }
+    const std::vector<QRect> frames =
+        TileFrames(int(windows.size()), screen->availableGeometry(), least);
+    if (frames.empty()) {
+        // Cells smaller than a window may be would make the windows overlap anyway.
+        cascadeWindows();
         return;
-    const int a = int(std::ceil(std::sqrt(double(n))));
-    const int b = int(std::ceil(std::sqrt(n + 0.25) - 0.5));
-    const bool landscape = area.height() < area.width();
-    const int columns = landscape ? a : b;
-    const int rows = landscape ? b : a;
-    const int cellWidth = area.width() / columns;
-    const int cellHeight = area.height() / rows;
-
-    int cell = 0;
-    for (QWidget* w : windows) {
-        auto* doc = qobject_cast<AmortivaWindow*>(w);
-        if (!doc || doc->isClosing())
-            continue;
-        const int column = landscape ? cell / rows : cell % columns;
-        const int row = landscape ? cell % rows : cell / columns;
-        ++cell;
-        const QPoint origin(area.left() + column * cellWidth + 4,
-                            area.top() + row * cellHeight + 4);
-        doc->move(origin);
-        doc->resize(cellWidth - 11, cellHeight - 11);
+    }
+    for (qsizetype k = 0; k < windows.size(); ++k) {
+        AmortivaWindow* w = windows[k];
+        if (w->isMaximized() || w->isMinimized())
+            w->showNormal();
+        w->setGeometry(frames[std::size_t(k)].marginsRemoved(decoration(w)));
     }
 }
 

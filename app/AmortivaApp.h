@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Handler.h"
 #include "window/ApplicationShell.h"
@@ -23,6 +24,13 @@ class AmortivaWindow;
 // The signature the application runs with, and the document type it opens.
 inline constexpr const char* kAppSignature = "application/x-vnd.tallowbit.amortiva";
 inline constexpr const char* kDocumentMimeType = "application/x-vnd.brightfen.amortiva-document";
+
+// The frames of `count` tiled windows over `area`, none overlapping and together filling it:
+// the windows stand in lines (columns on a landscape area, rows on a portrait one), as many lines
+// as ceil(sqrt(count)) when the frames are then at least `leastFrame`, else the count nearest to it
+// that gives frames that large; windows fill the first line before the next, and a line with
+// fewer windows gives each more room. Empty when no arrangement gives frames of `leastFrame`.
+std::vector<QRect> TileFrames(int count, const QRect& area, const QSize& leastFrame);
 
 class AmortivaApp : public QApplication,
                     public amortiva::Handler,
@@ -64,7 +72,9 @@ public:
     bool IsQuitInProgress() const override { return m_quitInProgress.load(); }
     void CancelQuitProcess() override { m_quitInProgress = false; }
 
-    void PreferenceSettings(const QRect& askingFrame) override;
+    void PreferenceSettings(QWidget* asking) override;
+    // Tiles the document windows side by side over the available screen, each a cell of its own;
+    // cascades them when the cells would be smaller than a window may be.
     void TileWindows();
     // The application's windows, hidden ones included, in creation order; pop-up menus and
     // tool tips are no windows of their own.
@@ -74,7 +84,8 @@ public:
 
     QRect NewWindowFrame() const { return m_newWindowFrame; }
     AmortivaWindow* LastWindow() const;
-    QFileDialog* OpenPanel() const { return m_openPanel; }
+    // The open panel, once File > Open… has shown it; it belongs to the window that asked last.
+    QFileDialog* OpenPanel() const;
 
     // Becomes the one running instance for this user, or hands `paths` to the running one (which
     // opens an untitled window instead when there are none and `openUntitled` is set). True when
@@ -100,6 +111,12 @@ protected:
 
 private:
     void openPaths(const QStringList& paths);
+    // Shows the open panel for `asking` (null: no window asked), in its document's folder.
+    void showOpenPanel(AmortivaWindow* asking);
+    // The document window that sent `message` (its pointer "window"), if it is still open; else
+    // the active document window, else the last one made.
+    AmortivaWindow* askingWindow(const amortiva::Message& message) const;
+    void cascadeWindows();
     void acceptHandover();
 
     std::atomic<std::int32_t> m_processHoldCount{0};
@@ -108,7 +125,7 @@ private:
     std::atomic<std::int32_t> m_untitledCount{0};
     QPointer<AmortivaWindow> m_lastWindow;
     QRect m_newWindowFrame{50, 50, 715, 450}; // (50, 50) to (765, 500)
-    QFileDialog* m_openPanel = nullptr;
+    QPointer<QFileDialog> m_openPanel;
     QLocalServer* m_server = nullptr;
     int m_launchLock = -1; // held while this process is the user's instance
     bool m_readyToRunDone = false;

@@ -1,15 +1,26 @@
 // The preferences window, its outline of panels and its buttons.
 #include "app/PrefWindow.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFontComboBox>
+#include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+
+#include "document/DocumentState.h"
+#include "window/AmortivaWindow.h"
 
 namespace amortiva {
 
@@ -46,6 +57,32 @@ constexpr std::array<ButtonEntry, 4> kButtons{{
 }};
 
 constexpr int kCodeRole = Qt::UserRole;
+
+// A combo box of one choice group, each item carrying its code.
+QComboBox* choiceBox(ChoiceGroup group, const char* name, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    for (const Choice& c : choices(group))
+        box->addItem(QString::fromLatin1(c.label), QVariant::fromValue(c.code));
+    return box;
+}
+
+void selectCode(QComboBox* box, std::uint32_t c) {
+    const int index = box->findData(QVariant::fromValue(c));
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+std::uint32_t selectedCode(const QComboBox* box) {
+    return box->currentData().value<std::uint32_t>();
+}
+
+int pageOf(std::uint32_t c) {
+    for (std::size_t k = 0; k < kPanels.size(); ++k)
+        if (kPanels[k].code == c)
+            return int(k);
+    return -1;
+}
 
 } // namespace
 
@@ -86,10 +123,10 @@ void PrefOutlineListView::SelectionChanged() {
     PostMessage(window(), Message(selected.front()->data(0, kCodeRole).value<std::uint32_t>()));
 }
 
-PrefWindow::PrefWindow(const QRect& frame, const QString& title)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
-      Handler(this) {
+PrefWindow::PrefWindow(const QRect& frame, const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      Handler(this), stored_(Preferences::load()) {
     setObjectName(QStringLiteral("PrefWindow"));
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -122,6 +159,19 @@ PrefWindow::PrefWindow(const QRect& frame, const QString& title)
 
     box_ = new QGroupBox(QStringLiteral("Styling"), backView_);
     box_->setObjectName(QStringLiteral("Preference Box"));
+    pages_ = new QStackedWidget(box_);
+    pages_->setObjectName(QStringLiteral("PreferencePages"));
+    for (const PanelEntry& p : kPanels) {
+        QWidget* page = p.code == pref::PRse   ? inputSettingsPage()
+                        : p.code == pref::PRas ? stylingPage()
+                        : p.code == pref::PRsf ? scheduleFieldsPage()
+                                               : emptyPage();
+        page->setObjectName(QStringLiteral("Page ") + QString::fromLatin1(p.label));
+        pages_->addWidget(page);
+    }
+    auto* boxLayout = new QVBoxLayout(box_);
+    boxLayout->addWidget(pages_);
+    showPreferences(stored_, 0);
 
     auto* panes = new QHBoxLayout;
     panes->setSpacing(25);
@@ -157,6 +207,119 @@ PrefWindow::PrefWindow(const QRect& frame, const QString& title)
     show();
 }
 
+QWidget* PrefWindow::inputSettingsPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    form->addRow(new QLabel(QStringLiteral("A new document starts with:"), page));
+    method_ = choiceBox(ChoiceGroup::Method, "DefaultMethod", page);
+    compounding_ = choiceBox(ChoiceGroup::Compounding, "DefaultCompounding", page);
+    paymentFrequency_ = choiceBox(ChoiceGroup::PaymentFrequency, "DefaultPaymentFrequency", page);
+    basis_ = choiceBox(ChoiceGroup::Basis, "DefaultBasis", page);
+    form->addRow(QStringLiteral("&Method:"), method_);
+    form->addRow(QStringLiteral("&Compound frequency:"), compounding_);
+    form->addRow(QStringLiteral("&Payment frequency:"), paymentFrequency_);
+    form->addRow(QStringLiteral("Day count &basis:"), basis_);
+    autoCalculate_ = new QCheckBox(QStringLiteral("&Auto Calculate"), page);
+    autoCalculate_->setObjectName(QStringLiteral("DefaultAutoCalculate"));
+    form->addRow(autoCalculate_);
+    return page;
+}
+
+QWidget* PrefWindow::stylingPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    standardFont_ = new QCheckBox(QStringLiteral("The schedule uses the &standard font"), page);
+    standardFont_->setObjectName(QStringLiteral("StandardTableFont"));
+    fontFamily_ = new QFontComboBox(page);
+    fontFamily_->setObjectName(QStringLiteral("TableFontFamily"));
+    fontSize_ = new QSpinBox(page);
+    fontSize_->setObjectName(QStringLiteral("TableFontSize"));
+    fontSize_->setRange(6, 48);
+    fontSize_->setSuffix(QStringLiteral(" pt"));
+    form->addRow(standardFont_);
+    form->addRow(QStringLiteral("Schedule &font:"), fontFamily_);
+    form->addRow(QStringLiteral("Font si&ze:"), fontSize_);
+    connect(standardFont_, &QCheckBox::toggled, this, [this](bool standard) {
+        fontFamily_->setEnabled(!standard);
+        fontSize_->setEnabled(!standard);
+    });
+    return page;
+}
+
+QWidget* PrefWindow::scheduleFieldsPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    separators_ = new QCheckBox(QStringLiteral("Amounts show &thousands separators"), page);
+    separators_->setObjectName(QStringLiteral("ThousandsSeparators"));
+    auto* note = new QLabel(QStringLiteral("On screen only: exported and copied schedules, "
+                                           "reports and documents keep their figures as they are."),
+                            page);
+    note->setWordWrap(true);
+    column->addWidget(separators_);
+    column->addWidget(note);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* PrefWindow::emptyPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new QLabel(QStringLiteral("Nothing to set here yet."), page));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* PrefWindow::currentPage() const {
+    return pages_->currentWidget();
+}
+
+void PrefWindow::showPreferences(const Preferences& p, std::uint32_t panel) {
+    if (panel == 0 || panel == pref::PRse) {
+        selectCode(method_, p.method);
+        selectCode(compounding_, p.compounding);
+        selectCode(paymentFrequency_, p.paymentFrequency);
+        selectCode(basis_, p.basis);
+        autoCalculate_->setChecked(p.autoCalculate);
+    }
+    if (panel == 0 || panel == pref::PRas) {
+        const QFont standard = QApplication::font();
+        const QFont font = p.font(standard);
+        standardFont_->setChecked(p.tableFont.isEmpty());
+        fontFamily_->setEnabled(!p.tableFont.isEmpty());
+        fontSize_->setEnabled(!p.tableFont.isEmpty());
+        fontFamily_->setCurrentFont(font);
+        fontSize_->setValue(font.pointSize() > 0 ? font.pointSize() : 10);
+    }
+    if (panel == 0 || panel == pref::PRsf)
+        separators_->setChecked(p.thousandsSeparators);
+}
+
+Preferences PrefWindow::shownPreferences() const {
+    Preferences p;
+    p.method = selectedCode(method_);
+    p.compounding = selectedCode(compounding_);
+    p.paymentFrequency = selectedCode(paymentFrequency_);
+    p.basis = selectedCode(basis_);
+    p.autoCalculate = autoCalculate_->isChecked();
+    if (!standardFont_->isChecked()) {
+        QFont font = fontFamily_->currentFont();
+        font.setPointSize(fontSize_->value());
+        p.tableFont = font.toString();
+    }
+    p.thousandsSeparators = separators_->isChecked();
+    return p;
+}
+
+void PrefWindow::save() {
+    stored_ = shownPreferences();
+    stored_.save();
+    // The font and the separators show in every open schedule at once; the settings of a new
+    // document wait for the next new document.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* document = qobject_cast<AmortivaWindow*>(top))
+            document->ApplyDisplayPreferences();
+}
+
 bool PrefWindow::event(QEvent* e) {
     return handleEvent(e) || QWidget::event(e);
 }
@@ -187,6 +350,16 @@ void PrefWindow::MessageReceived(Message& message) {
     case pref::PRrd:
         SetPrefReportData();
         break;
+    case pref::PRbf:
+        showPreferences(Preferences::factory(), 0);
+        break;
+    case pref::PRbr:
+        showPreferences(stored_, panel_);
+        break;
+    case pref::PRbs:
+        save();
+        PostMessage(this, Message(code::QuitRequested));
+        break;
     case pref::PRbc:
         PostMessage(this, Message(code::QuitRequested));
         break;
@@ -194,16 +367,18 @@ void PrefWindow::MessageReceived(Message& message) {
         close();
         break;
     default:
-        // "Factory Settings", "Revert Panel" and "Save" have nothing to act on yet.
         Handler::MessageReceived(message);
         break;
     }
 }
 
 void PrefWindow::showPanel(std::uint32_t c) {
-    for (const PanelEntry& p : kPanels)
-        if (p.code == c)
-            box_->setTitle(QString::fromLatin1(p.label));
+    const int page = pageOf(c);
+    if (page < 0)
+        return;
+    panel_ = c;
+    box_->setTitle(QString::fromLatin1(kPanels[std::size_t(page)].label));
+    pages_->setCurrentIndex(page);
 }
 
 void PrefWindow::SetPrefAppStyling() {

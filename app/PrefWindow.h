@@ -1,6 +1,10 @@
 // The preferences window: an outline of four groups and eight panels on the left, the box of the
-// selected panel under the panel's name on the right, and four buttons along the bottom. The
-// panels are empty and nothing is stored: a panel only retitles the box and "Cancel" closes.
+// selected panel under the panel's name on the right, and four buttons along the bottom.
+// "Input Settings" holds the settings a new document starts with, "Styling" the schedule table's
+// font, "Schedule Fields" whether its amounts show thousands separators; the other panels have
+// nothing to set yet. "Save" stores what the panels show and closes, "Cancel" closes without
+// storing, "Revert Panel" puts the shown panel back to what is stored, "Factory Settings" puts
+// every panel to the program's own settings (stored only on "Save").
 #pragma once
 
 #include <QtCore/QRect>
@@ -11,9 +15,15 @@
 
 #include "codes/CommandCodes.h"
 #include "platform/Handler.h"
+#include "window/Preferences.h"
 
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
 class QGroupBox;
 class QPushButton;
+class QSpinBox;
+class QStackedWidget;
 
 namespace amortiva {
 
@@ -53,9 +63,9 @@ public:
 class PrefWindow : public QWidget, public Handler {
     Q_OBJECT
 public:
-    // A window at `frame`, modal to the application, not resizable; shows itself and deletes
-    // itself when closed.
-    PrefWindow(const QRect& frame, const QString& title);
+    // A window at `frame`, modal to the application, not resizable, a window of `parent`'s
+    // (the window that asked); shows itself and deletes itself when closed.
+    PrefWindow(const QRect& frame, const QString& title, QWidget* parent = nullptr);
 
     void MessageReceived(Message& message) override;
 
@@ -70,12 +80,37 @@ public:
 
     PrefOutlineListView* outline() const { return list_; }
     QGroupBox* panelBox() const { return box_; }
+    // The panel shown (its code) and its page.
+    std::uint32_t currentPanel() const { return panel_; }
+    QWidget* currentPage() const;
+    // The preferences as the panels show them.
+    Preferences shownPreferences() const;
 
 protected:
     bool event(QEvent* e) override;
 
 private:
     void showPanel(std::uint32_t code);
+    // Shows `p` in the controls of `panel`, or of every panel for 0.
+    void showPreferences(const Preferences& p, std::uint32_t panel);
+    void save();
+    QWidget* inputSettingsPage();
+    QWidget* stylingPage();
+    QWidget* scheduleFieldsPage();
+    QWidget* emptyPage();
+
+    Preferences stored_;
+    std::uint32_t panel_ = pref::PRas;
+    QStackedWidget* pages_ = nullptr;
+    QComboBox* method_ = nullptr;
+    QComboBox* compounding_ = nullptr;
+    QComboBox* paymentFrequency_ = nullptr;
+    QComboBox* basis_ = nullptr;
+    QCheckBox* autoCalculate_ = nullptr;
+    QCheckBox* standardFont_ = nullptr;
+    QFontComboBox* fontFamily_ = nullptr;
+    QSpinBox* fontSize_ = nullptr;
+    QCheckBox* separators_ = nullptr;
 
     PrefOutlineListView* list_ = nullptr;
     QPushButton* factoryButton_ = nullptr;

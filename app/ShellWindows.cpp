@@ -12,6 +12,8 @@ void AmortivaApp::AboutRequested() {
     (new amortiva::AboutWindow(amortiva::aboutWindowFrame(frame)))->show();
 }
 
-void AmortivaApp::PreferenceSettings(const QRect& askingFrame) {
-    new amortiva::PrefWindow(amortiva::prefWindowFrame(askingFrame), QStringLiteral("Preferences"));
+void AmortivaApp::PreferenceSettings(QWidget* asking) {
+    const QRect askingFrame = asking ? asking->frameGeometry() : QRect(m_newWindowFrame);
+    new amortiva::PrefWindow(amortiva::prefWindowFrame(askingFrame), QStringLiteral("Preferences"),
+                             asking);
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "codes/CommandCodes.h"
+#include "platform/DialogFolder.h"
 #include "platform/MenuItems.h"
 #include "platform/SafeFile.h"
 #include "table/ScheduleIcons.h"
@@ -436,8 +437,9 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
         return;
     pendingFormat_ = format;
     if (!savePanel_) {
-        // Without a parent the panel blocks no window while it is open.
-        savePanel_ = std::make_unique<QFileDialog>();
+        // The window's, shown without modality: it blocks no window while it is open.
+        savePanel_ = std::make_unique<QFileDialog>(window());
+        savePanel_->setWindowModality(Qt::NonModal);
         savePanel_->setObjectName("ExportPanel");
         savePanel_->setOption(QFileDialog::DontUseNativeDialog);
         savePanel_->setAcceptMode(QFileDialog::AcceptSave);
@@ -461,8 +463,12 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
     savePanel_->setNameFilters({format == code::MFec ? QStringLiteral("Comma delimited (*.csv)")
                                                      : QStringLiteral("Tab delimited (*.txt)"),
                                 QStringLiteral("All files (*)")});
+    // In the document's folder, else where a file was last chosen.
+    savePanel_->setDirectory(
+        amortiva::dialogFolder(window()->property("documentFolder").toString()));
     savePanel_->selectFile(QStringLiteral("%1 schedule.%2").arg(title, suffix));
-    savePanel_->open();
+    savePanel_->show();
+    savePanel_->raise();
 }
 
 // Answers the way the platform's save panel does, through the table's own queue.
@@ -473,6 +479,7 @@ void AmortizeTableView::savePanelFinished(int result) {
         return;
     }
     const QFileInfo chosen(files.first());
+    amortiva::rememberDialogFolder(chosen.absolutePath());
     Message save(code::SAVE);
     save.AddRef("directory", chosen.absolutePath());
     save.AddString("name", chosen.fileName());

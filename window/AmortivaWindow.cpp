@@ -3,10 +3,13 @@
 #include "window/AmortivaWindow.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <QtGui/QActionGroup>
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -21,6 +24,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "chart/ChartData.h"
@@ -38,11 +42,13 @@
 #include "input/PaymentInputBox.h"
 #include "input/TextControl.h"
 #include "platform/MenuItems.h"
+#include "table/ScheduleModel.h"
 #include "print/PrintLoan.h"
 #include "table/AmortizeTableView.h"
 #include "window/ApplicationShell.h"
 #include "window/Help.h"
 #include "window/LoanStatusBox.h"
+#include "window/Preferences.h"
 
 using amortiva::DocumentState;
 using amortiva::Message;
@@ -71,10 +77,38 @@ std::uint32_t itemCode(const QAction* item) {
     return message ? message->what : 0;
 }
 
+// Makes the items of a choice menu radio items: one mark, shown as a radio mark. Choosing the
+// marked item again leaves it marked (the item's trigger puts a flipped mark back, PostOnTrigger).
+void makeRadioMenu(QMenu* menu) {
+    auto* group = new QActionGroup(menu);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction* item : menu->actions())
+        group->addAction(item);
+}
+
+// A label for a numbered list item: "&1 name" for the first nine, the name as it is (its own
+// '&' kept as text) after that.
+QString numberedLabel(int index, const QString& name) {
+    QString text = name;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return index < 9 ? QStringLiteral("&%1 %2").arg(index + 1).arg(text) : text;
+}
+
+// Every item of `menu` and of its submenus.
+void collectItems(const QMenu* menu, QList<QAction*>& items) {
+    for (QAction* a : menu->actions()) {
+        items.append(a);
+        if (a->menu())
+            collectItems(a->menu(), items);
+    }
+}
+
 } // namespace
 
 AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     : QMainWindow(nullptr), Handler(this), doc_(CDate()) {
+    static std::uint64_t made = 0;
+    creationNumber_ = ++made;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("AmortivaWindow"));
     setGeometry(frame);
@@ -95,14 +129,65 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     setMinimumSize(715, 300);
     // A document that brings its own frame takes it when it is read.
     resize(defaultSize(frame.size()));
+    ApplyDisplayPreferences();
+    // Menu shortcuts are looked at before the focused field takes a key (eventFilter).
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 
     if (!path.isEmpty()) {
         OpenLoan(path);
     } else {
         MoveToCascadePosition(false);
+        applyNewDocumentPreferences();
         UpdateStatusBar();
     }
     loanBox_->loanBalance()->lineEdit()->setFocus();
+}
+
+void AmortivaWindow::applyNewDocumentPreferences() {
+    const amortiva::Preferences preferences = amortiva::Preferences::load();
+    const std::int32_t paymentStart = doc_.PaymentStartdate;
+    // In the order UpdateStatusBar replays them: daily compounding counts the basis's days.
+    for (std::uint32_t c : {preferences.basis, preferences.method, preferences.compounding,
+                            preferences.paymentFrequency})
+        doc_.applyChoice(c);
+    showFollowedPaymentStart(paymentStart);
+    doc_.AutoCalculate = preferences.autoCalculate;
+    loanBox_->SetAutoCalculate(doc_.AutoCalculate);
+    autoCalcItem_->setChecked(doc_.AutoCalculate);
+}
+
+void AmortivaWindow::ApplyDisplayPreferences() {
+    const amortiva::Preferences preferences = amortiva::Preferences::load();
+    table_->setFont(preferences.font(QApplication::font(table_)));
+    if (auto* model = qobject_cast<amortiva::ScheduleModel*>(table_->model());
+        model && model->groupThousands() != preferences.thousandsSeparators) {
+        model->setGroupThousands(preferences.thousandsSeparators);
+        // The columns that follow the font fit their texts again, separators included.
+        QEvent fontChange(QEvent::FontChange);
+        QCoreApplication::sendEvent(table_, &fontChange);
+        table_->viewport()->update();
+    }
+}
+
+QList<AmortivaWindow*> AmortivaWindow::OpenWindows() {
+    QList<AmortivaWindow*> windows;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* document = qobject_cast<AmortivaWindow*>(top); document && !document->isClosing())
+            windows.append(document);
+    std::sort(windows.begin(), windows.end(), [](const AmortivaWindow* a, const AmortivaWindow* b) {
+        return a->creationNumber_ < b->creationNumber_;
+    });
+    return windows;
+}
+
+QString AmortivaWindow::DocumentFolder() const {
+    QString folder;
+    if (saveMessage_.what == code::SAVE)
+        saveMessage_.FindRef("directory", &folder);
+    else if (!fileRef_.isEmpty())
+        folder = QFileInfo(fileRef_).absolutePath();
+    return folder;
 }
 
 AmortivaWindow::~AmortivaWindow() {
@@ -147,86 +232,201 @@ void AmortivaWindow::SetupMenus() {
         return m;
     };
 
-    QMenu* file = addMenu(tr("File"), "FileMenu");
-    addItem(file, QStringLiteral("New"), code::MFnw, 'N', Target::App);
-    addItem(file, QStringLiteral("Open…"), code::MFop, 'O', Target::App);
+    // Labels carry their mnemonics: Alt and the underlined letter opens a menu, the letter alone
+    // chooses in an open menu.
+    QMenu* file = addMenu(tr("&File"), "FileMenu");
+    addItem(file, QStringLiteral("&New"), code::MFnw, 'N', Target::App);
+    QAction* openItem = addItem(file, QStringLiteral("&Open…"), code::MFop, 'O', Target::App);
+    // The application opens the panel for this window, in its document's folder.
+    Message openRequest(code::MFop);
+    openRequest.AddPointer("window", static_cast<QObject*>(this));
+    amortiva::SetItemMessage(openItem, openRequest);
+    recentMenu_ = subMenu(file, QStringLiteral("Open &Recent"), "OpenRecentMenu");
     file->addSeparator();
-    addItem(file, QStringLiteral("Close"), code::MFcl, 'W');
-    saveItem_ = addItem(file, QStringLiteral("Save"), code::MFsv, 'S');
-    addItem(file, QStringLiteral("Save As…"), code::MFsa);
+    addItem(file, QStringLiteral("&Close"), code::MFcl, 'W');
+    saveItem_ = addItem(file, QStringLiteral("&Save"), code::MFsv, 'S');
+    addItem(file, QStringLiteral("Save &As…"), code::MFsa);
     file->addSeparator();
-    QMenu* exportMenu = subMenu(file, QStringLiteral("Export Schedule"), "ExportScheduleMenu");
-    addItem(exportMenu, QStringLiteral("Comma Delimited Text…"), code::MFec, 0, Target::Table);
-    addItem(exportMenu, QStringLiteral("Tab Delimited Text…"), code::MFet, 0, Target::Table);
+    QMenu* exportMenu = subMenu(file, QStringLiteral("&Export Schedule"), "ExportScheduleMenu");
+    addItem(exportMenu, QStringLiteral("&Comma Delimited Text…"), code::MFec, 0, Target::Table);
+    addItem(exportMenu, QStringLiteral("&Tab Delimited Text…"), code::MFet, 0, Target::Table);
     file->addSeparator();
-    addItem(file, QStringLiteral("Page Setup…"), code::MFps);
-    addItem(file, QStringLiteral("Print…"), code::MFpr, 'P');
+    addItem(file, QStringLiteral("Page Set&up…"), code::MFps);
+    addItem(file, QStringLiteral("&Print…"), code::MFpr, 'P');
     file->addSeparator();
-    addItem(file, QStringLiteral("About Amortiva…"), code::MFab);
+    addItem(file, QStringLiteral("A&bout Amortiva…"), code::MFab);
     file->addSeparator();
-    addItem(file, QStringLiteral("Quit"), code::QuitRequested, 'Q', Target::App);
+    addItem(file, QStringLiteral("&Quit"), code::QuitRequested, 'Q', Target::App);
 
-    QMenu* edit = addMenu(tr("Edit"), "EditMenu");
-    undoItem_ = addItem(edit, QStringLiteral("Undo"), code::UNDO, 'Z');
+    QMenu* edit = addMenu(tr("&Edit"), "EditMenu");
+    undoItem_ = addItem(edit, QStringLiteral("&Undo"), code::UNDO, 'Z');
     edit->addSeparator();
-    cutItem_ = addItem(edit, QStringLiteral("Cut"), code::CCUT, 'X');
-    copyItem_ = addItem(edit, QStringLiteral("Copy"), code::COPY, 'C');
-    pasteItem_ = addItem(edit, QStringLiteral("Paste"), code::PSTE, 'V');
+    cutItem_ = addItem(edit, QStringLiteral("Cu&t"), code::CCUT, 'X');
+    copyItem_ = addItem(edit, QStringLiteral("&Copy"), code::COPY, 'C');
+    pasteItem_ = addItem(edit, QStringLiteral("&Paste"), code::PSTE, 'V');
     edit->addSeparator();
-    addItem(edit, QStringLiteral("Select All"), code::SALL, 'A');
+    addItem(edit, QStringLiteral("Select &All"), code::SALL, 'A');
     edit->addSeparator();
-    addItem(edit, QStringLiteral("Preferences"), code::MEpr);
+    addItem(edit, QStringLiteral("Pr&eferences"), code::MEpr);
 
-    QMenu* compute = addMenu(tr("Compute"), "ComputeMenu");
-    autoCalcItem_ =
-        addItem(compute, QStringLiteral("Auto Calculate…"), code::MCau, 'U', Target::Window, true);
-    tableCalcItem_ = addItem(compute, QStringLiteral("Amortization Schedule…"), code::MCta, 'T',
+    QMenu* compute = addMenu(tr("&Compute"), "ComputeMenu");
+    autoCalcItem_ = addItem(compute, QStringLiteral("&Auto Calculate…"), code::MCau, 'U',
+                            Target::Window, true);
+    tableCalcItem_ = addItem(compute, QStringLiteral("Amortization &Schedule…"), code::MCta, 'T',
                              Target::Window, true);
     compute->addSeparator();
-    calcNowItem_ = addItem(compute, QStringLiteral("Calculate now…"), code::MCca, '=');
+    calcNowItem_ = addItem(compute, QStringLiteral("&Calculate now…"), code::MCca, '=');
     compute->addSeparator();
-    computeMethodMenu_ = subMenu(compute, QStringLiteral("Compute Method"), "ComputeMethodMenu");
+    computeMethodMenu_ = subMenu(compute, QStringLiteral("Compute &Method"), "ComputeMethodMenu");
     for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Method))
         addItem(computeMethodMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
     compute->addSeparator();
-    unknownMenu_ = subMenu(compute, QStringLiteral("Unknown Value"), "UnknownValueMenu");
+    unknownMenu_ = subMenu(compute, QStringLiteral("&Unknown Value"), "UnknownValueMenu");
     for (const auto& u : amortiva::unknownChoices())
         addItem(unknownMenu_, QString::fromLatin1(u.label), u.code, 0, Target::Window, true);
     compute->addSeparator();
-    compoundMenu_ = subMenu(compute, QStringLiteral("Compound Frequency"), "CompoundFrequencyMenu");
+    compoundMenu_ =
+        subMenu(compute, QStringLiteral("Compound &Frequency"), "CompoundFrequencyMenu");
     for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Compounding))
         addItem(compoundMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
-    paymentMenu_ = subMenu(compute, QStringLiteral("Payment Frequency"), "PaymentFrequencyMenu");
+    paymentMenu_ = subMenu(compute, QStringLiteral("&Payment Frequency"), "PaymentFrequencyMenu");
     for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::PaymentFrequency))
         addItem(paymentMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
-    basisMenu_ = subMenu(compute, QStringLiteral("Day Count Basis"), "DayCountBasisMenu");
+    basisMenu_ = subMenu(compute, QStringLiteral("&Day Count Basis"), "DayCountBasisMenu");
     for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Basis))
         addItem(basisMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
+    for (QMenu* m : {computeMethodMenu_, unknownMenu_, compoundMenu_, paymentMenu_, basisMenu_})
+        makeRadioMenu(m);
 
-    QMenu* window = addMenu(tr("Window"), "WindowMenu");
-    addItem(window, QStringLiteral("Cascade"), code::MWca, 0, Target::App);
-    addItem(window, QStringLiteral("Tile"), code::MWti, 0, Target::App);
+    QMenu* window = addMenu(tr("&Window"), "WindowMenu");
+    windowMenu_ = window;
+    addItem(window, QStringLiteral("&Cascade"), code::MWca, 0, Target::App);
+    addItem(window, QStringLiteral("&Tile"), code::MWti, 0, Target::App);
     window->addSeparator();
-    addItem(window, QStringLiteral("Zoom"), code::Zoom, 'M');
+    addItem(window, QStringLiteral("&Zoom"), code::Zoom, 'M');
     window->addSeparator();
-    chartItem_ = addItem(window, QStringLiteral("Chart"), code::MWch, 'G', Target::Window, true);
-    QMenu* schedule = subMenu(window, QStringLiteral("Amortization Schedule"), "ScheduleMenu");
-    QMenu* expand = subMenu(schedule, QStringLiteral("Expand"), "ExpandMenu");
-    addItem(expand, QStringLiteral("All…"), code::STea, 'E');
-    addItem(expand, QStringLiteral("Selection…"), code::STes);
-    QMenu* collapse = subMenu(schedule, QStringLiteral("Collapse"), "CollapseMenu");
-    addItem(collapse, QStringLiteral("All…"), code::STca, 'L');
-    addItem(collapse, QStringLiteral("Selection…"), code::STcs);
-    QMenu* invert = subMenu(schedule, QStringLiteral("Invert"), "InvertMenu");
-    addItem(invert, QStringLiteral("All…"), code::STia, 'I');
-    addItem(invert, QStringLiteral("Selection…"), code::STis);
+    chartItem_ = addItem(window, QStringLiteral("C&hart"), code::MWch, 'G', Target::Window, true);
+    QMenu* schedule = subMenu(window, QStringLiteral("Amortization &Schedule"), "ScheduleMenu");
+    QMenu* expand = subMenu(schedule, QStringLiteral("&Expand"), "ExpandMenu");
+    addItem(expand, QStringLiteral("&All…"), code::STea, 'E');
+    addItem(expand, QStringLiteral("&Selection…"), code::STes);
+    QMenu* collapse = subMenu(schedule, QStringLiteral("&Collapse"), "CollapseMenu");
+    addItem(collapse, QStringLiteral("&All…"), code::STca, 'L');
+    addItem(collapse, QStringLiteral("&Selection…"), code::STcs);
+    QMenu* invert = subMenu(schedule, QStringLiteral("&Invert"), "InvertMenu");
+    addItem(invert, QStringLiteral("&All…"), code::STia, 'I');
+    addItem(invert, QStringLiteral("&Selection…"), code::STis);
 
-    QMenu* help = addMenu(tr("Help"), "HelpMenu");
-    addItem(help, QStringLiteral("Amortiva Topics"), code::MHto, 'H');
+    QMenu* help = addMenu(tr("&Help"), "HelpMenu");
+    addItem(help, QStringLiteral("Amortiva &Topics"), code::MHto, 'H');
 
     for (QMenu* m : {file, edit, compute, window, help})
         connect(m, &QMenu::aboutToShow, this, [this] { MenusBeginning(); });
+    // The window list closes the Window menu, whatever items come before it.
+    connect(window, &QMenu::aboutToShow, this, [this] { updateWindowList(); });
+    connect(file, &QMenu::aboutToShow, this, [this] { updateRecentMenu(); });
+    updateRecentMenu();
     updateSaveItem();
+}
+
+void AmortivaWindow::updateWindowList() {
+    for (QAction* item : windowListItems_)
+        delete item;
+    windowListItems_.clear();
+    delete windowListSeparator_;
+    windowListSeparator_ = windowMenu_->addSeparator();
+    auto* group = new QActionGroup(windowListSeparator_);
+    int index = 0;
+    for (AmortivaWindow* document : OpenWindows()) {
+        QAction* item = windowMenu_->addAction(numberedLabel(index++, document->DocumentTitle()));
+        item->setObjectName(QStringLiteral("WindowListItem"));
+        item->setCheckable(true);
+        item->setChecked(document == this);
+        group->addAction(item);
+        QPointer<AmortivaWindow> target(document);
+        connect(item, &QAction::triggered, this, [target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            target->raise();
+            target->activateWindow();
+        });
+        windowListItems_.append(item);
+    }
+}
+
+void AmortivaWindow::updateRecentMenu() {
+    recentMenu_->clear();
+    const QStringList recent = amortiva::recentDocuments();
+    for (int k = 0; k < recent.size(); ++k) {
+        const QString path = recent[k];
+        QAction* item = recentMenu_->addAction(numberedLabel(k, QDir::toNativeSeparators(path)));
+        item->setObjectName(QStringLiteral("RecentItem"));
+        connect(item, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+    recentMenu_->addSeparator();
+    QAction* clear = recentMenu_->addAction(QStringLiteral("&Clear Menu"));
+    clear->setObjectName(QStringLiteral("ClearRecentItem"));
+    clear->setEnabled(!recent.isEmpty());
+    connect(clear, &QAction::triggered, this, [] { amortiva::clearRecentDocuments(); });
+    recentMenu_->menuAction()->setEnabled(!recent.isEmpty());
+}
+
+void AmortivaWindow::openRecent(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        amortiva::removeRecentDocument(path);
+        updateRecentMenu();
+        showAlert(QStringLiteral("RecentAlert"),
+                  tr("\"%1\" cannot be opened: the file is no longer there. It has been taken "
+                     "off the list of recent documents.")
+                      .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // The application opens it, or brings forward the window that has it open.
+    Message refs(code::RefsReceived);
+    refs.AddRef("refs", path);
+    amortiva::PostMessage(QCoreApplication::instance(), refs);
+}
+
+bool AmortivaWindow::eventFilter(QObject* watched, QEvent* e) {
+    // A field takes the keys of its own editing before any shortcut is looked at; where such a
+    // key is a menu item's shortcut the field is not asked, so the menu item acts.
+    if (e->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget != this && widget->window() == this &&
+            menuTakesKey(static_cast<QKeyEvent*>(e))) {
+            e->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+bool AmortivaWindow::menuTakesKey(const QKeyEvent* key) const {
+    const QKeySequence pressed(
+        QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    QList<QAction*> items;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu())
+            collectItems(a->menu(), items);
+    for (const QAction* a : items) {
+        if (!a->isEnabled() || a->shortcut().isEmpty() || a->shortcut() != pressed)
+            continue;
+        // Undo, Cut, Copy, Paste and Select All act on the focused field as its own keys do (and
+        // the field's Undo knows its history): those keys stay the field's.
+        switch (itemCode(a)) {
+        case code::UNDO:
+        case code::CCUT:
+        case code::COPY:
+        case code::PSTE:
+        case code::SALL:
+            return false;
+        default:
+            return true;
+        }
+    }
+    return false;
 }
 
 QAction* AmortivaWindow::action(std::uint32_t c) const {
@@ -535,7 +735,7 @@ void AmortivaWindow::editCommand(Message& message) {
         break;
     case code::MEpr:
         if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
-            shell->PreferenceSettings(frameGeometry());
+            shell->PreferenceSettings(this);
         break;
     }
 }
@@ -882,6 +1082,7 @@ void AmortivaWindow::applyChoice(std::uint32_t c) {
     Message box(boxCode);
     box.AddString("boxsetting", QString::fromLatin1(item->boxSetting));
     amortiva::PostMessage(statusBox_, box);
+    statusBox_->MarkChoice(c);
     SwapMenuMark(m, c);
 }
 
@@ -923,10 +1124,18 @@ void AmortivaWindow::UpdateStatusBar() {
         MessageReceived(m);
     }
     replayingSettings_ = wasReplaying;
+    markUnknown();
 
     doc_.LoanCalculateFlag = savedFlag;
     doc_.AutoCalculate = savedAuto;
     doc_.TableCalculate = savedTable;
+}
+
+void AmortivaWindow::markUnknown() {
+    const std::int32_t unknown = doc_.loan.unknown();
+    for (const amortiva::UnknownChoice& u : amortiva::unknownChoices())
+        if (u.solveFlag == unknown)
+            amortiva::MarkItem(unknownMenu_, action(u.code));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1217,7 +1426,7 @@ void AmortivaWindow::HelpTopics() {
     // The guide is there but nothing could show it: say where it is, so it can be opened by hand.
     const QString path = QDir::toNativeSeparators(amortiva::help::locate());
     auto* box = new QMessageBox(
-        QMessageBox::Information, QStringLiteral("Amortiva Topics"),
+        QMessageBox::Warning, QStringLiteral("Amortiva Topics"),
         QStringLiteral("No program could be started to show the guide. It is the file \"%1\"; "
                        "open it with a web browser.")
             .arg(path),

@@ -11,6 +11,7 @@
 // each year row expanded or collapsed as the table's latch says.
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtWidgets/QMainWindow>
@@ -27,6 +28,7 @@
 class QAction;
 class QFileDialog;
 class QLabel;
+class QKeyEvent;
 class QMenu;
 class QMessageBox;
 class QStackedWidget;
@@ -45,6 +47,8 @@ class AmortizeTableView;
 
 class AmortivaWindow : public QMainWindow, public amortiva::Handler {
     Q_OBJECT
+    // Read by the schedule table's export panel, which opens there.
+    Q_PROPERTY(QString documentFolder READ DocumentFolder)
 public:
     // A document window with the given frame; `path` empty for a new untitled document.
     explicit AmortivaWindow(const QRect& frame, const QString& path = QString());
@@ -118,9 +122,18 @@ public:
     std::optional<amortiva::Message>& PrintConfig() { return printConfig_; }
     QMenu* menu(const char* name) const;
 
+    // The document windows that are open (not closing), in the order they were made.
+    static QList<AmortivaWindow*> OpenWindows();
+    // The document's folder, where its file dialogs open; empty for a document without a file.
+    QString DocumentFolder() const;
+    // Takes the display preferences (the table's font, thousands separators) as they are stored.
+    void ApplyDisplayPreferences();
+
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Keeps the menu shortcuts working while a field has the focus (see menuTakesKey).
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // Command handling: one handler a menu or a kind of notice, found through one table.
@@ -148,6 +161,18 @@ private:
     void showPlans();
 
     void SetupMenus();
+    // Whether a key pressed in one of this window's fields goes to a menu item rather than to
+    // the field's own editing.
+    bool menuTakesKey(const QKeyEvent* key) const;
+    // The Window menu's list of the open document windows, and File > Open Recent, rebuilt each
+    // time their menu opens.
+    void updateWindowList();
+    void updateRecentMenu();
+    void openRecent(const QString& path);
+    // Marks the Unknown Value item of the quantity the loan solves for.
+    void markUnknown();
+    // Starts a new document from the stored preferences.
+    void applyNewDocumentPreferences();
     void InitTabView();
     void InitTableView();
     // Whether every entry of every tab is acceptable and the plans fit the loan.
@@ -188,6 +213,7 @@ private:
     void setScheduleCurrent(bool current);
 
     amortiva::DocumentState doc_;
+    std::uint64_t creationNumber_ = 0;
     std::int32_t scheduleItemCount_ = 0;
     std::vector<AmorTableItem> scheduleRows_;
     ::loan scheduleLoan_;
@@ -226,6 +252,10 @@ private:
     QMenu* compoundMenu_ = nullptr;
     QMenu* paymentMenu_ = nullptr;
     QMenu* basisMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QAction* windowListSeparator_ = nullptr;
+    QList<QAction*> windowListItems_;
     QAction* autoCalcItem_ = nullptr;
     QAction* calcNowItem_ = nullptr;
     QAction* tableCalcItem_ = nullptr;

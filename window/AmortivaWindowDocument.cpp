@@ -5,7 +5,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
-#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
@@ -21,9 +20,11 @@
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "input/TextControl.h"
+#include "platform/DialogFolder.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
 #include "window/ApplicationShell.h"
+#include "window/Preferences.h"
 
 using amortiva::Message;
 namespace code = amortiva::code;
@@ -108,6 +109,7 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
     fileName_ = QFileInfo(path).fileName();
     setDocumentTitle(fileName_);
     SetLoanModified(false);
+    amortiva::addRecentDocument(path);
     if (!cut.empty()) {
         QStringList places;
         for (const CutText& t : cut) {
@@ -141,21 +143,22 @@ void AmortivaWindow::quitAfterSaveStep() {
 
 void AmortivaWindow::showSavePanel() {
     if (!savePanel_) {
-        // A window of its own, so the document stays usable while it is up.
-        savePanel_ = new QFileDialog(nullptr, tr("Save"));
+        // Shown without modality, so the document stays usable while it is up.
+        savePanel_ = new QFileDialog(this, tr("Save"));
+        savePanel_->setWindowModality(Qt::NonModal);
         savePanel_->setObjectName(QStringLiteral("SavePanel"));
         savePanel_->setOption(QFileDialog::DontUseNativeDialog);
         savePanel_->setAcceptMode(QFileDialog::AcceptSave);
         savePanel_->setFileMode(QFileDialog::AnyFile);
         savePanel_->setDefaultSuffix(QString::fromLatin1(amortiva::kLoanDocumentSuffix));
         savePanel_->setNameFilters({tr("Loan documents (*.amortiva)"), tr("All files (*)")});
-        connect(this, &QObject::destroyed, savePanel_, &QObject::deleteLater);
         connect(savePanel_, &QFileDialog::finished, this, [this](int result) {
             if (result != QDialog::Accepted || savePanel_->selectedFiles().isEmpty()) {
                 amortiva::PostMessage(this, Message(code::Cancel));
                 return;
             }
             const QFileInfo chosen(savePanel_->selectedFiles().first());
+            amortiva::rememberDialogFolder(chosen.absolutePath());
             Message save(code::SAVE);
             save.AddRef("directory", chosen.absolutePath());
             save.AddString("name", chosen.fileName());
@@ -165,14 +168,8 @@ void AmortivaWindow::showSavePanel() {
     QString name = documentTitle_;
     if (!name.endsWith(QLatin1String(".amortiva")))
         name += QLatin1String(".amortiva");
-    // The panel opens in the folder of the document's file, when it has one.
-    QString folder;
-    if (saveMessage_.what == code::SAVE)
-        saveMessage_.FindRef("directory", &folder);
-    else if (!fileRef_.isEmpty())
-        folder = QFileInfo(fileRef_).absolutePath();
-    if (!folder.isEmpty())
-        savePanel_->setDirectory(folder);
+    // The panel opens in the folder of the document's file, else where a file was last chosen.
+    savePanel_->setDirectory(amortiva::dialogFolder(DocumentFolder()));
     savePanel_->selectFile(name);
     savePanel_->show();
     savePanel_->raise();
@@ -224,9 +221,8 @@ void AmortivaWindow::OpenLoan(const QString& path) {
         if (error.isEmpty())
             error = QString::fromStdString(why);
         auto* alert =
-            new QMessageBox(QMessageBox::Information, fileName_,
+            new QMessageBox(QMessageBox::Warning, fileName_,
                             QStringLiteral("This loan file is damaged!"), QMessageBox::Ok, this);
-        alert->button(QMessageBox::Ok)->setText(QStringLiteral("Ok"));
         // With several files opened at once, the alert tells which one and what is wrong.
         alert->setInformativeText(
             QStringLiteral("\"%1\" cannot be read: %2.")
@@ -310,5 +306,6 @@ void AmortivaWindow::OpenLoan(const QString& path) {
 
     setDocumentTitle(fileName_);
     fileRef_ = path;
+    amortiva::addRecentDocument(path);
     amortiva::PostMessage(this, Message(code::OLco));
 }

@@ -9,6 +9,8 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
+class QWidget;
+
 namespace amortiva {
 
 class ApplicationShell {
@@ -26,8 +28,8 @@ public:
     virtual bool IsQuitInProgress() const = 0;
     // A window whose close was cancelled abandons the quit.
     virtual void CancelQuitProcess() = 0;
-    // Opens the preferences window beside the asking window's frame.
-    virtual void PreferenceSettings(const QRect& askingFrame) = 0;
+    // Opens the preferences window beside the asking window, whose it is.
+    virtual void PreferenceSettings(QWidget* asking) = 0;
 
     // The position the next cascaded window moves to, shared by every window, and where the
     // cascade starts again.

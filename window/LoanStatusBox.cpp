@@ -1,6 +1,7 @@
 // The four pop-up fields of the status strip and the texts the window sends them.
 #include "window/LoanStatusBox.h"
 
+#include <QtGui/QActionGroup>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
 
@@ -34,10 +35,13 @@ LoanStatusBox::LoanStatusBox(QWidget* parent) : QFrame(parent), Handler(this) {
         const Setting& s = settings[k];
         auto* menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(s.menuName));
+        // Radio items: the current setting carries the one mark.
+        auto* group = new QActionGroup(menu);
         for (const amortiva::Choice& c : amortiva::choices(s.group)) {
             QAction* item =
                 amortiva::AddMessageItem(menu, QString::fromLatin1(c.label), Message(c.code));
             item->setCheckable(true);
+            group->addAction(item);
         }
         auto* control = new amortiva::PopTextControl(
             QStringLiteral("StatusField%1").arg(QString::fromLatin1(s.menuName)), QString(),
@@ -47,6 +51,15 @@ LoanStatusBox::LoanStatusBox(QWidget* parent) : QFrame(parent), Handler(this) {
         fields_[k] = control;
         menus_[k] = menu;
     }
+}
+
+void LoanStatusBox::MarkChoice(std::uint32_t c) {
+    for (QMenu* menu : menus_)
+        for (QAction* item : menu->actions())
+            if (const std::optional<Message> m = amortiva::ItemMessage(item); m && m->what == c) {
+                amortiva::MarkItem(menu, item);
+                return;
+            }
 }
 
 void LoanStatusBox::MessageReceived(Message& message) {

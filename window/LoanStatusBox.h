@@ -6,6 +6,7 @@
 #include <QtWidgets/QFrame>
 
 #include <array>
+#include <cstdint>
 
 #include "platform/Handler.h"
 
@@ -24,6 +25,9 @@ public:
     // The four fields in order: method, compounding, payment frequency, basis.
     amortiva::PopTextControl* field(int k) const { return fields_[std::size_t(k)]; }
     QMenu* popUp(int k) const { return menus_[std::size_t(k)]; }
+    // Marks the pop-up item of the choice `code` (a method, compounding, payment frequency or
+    // basis code), unmarking the others of its menu; any other code changes nothing.
+    void MarkChoice(std::uint32_t code);
 
 protected:
     bool event(QEvent* e) override { return handleEvent(e) || QFrame::event(e); }

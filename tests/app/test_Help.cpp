@@ -23,6 +23,14 @@ namespace {
 
 const QString kHelpFile = QStringLiteral("Amortiva Help.html");
 
+// A menu label as it shows: its mnemonic marks gone, a doubled '&' one '&' again.
+QString withoutMnemonic(QString label) {
+    label.replace(QLatin1String("&&"), QString(QChar(0xFFFF)));
+    label.remove(QLatin1Char('&'));
+    label.replace(QChar(0xFFFF), QLatin1Char('&'));
+    return label;
+}
+
 QString readText(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -227,12 +235,15 @@ private slots:
                 menus << a->menu();
         while (!menus.isEmpty()) {
             QMenu* m = menus.takeFirst();
-            labels << m->title();
+            labels << withoutMnemonic(m->title());
             for (QAction* a : m->actions()) {
+                // The lists of windows and of recent documents name documents, not commands.
+                if (a->objectName() == "WindowListItem" || a->objectName() == "RecentItem")
+                    continue;
                 if (a->menu())
                     menus << a->menu();
                 else if (!a->isSeparator())
-                    labels << a->text();
+                    labels << withoutMnemonic(a->text());
             }
         }
         auto* tabs = window_->findChild<QTabWidget*>();

@@ -1,14 +1,31 @@
 // The preferences window: opened from a document window's "Preferences", its outline, the box
-// retitled by the panel picked, the buttons that do nothing and "Cancel", which closes it.
+// showing the panel picked, and what it keeps: the settings new documents start with, the
+// schedule's font and thousands separators, stored by "Save", left alone by "Cancel", put back
+// by "Revert Panel" and "Factory Settings".
 #include <QtCore/QPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QClipboard>
 #include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFontComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 
+#include "../window/WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "app/PrefWindow.h"
 #include "codes/CommandCodes.h"
+#include "input/DateInputControl.h"
+#include "input/LoanInputBox.h"
+#include "input/NumberInputControl.h"
+#include "input/PopTextControl.h"
+#include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
+#include "window/LoanStatusBox.h"
+#include "window/Preferences.h"
 
 using amortiva::PrefWindow;
 
@@ -29,6 +46,19 @@ void pick(PrefWindow* w, const QString& label) {
     QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       w->outline()->visualItemRect(item).center());
     QCoreApplication::processEvents();
+}
+
+void click(PrefWindow* w, const char* button) {
+    QTest::mouseClick(w->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+void chooseItem(PrefWindow* w, const char* box, const QString& label) {
+    auto* combo = w->findChild<QComboBox*>(QString::fromLatin1(box));
+    QVERIFY2(combo, box);
+    const int index = combo->findText(label);
+    QVERIFY2(index >= 0, qPrintable(label));
+    combo->setCurrentIndex(index);
 }
 
 QString selection(PrefWindow* w) {
@@ -54,11 +84,28 @@ class PrefWindowTest : public QObject {
 
     QPointer<AmortivaWindow> document_;
 
+    // Preferences of a user who has set everything once.
+    static amortiva::Preferences ownPreferences() {
+        amortiva::Preferences p;
+        p.method = amortiva::code::SMsi;
+        p.compounding = amortiva::code::COwe;
+        p.paymentFrequency = amortiva::code::PAbw;
+        p.basis = amortiva::code::D360;
+        p.autoCalculate = true;
+        p.thousandsSeparators = true;
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSize(14);
+        p.tableFont = font.toString();
+        return p;
+    }
+
 private slots:
+    void init() { QSettings().clear(); }
     void cleanup() {
         for (PrefWindow* w : prefWindows())
             w->close();
         QTRY_VERIFY(prefWindows().isEmpty());
+        QSettings().clear();
     }
 
     void frame_data() {
@@ -78,6 +125,7 @@ private slots:
         PrefWindow* w = open();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Preferences"));
+        QCOMPARE(w->parentWidget(), static_cast<QWidget*>(document_.data()));
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
         QCOMPARE(w->pos(), amortiva::prefWindowFrame(document_->frameGeometry()).topLeft());
         QCOMPARE(w->minimumSize(), w->maximumSize());
@@ -162,25 +210,188 @@ private slots:
         QCOMPARE(w->panelBox()->title(), QStringLiteral("Rounding"));
     }
 
-    void buttonChangesNothing_data() {
-        QTest::addColumn<QString>("button");
-        QTest::newRow("Factory Settings") << QStringLiteral("PactSettings");
-        QTest::newRow("Revert Panel") << QStringLiteral("RevertPanel");
-        QTest::newRow("Save") << QStringLiteral("SaveButton");
+    void panelsShowTheirSettings_data() {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QStringList>("controls");
+        QTest::newRow("Input Settings")
+            << "Input Settings"
+            << QStringList{"DefaultMethod", "DefaultCompounding", "DefaultPaymentFrequency",
+                           "DefaultBasis", "DefaultAutoCalculate"};
+        QTest::newRow("Styling") << "Styling"
+                                 << QStringList{"StandardTableFont", "TableFontFamily",
+                                                "TableFontSize"};
+        QTest::newRow("Schedule Fields") << "Schedule Fields" << QStringList{"ThousandsSeparators"};
+        QTest::newRow("Rounding") << "Rounding" << QStringList{};
     }
-    void buttonChangesNothing() {
-        QFETCH(QString, button);
-        QPointer<PrefWindow> w = open();
+    void panelsShowTheirSettings() {
+        QFETCH(QString, panel);
+        QFETCH(QStringList, controls);
+        PrefWindow* w = open();
         QVERIFY(w);
-        pick(w, QStringLiteral("Default Lender"));
-        QTRY_COMPARE(w->panelBox()->title(), QStringLiteral("Default Lender"));
-        QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        if (panel == QLatin1String("Styling"))
+            pick(w, QStringLiteral("Report Data"));
+        pick(w, panel);
+        QTRY_COMPARE(w->panelBox()->title(), panel);
+        for (const QString& name : controls) {
+            QWidget* control = w->currentPage()->findChild<QWidget*>(name);
+            QVERIFY2(control && control->isVisible(), qPrintable(name));
+        }
+        if (controls.isEmpty())
+            QVERIFY(w->currentPage()->findChildren<QCheckBox*>().isEmpty());
+    }
+
+    void aNewWindowShowsTheStoredPreferences() {
+        ownPreferences().save();
+        PrefWindow* w = open();
         QVERIFY(w);
+        QCOMPARE(w->shownPreferences(), ownPreferences());
+        QCOMPARE(w->findChild<QComboBox*>("DefaultMethod")->currentText(), QString("U.S. Rule"));
+        QVERIFY(!w->findChild<QCheckBox*>("StandardTableFont")->isChecked());
+        QVERIFY(w->findChild<QFontComboBox*>("TableFontFamily")->isEnabled());
+    }
+
+    void saveKeepsThemAndNewDocumentsStartFromThem() {
+        PrefWindow* w = open();
+        QVERIFY(w);
+        pick(w, QStringLiteral("Input Settings"));
+        chooseItem(w, "DefaultMethod", "Rule of 78");
+        chooseItem(w, "DefaultCompounding", "Weekly");
+        chooseItem(w, "DefaultPaymentFrequency", "Biweekly");
+        chooseItem(w, "DefaultBasis", "360");
+        w->findChild<QCheckBox*>("DefaultAutoCalculate")->setChecked(true);
+        QPointer<PrefWindow> guard(w);
+        click(w, "SaveButton");
+        QTRY_VERIFY(guard.isNull());
+
+        const amortiva::Preferences stored = amortiva::Preferences::load();
+        QCOMPARE(stored.method, amortiva::code::SM78);
+        QCOMPARE(stored.compounding, amortiva::code::COwe);
+        QCOMPARE(stored.paymentFrequency, amortiva::code::PAbw);
+        QCOMPARE(stored.basis, amortiva::code::D360);
+        QVERIFY(stored.autoCalculate);
+
+        AmortivaWindow* d = AmortivaApp::instance()->OpenNewDocument();
+        windowtest::settle();
+        QCOMPARE(d->state().ComputeMethod, 2);
+        QCOMPARE(d->state().loan.CompoundPerYear, 52);
+        QCOMPARE(d->state().loan.NPPerYear, 26);
+        QCOMPARE(d->state().DayCountBasis, 360);
+        QVERIFY(d->state().AutoCalculate);
+        for (std::uint32_t c : {amortiva::code::SM78, amortiva::code::COwe, amortiva::code::PAbw,
+                                amortiva::code::D360, amortiva::code::MCau})
+            QVERIFY(d->action(c)->isChecked());
+        QCOMPARE(d->statusBox()->field(0)->Text(), QString("Method = Rule of 78"));
+        QCOMPARE(d->statusBox()->field(2)->Text(), QString("Payment Freq. = Biweekly"));
+        // The first payment is one payment period after the loan start, on screen too.
+        QCOMPARE(d->state().PaymentStartdate, d->state().LoanStartDate + 14);
+        QCOMPARE(d->loanBox()->paymentStartDate()->Value(), d->state().PaymentStartdate);
+        // A new document is no change until the user makes one.
+        QVERIFY(!d->LoanModified());
+        d->state().AutoCalculate = false;
+        d->Quit();
+    }
+
+    void cancelKeepsNothing() {
+        ownPreferences().save();
+        PrefWindow* w = open();
+        QVERIFY(w);
+        chooseItem(w, "DefaultMethod", "Actuarial");
+        w->findChild<QCheckBox*>("ThousandsSeparators")->setChecked(false);
+        QPointer<PrefWindow> guard(w);
+        click(w, "CancelButton");
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(amortiva::Preferences::load(), ownPreferences());
+        PrefWindow* again = open();
+        QVERIFY(again);
+        QCOMPARE(again->shownPreferences(), ownPreferences());
+    }
+
+    void revertPanelPutsBackTheShownPanelOnly() {
+        ownPreferences().save();
+        PrefWindow* w = open();
+        QVERIFY(w);
+        chooseItem(w, "DefaultMethod", "Actuarial");
+        w->findChild<QCheckBox*>("ThousandsSeparators")->setChecked(false);
+        pick(w, QStringLiteral("Schedule Fields"));
+        QTRY_COMPARE(w->currentPanel(), amortiva::pref::PRsf);
+        click(w, "RevertPanel");
         QVERIFY(w->isVisible());
-        QCOMPARE(w->panelBox()->title(), QStringLiteral("Default Lender"));
-        QCOMPARE(selection(w), QStringLiteral("Default Lender"));
+        QVERIFY(w->findChild<QCheckBox*>("ThousandsSeparators")->isChecked());
+        QCOMPARE(w->shownPreferences().method, amortiva::code::SMac);
+        pick(w, QStringLiteral("Input Settings"));
+        QTRY_COMPARE(w->currentPanel(), amortiva::pref::PRse);
+        click(w, "RevertPanel");
+        QCOMPARE(w->shownPreferences(), ownPreferences());
+    }
+
+    void factorySettingsPutEveryPanelBackUntilSaved() {
+        ownPreferences().save();
+        PrefWindow* w = open();
+        QVERIFY(w);
+        click(w, "PactSettings");
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->shownPreferences(), amortiva::Preferences::factory());
+        QVERIFY(w->findChild<QCheckBox*>("StandardTableFont")->isChecked());
+        QVERIFY(!w->findChild<QFontComboBox*>("TableFontFamily")->isEnabled());
+        // Nothing is kept until "Save".
+        QCOMPARE(amortiva::Preferences::load(), ownPreferences());
+        QPointer<PrefWindow> guard(w);
+        click(w, "SaveButton");
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(amortiva::Preferences::load(), amortiva::Preferences::factory());
+    }
+
+    void storedValuesNotUnderstoodTakeTheFactorySettings() {
+        QSettings settings;
+        settings.setValue("NewDocument/Method", "sideways");
+        settings.setValue("NewDocument/DayCountBasis", "361");
+        settings.setValue("NewDocument/CompoundFrequency", "weekly");
+        settings.sync();
+        const amortiva::Preferences p = amortiva::Preferences::load();
+        QCOMPARE(p.method, amortiva::code::SMac);
+        QCOMPARE(p.basis, amortiva::code::D365);
+        QCOMPARE(p.compounding, amortiva::code::COwe);
+    }
+
+    // The separators and the font are for the screen: the rows, and so export, clipboard and
+    // print, keep their exact text.
+    void separatorsAndFontShowInOpenWindowsOnly() {
+        if (!document_)
+            document_ = AmortivaApp::instance()->OpenNewDocument();
+        AmortivaWindow* d = document_;
+        windowtest::enter(d->loanBox()->loanBalance(), "250000");
+        windowtest::enter(d->loanBox()->annualRate(), "6");
+        windowtest::enter(d->loanBox()->numberOfPayments(), "12");
+        windowtest::choose(d, amortiva::code::MCca);
+        QAbstractItemModel* model = d->table()->model();
+        const QModelIndex firstPayment = model->index(0, 5, model->index(0, 0));
+        const QString plain = model->data(firstPayment).toString();
+        QVERIFY2(plain.contains("250000.000"), qPrintable(plain));
+
+        const int fitting = d->table()->FittingWidth(5);
+        PrefWindow* w = open();
+        QVERIFY(w);
+        w->findChild<QCheckBox*>("ThousandsSeparators")->setChecked(true);
+        w->findChild<QCheckBox*>("StandardTableFont")->setChecked(false);
+        w->findChild<QSpinBox*>("TableFontSize")->setValue(17);
+        QPointer<PrefWindow> guard(w);
+        click(w, "SaveButton");
+        QTRY_VERIFY(guard.isNull());
+
+        const QString grouped = model->data(firstPayment).toString();
+        QVERIFY2(grouped.contains("250,000.000"), qPrintable(grouped));
+        QCOMPARE(grouped.size(), plain.size());
+        QCOMPARE(d->table()->font().pointSize(), 17);
+        // The column is wide enough for the larger font and the separators.
+        QVERIFY(d->table()->FittingWidth(5) > fitting);
+        QVERIFY(d->table()->columnWidth(5) >= d->table()->FittingWidth(5));
+        QVERIFY(std::string(d->ScheduleRows()[1].cell(3)).find(',') == std::string::npos);
+        d->table()->setFocus();
+        d->table()->Select(1, 1);
+        d->table()->Copy();
+        QVERIFY2(QGuiApplication::clipboard()->text().contains("250000.000"),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+        QVERIFY(!QGuiApplication::clipboard()->text().contains("250,000"));
     }
 
     void cancelClosesAndReopeningShowsStyling() {
@@ -209,6 +420,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    // Never the user's own settings: CTest gives every run a configuration folder of its own.
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        QStandardPaths::setTestModeEnabled(true);
     AmortivaApp app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     PrefWindowTest test;

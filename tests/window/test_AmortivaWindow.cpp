@@ -73,8 +73,9 @@ private slots:
         QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
         QVERIFY(w->action(code::MCta)->isChecked());
         QVERIFY(!w->action(code::MCau)->isChecked());
+        // The unknown a new document solves for, the payment, is marked as the other choices are.
         for (const auto& u : unknownChoices())
-            QVERIFY(!w->action(u.code)->isChecked());
+            QCOMPARE(w->action(u.code)->isChecked(), u.code == code::SUpa);
         QVERIFY(w->action(code::SMac)->isChecked());
         QVERIFY(w->action(code::COmo)->isChecked());
         QVERIFY(w->action(code::PAmo)->isChecked());
@@ -474,34 +475,6 @@ private slots:
         AmortivaApp::cascadePosition() = QPoint(5000, 5000);
         a->MoveToCascadePosition(false);
         QCOMPARE(a->pos(), QPoint(10, 30));
-    }
-
-    void tilingCountsEveryWindow() {
-        AmortivaWindow* a = newWindow();
-        AmortivaWindow* b = newWindow();
-        // Hidden windows of the application count: the open panel is one.
-        QList<QWidget*> hidden;
-        while (AmortivaApp::applicationWindows().size() < 5)
-            hidden.append(new QWidget);
-        QCOMPARE(AmortivaApp::applicationWindows().size(), 5);
-        AmortivaApp::instance()->TileWindows();
-        QRect area = QGuiApplication::primaryScreen()->geometry();
-        area.setTop(area.top() + 19);
-        area.adjust(4, 4, -6, -6);
-        QVERIFY(area.height() < area.width());
-        const int cellWidth = area.width() / 3, cellHeight = area.height() / 2;
-        QList<AmortivaWindow*> order;
-        for (QWidget* t : AmortivaApp::applicationWindows())
-            if (auto* w = qobject_cast<AmortivaWindow*>(t))
-                order.append(w);
-        QCOMPARE(order.size(), 2);
-        QCOMPARE(order[0]->pos(), QPoint(area.left() + 4, area.top() + 4));
-        QCOMPARE(order[1]->pos(), QPoint(area.left() + 4, area.top() + cellHeight + 4));
-        // The window's minimum size still holds.
-        QCOMPARE(order[0]->size(), QSize(qMax(cellWidth - 11, 715), qMax(cellHeight - 11, 300)));
-        qDeleteAll(hidden);
-        Q_UNUSED(a);
-        Q_UNUSED(b);
     }
 
     void closingAModifiedWindowAsks() {

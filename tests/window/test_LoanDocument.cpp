@@ -538,7 +538,9 @@ private slots:
         QFETCH(QString, reason);
         QVERIFY2(alert->informativeText().contains(reason), qPrintable(alert->informativeText()));
         QCOMPARE(alert->buttons().size(), 1);
-        QCOMPARE(alert->buttons().first()->text(), QString("Ok"));
+        // A problem: the warning icon, and the button as Qt names it.
+        QCOMPARE(alert->icon(), QMessageBox::Warning);
+        QCOMPARE(alert->buttons().first()->text(), QString("OK"));
         QCOMPARE(r->DocumentTitle(), QString("damaged.amortiva"));
         QVERIFY(r->FileRef().isEmpty());
         QCOMPARE(r->state().loan.PV, 0.0);
