@@ -62,7 +62,8 @@ private slots:
         AmortivaWindow* w = mortgage();
         QAction* item = w->action(code::MWch);
         QVERIFY(item);
-        QCOMPARE(item->text(), QStringLiteral("Chart"));
+        // "Chart", with its mnemonic.
+        QCOMPARE(item->text(), QStringLiteral("C&hart"));
         QVERIFY(item->isCheckable());
         QVERIFY(!item->isChecked());
         QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
