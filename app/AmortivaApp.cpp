@@ -120,16 +120,6 @@ AmortivaApp::~AmortivaApp() {
         ::close(m_launchLock);
 }
 
-QList<QWidget*> AmortivaApp::applicationWindows() {
-    QList<QWidget*> windows;
-    for (QWidget* w : topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
-            windows.append(w);
-    }
-    return windows;
-}
-
 QFileDialog* AmortivaApp::OpenPanel() const {
     return m_openPanel.data();
 }

@@ -76,9 +76,6 @@ public:
     // Tiles the document windows side by side over the available screen, each a cell of its own;
     // cascades them when the cells would be smaller than a window may be.
     void TileWindows();
-    // The application's windows, hidden ones included, in creation order; pop-up menus and
-    // tool tips are no windows of their own.
-    static QList<QWidget*> applicationWindows();
     // The cascade position shared by every window and its starting point are the shell's
     // cascadePosition() and kCascadeStart.
 
