@@ -928,11 +928,15 @@ QStringList AmortivaWindow::entryProblems() const {
             text += QStringLiteral(" (%1)").arg(field->Problem());
         problems << text;
     }
+    bool planTold = false;
+    const QString plan = QString::fromStdString(doc_.planProblem());
     for (const amortiva::TextControl* field : planFields(paymentBox_, interestBox_, analysisBox_))
-        if (!field->Problem().isEmpty())
+        if (!field->Problem().isEmpty()) {
             problems << QStringLiteral("\"%1\" (%2)").arg(bareLabel(field), field->Problem());
-    if (const std::string plan = doc_.planProblem(); !plan.empty())
-        problems << QString::fromStdString(plan);
+            planTold = planTold || field->Problem() == plan;
+        }
+    if (!plan.isEmpty() && !planTold)
+        problems << plan;
     return problems;
 }
 
@@ -945,6 +949,29 @@ void AmortivaWindow::updateEntryState() {
                 field = loanBox_->dateField(c);
             field->SetProblem({});
         }
+    // The plan field the engine's reason begins with ("Number Per Level must be ...") carries
+    // the reason too, so the frame shows where to mend it.
+    const QString plan = QString::fromStdString(doc_.planProblem());
+    amortiva::TextControl* named = nullptr;
+    if (!plan.isEmpty())
+        for (amortiva::TextControl* field : planFields(paymentBox_, interestBox_, analysisBox_)) {
+            const QString label = bareLabel(field);
+            if (plan.startsWith(label) && plan.size() > label.size() &&
+                !plan.at(label.size()).isLetterOrNumber()) {
+                named = field;
+                break;
+            }
+        }
+    if (planMarked_ && (planMarked_ != named || planMarkedText_ != plan) &&
+        planMarked_->Problem() == planMarkedText_)
+        planMarked_->SetProblem({});
+    planMarked_ = nullptr;
+    if (named && (named->Problem().isEmpty() || named->Problem() == plan)) {
+        named->SetProblem(plan);
+        planMarked_ = named;
+        planMarkedText_ = plan;
+    }
+
     const bool can = calculable();
     loanBox_->SetCalculateEnabled(can);
     calcNowItem_->setEnabled(can);
@@ -965,8 +992,8 @@ void AmortivaWindow::updateEntryState() {
         for (const amortiva::TextControl* field : fields)
             if (!field->Problem().isEmpty())
                 shown << QStringLiteral("%1: %2").arg(bareLabel(field), field->Problem());
-    if (const std::string plan = doc_.planProblem(); !plan.empty())
-        shown << QString::fromStdString(plan);
+    if (!plan.isEmpty() && !planMarked_)
+        shown << plan;
     entryMessage_->setText(shown.join(u'\n'));
     statusBar()->setVisible(!shown.isEmpty());
 }

@@ -33,6 +33,7 @@ class QMenu;
 class QMessageBox;
 class QStackedWidget;
 namespace amortiva {
+class TextControl;
 class InputTabView;
 class LoanChartView;
 class LoanInputBox;
@@ -246,6 +247,9 @@ private:
     QStackedWidget* scheduleArea_ = nullptr; // the table or the charts
     amortiva::LoanChartView* chartView_ = nullptr;
     QAction* chartItem_ = nullptr;
+    // The plan field the engine's reason for refusing the plans names, marked with that reason.
+    QPointer<amortiva::TextControl> planMarked_;
+    QString planMarkedText_;
 
     QMenu* computeMethodMenu_ = nullptr;
     QMenu* unknownMenu_ = nullptr;
