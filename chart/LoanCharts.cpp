@@ -197,7 +197,8 @@ QChart* makeYearChart(const LoanChartData& data) {
     chart->setObjectName(QStringLiteral("YearChart"));
     chart->setTitle(QString::fromLatin1(charttext::kYearTitle));
     chart->setLocalizeNumbers(false);
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // Beside the bars, which take what height the chart has.
+    chart->legend()->setAlignment(Qt::AlignRight);
 
     auto* series = new QStackedBarSeries;
     series->setObjectName(QStringLiteral("YearSeries"));
@@ -340,7 +341,9 @@ QByteArray loanChartImage(const LoanChartData& data, const QSize& size, ChartIma
         svg.setOutputDevice(&buffer);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(title);
+        // The generator writes the title as it is given: a name with '<' or '&' (a document's
+        // name) would otherwise break the file or put markup into it.
+        svg.setTitle(title.toHtmlEscaped());
         svg.setResolution(96);
         QPainter painter(&svg);
         painter.fillRect(area, colors.background);

@@ -2,6 +2,7 @@
 // titles, the PNG at the asked size, a document's charts, the refused names, sizes and targets,
 // and a chart that cannot be written.
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
@@ -88,6 +89,25 @@ private slots:
         const QByteArray svg = f.readAll();
         QVERIFY(svg.contains("<title>House.amortiva</title>"));
         QVERIFY(svg.contains("viewBox=\"0 0 800 600\""));
+    }
+
+    // A document's name is only text in the SVG, whatever characters it holds.
+    void titleWithMarkupCharactersStaysText() {
+        const QString document = dir_.filePath(QStringLiteral("a&<b>\"x.amortiva"));
+        QCOMPARE(cli(kLoan + QStringList{"--save", document}).status, 0);
+        const QString file = dir_.filePath(QStringLiteral("marked.svg"));
+        const Run r = cli({document, "--chart", file});
+        QVERIFY2(r.status == 0, r.err.constData());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QString title;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"title")
+                title = xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(title, QStringLiteral("a&<b>\"x.amortiva"));
     }
 
     void badRequestsAreRefused_data() {
