@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary argument lists run through amortiva-cli's option parser, checks and
 // computation, the way a shell would hand them over. The bytes are split into arguments at each
 // zero byte. Nothing is written anywhere: every file an option names (-o, --output, --save,
-// --pdf) becomes /dev/null, and the text outputs go to memory.
+// --pdf, --chart) becomes /dev/null, and the text outputs go to memory.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -15,7 +15,8 @@ namespace {
 constexpr std::size_t kMaxArguments = 64;
 
 bool namesAFile(const std::string& option) {
-    return option == "-o" || option == "--output" || option == "--save" || option == "--pdf";
+    return option == "-o" || option == "--output" || option == "--save" || option == "--pdf" ||
+           option == "--chart";
 }
 
 } // namespace
