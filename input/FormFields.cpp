@@ -2,7 +2,6 @@
 #include "input/FormFields.h"
 
 #include <QtGui/QAction>
-#include <QtGui/QActionGroup>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QMenu>
 
@@ -89,16 +88,14 @@ MenuField* makePatternField(QWidget* parent, const QString& name, const QString&
                             std::span<const PatternItem> items) {
     auto* field = new MenuField(name, label, QString::fromLatin1(items.front().label), parent);
     field->SetDivider(divider);
-    // One group only for the radio look of the marks; MarkItem sets them.
-    auto* group = new QActionGroup(field->Menu());
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const PatternItem& item : items) {
         const QString text = QString::fromLatin1(item.label);
-        QAction* added = item.what ? AddMessageItem(field->Menu(), text, Message(item.what))
-                                   : AddMessageItem(field->Menu(), text);
-        added->setCheckable(true);
-        group->addAction(added);
+        if (item.what)
+            AddMessageItem(field->Menu(), text, Message(item.what));
+        else
+            AddMessageItem(field->Menu(), text);
     }
+    MakeRadioItems(field->Menu());
     MarkItem(field->Menu(), field->Menu()->actions().front());
     return field;
 }

@@ -3,6 +3,7 @@
 #include "platform/MenuItems.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtWidgets/QMenu>
 
 #include "platform/Handler.h"
@@ -63,6 +64,16 @@ void PostOnTrigger(QAction* item, QObject* context, std::function<QObject*()> ta
         if (std::optional<Message> message = ItemMessage(item))
             PostMessage(target(), std::move(*message));
     });
+}
+
+void MakeRadioItems(QMenu* menu) {
+    // The group only gives the radio look and keeps one mark; it never unmarks the last one.
+    auto* group = new QActionGroup(menu);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction* item : menu->actions()) {
+        item->setCheckable(true);
+        group->addAction(item);
+    }
 }
 
 void MarkItem(QMenu* menu, QAction* item) {

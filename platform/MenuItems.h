@@ -32,6 +32,10 @@ std::optional<Message> ItemMessage(const QAction* item);
 // handled.
 void PostOnTrigger(QAction* item, QObject* context, std::function<QObject*()> target);
 
+// Makes the items of `menu` radio items: checkable, drawn with a radio mark, at most one marked.
+// Marks still change only where they are set (MarkItem, or the code a message reaches).
+void MakeRadioItems(QMenu* menu);
+
 // Marks `item` and unmarks every other item of `menu`.
 void MarkItem(QMenu* menu, QAction* item);
 // The marked item, or null.

@@ -9,8 +9,8 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -42,9 +42,9 @@
 #include "input/PaymentInputBox.h"
 #include "input/TextControl.h"
 #include "platform/MenuItems.h"
-#include "table/ScheduleModel.h"
 #include "print/PrintLoan.h"
 #include "table/AmortizeTableView.h"
+#include "table/ScheduleModel.h"
 #include "window/ApplicationShell.h"
 #include "window/Help.h"
 #include "window/LoanStatusBox.h"
@@ -75,15 +75,6 @@ QObject* targetObject(Target target, AmortivaWindow* window, QObject* table) {
 std::uint32_t itemCode(const QAction* item) {
     const std::optional<Message> message = amortiva::ItemMessage(item);
     return message ? message->what : 0;
-}
-
-// Makes the items of a choice menu radio items: one mark, shown as a radio mark. Choosing the
-// marked item again leaves it marked (the item's trigger puts a flipped mark back, PostOnTrigger).
-void makeRadioMenu(QMenu* menu) {
-    auto* group = new QActionGroup(menu);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (QAction* item : menu->actions())
-        group->addAction(item);
 }
 
 // A label for a numbered list item: "&1 name" for the first nine, the name as it is (its own
@@ -270,8 +261,8 @@ void AmortivaWindow::SetupMenus() {
     addItem(edit, QStringLiteral("Pr&eferences"), code::MEpr);
 
     QMenu* compute = addMenu(tr("&Compute"), "ComputeMenu");
-    autoCalcItem_ = addItem(compute, QStringLiteral("&Auto Calculate…"), code::MCau, 'U',
-                            Target::Window, true);
+    autoCalcItem_ =
+        addItem(compute, QStringLiteral("&Auto Calculate…"), code::MCau, 'U', Target::Window, true);
     tableCalcItem_ = addItem(compute, QStringLiteral("Amortization &Schedule…"), code::MCta, 'T',
                              Target::Window, true);
     compute->addSeparator();
@@ -295,8 +286,10 @@ void AmortivaWindow::SetupMenus() {
     basisMenu_ = subMenu(compute, QStringLiteral("&Day Count Basis"), "DayCountBasisMenu");
     for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Basis))
         addItem(basisMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
+    // Choosing the marked item again leaves it marked: the item's trigger puts a flipped mark
+    // back (PostOnTrigger).
     for (QMenu* m : {computeMethodMenu_, unknownMenu_, compoundMenu_, paymentMenu_, basisMenu_})
-        makeRadioMenu(m);
+        amortiva::MakeRadioItems(m);
 
     QMenu* window = addMenu(tr("&Window"), "WindowMenu");
     windowMenu_ = window;
