@@ -955,6 +955,9 @@ void AmortivaWindow::updateEntryState() {
                 break;
             }
         }
+    // A series that starts after the last payment is mended at its start.
+    if (!named && plan.startsWith(QStringLiteral("The series starts")))
+        named = paymentBox_->startingPeriod();
     if (planMarked_ && (planMarked_ != named || planMarkedText_ != plan) &&
         planMarked_->Problem() == planMarkedText_)
         planMarked_->SetProblem({});

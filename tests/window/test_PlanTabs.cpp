@@ -204,11 +204,9 @@ private slots:
         QVERIFY(w->statusBar()->isVisible());
         QVERIFY2(w->entryMessage()->text().contains(message),
                  qPrintable(w->entryMessage()->text()));
-        // Told once, and marked at the field it names (all these do).
+        // Told once, and marked at the field it names or, for a late start, at the start.
         QCOMPARE(w->entryMessage()->text().count(message), 1);
-        QVERIFY2(field->Problem().contains(message) ||
-                     message.startsWith(QStringLiteral("The series starts")),
-                 qPrintable(field->Problem()));
+        QVERIFY2(field->Problem().contains(message), qPrintable(field->Problem()));
         QVERIFY(!w->ScheduleIsCurrent());
 
         pasteAndEnter(field, before);
