@@ -6,6 +6,8 @@
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
+#include <sys/stat.h>
+
 #include "CliProcess.h"
 #include "chart/LoanCharts.h"
 
@@ -169,6 +171,28 @@ private slots:
         QVERIFY2(r.err.contains("written all the same: the output " + out.toUtf8()),
                  r.err.constData());
         QVERIFY(QFile::exists(out));
+    }
+
+    // A FIFO is written through, never replaced by a file.
+    void chartIntoAFifoArrivesAndLeavesTheFifo() {
+        const QString fifo = dir_.filePath(QStringLiteral("pipe.svg"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString received = dir_.filePath(QStringLiteral("received.svg"));
+        QProcess reader;
+        reader.setStandardOutputFile(received); // not a pipe of ours, which would fill up
+        reader.start(QStringLiteral("cat"), {fifo});
+        QVERIFY(reader.waitForStarted());
+        const Run r = cli(kLoan + QStringList{"--chart", fifo});
+        QVERIFY2(r.status == 0, r.err.constData());
+        QVERIFY(reader.waitForFinished(60000));
+        QFile got(received);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        const QByteArray svg = got.readAll();
+        QVERIFY(svg.startsWith("<?xml"));
+        QVERIFY(svg.trimmed().endsWith("</svg>"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
     }
 
     void chartReplacesAnEarlierFileWhole() {
