@@ -986,7 +986,9 @@ void AmortivaWindow::updateEntryState() {
     for (QList<amortiva::TextControl*> fields :
          {loanFields, planFields(paymentBox_, interestBox_, analysisBox_)})
         for (const amortiva::TextControl* field : fields)
-            if (!field->Problem().isEmpty())
+            if (field == planMarked_)
+                shown << plan; // the engine's reason names the field itself
+            else if (!field->Problem().isEmpty())
                 shown << QStringLiteral("%1: %2").arg(bareLabel(field), field->Problem());
     if (!plan.isEmpty() && !planMarked_)
         shown << plan;

@@ -206,6 +206,7 @@ private slots:
                  qPrintable(w->entryMessage()->text()));
         // Told once, and marked at the field it names or, for a late start, at the start.
         QCOMPARE(w->entryMessage()->text().count(message), 1);
+        QVERIFY(!w->entryMessage()->text().contains(QStringLiteral("Number Per Level: Number")));
         QVERIFY2(field->Problem().contains(message), qPrintable(field->Problem()));
         QVERIFY(!w->ScheduleIsCurrent());
 
