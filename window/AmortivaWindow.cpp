@@ -899,9 +899,14 @@ QString bareLabel(const amortiva::TextControl* field) {
 bool AmortivaWindow::calculable() const {
     if (!doc_.canCalculate() || !doc_.planProblem().empty())
         return false;
-    for (const amortiva::TextControl* field : planFields(paymentBox_, interestBox_, analysisBox_))
-        if (!field->Problem().isEmpty())
-            return false;
+    // A field that shows a refused entry keeps the loan from being computed even where the
+    // document took its bit back from the value it still holds (a date or the prepaid days
+    // re-checked when the other date changes): the schedule must be of what the fields show.
+    for (QWidget* box : {static_cast<QWidget*>(loanBox_), static_cast<QWidget*>(paymentBox_),
+                         static_cast<QWidget*>(interestBox_), static_cast<QWidget*>(analysisBox_)})
+        for (const amortiva::TextControl* field : box->findChildren<amortiva::TextControl*>())
+            if (!field->Problem().isEmpty())
+                return false;
     return true;
 }
 
@@ -912,10 +917,8 @@ QStringList AmortivaWindow::entryProblems() const {
         const amortiva::TextControl* field = loanBox_->numberField(c);
         if (!field)
             field = loanBox_->dateField(c);
-        if (doc_.LoanCalculateFlag & amortiva::entryBit(c)) {
-            // A refused entry whose bit the document set again (the dates put in order).
+        if ((doc_.LoanCalculateFlag & amortiva::entryBit(c)) && field && field->Problem().isEmpty())
             continue;
-        }
         QString text = QStringLiteral("\"%1\"").arg(bareLabel(field));
         if (field && !field->Problem().isEmpty())
             text += QStringLiteral(" (%1)").arg(field->Problem());
@@ -934,14 +937,19 @@ QStringList AmortivaWindow::entryProblems() const {
 }
 
 void AmortivaWindow::updateEntryState() {
-    // A field whose entry the document took again (dates put back in order) shows no problem.
-    for (std::uint32_t c : {code::LSen, code::PSen, code::PIen})
-        if (doc_.LoanCalculateFlag & amortiva::entryBit(c)) {
-            amortiva::TextControl* field = loanBox_->numberField(c);
-            if (!field)
-                field = loanBox_->dateField(c);
-            field->SetProblem({});
+    // A date or the prepaid days the document took again (the dates put back in order) shows no
+    // problem, as long as the field shows an entry and not refused text.
+    for (std::uint32_t c : {code::LSen, code::PSen, code::PIen}) {
+        if (!(doc_.LoanCalculateFlag & amortiva::entryBit(c)))
+            continue;
+        if (amortiva::DateInputControl* date = loanBox_->dateField(c)) {
+            if (date->GetValue() == amortiva::DateStatus::Ok)
+                date->SetProblem({});
+        } else if (amortiva::NumberInputControl* number = loanBox_->numberField(c);
+                   number && number->HoldsOnlyANumber()) {
+            number->SetProblem({});
         }
+    }
     // The plan field the engine's reason begins with ("Number Per Level must be ...") carries
     // the reason too, so the frame shows where to mend it.
     const QString plan = QString::fromStdString(doc_.planProblem());

@@ -370,6 +370,27 @@ private slots:
         enter(box->numberOfPayments(), "360");
         QVERIFY(calculate->isEnabled());
         QVERIFY(!calculate->toolTip().contains("waits"));
+
+        // Refused text stays refused when the other date is entered, though the document then
+        // takes back the bit of the value it still holds.
+        enter(box->prepaidDays(), "3");
+        pasteAndEnter(box->prepaidDays(), QStringLiteral("abc"));
+        closeAlerts(w);
+        QVERIFY(!calculate->isEnabled());
+        typeDate(box->paymentStartDate(), CDate(2, 20, 2025).JulianDay());
+        QVERIFY(!box->prepaidDays()->Problem().isEmpty());
+        QVERIFY(!calculate->isEnabled());
+        enter(box->prepaidDays(), "3");
+        QVERIFY(calculate->isEnabled());
+
+        pasteAndEnter(start, QStringLiteral("02/30/2025"));
+        QVERIFY(!calculate->isEnabled());
+        typeDate(box->paymentStartDate(), CDate(2, 25, 2025).JulianDay());
+        QVERIFY(!start->Problem().isEmpty());
+        QVERIFY(!calculate->isEnabled());
+        QVERIFY(calculate->toolTip().contains("Loan Start Date"));
+        typeDate(start, CDate(1, 15, 2025).JulianDay());
+        QVERIFY(calculate->isEnabled());
     }
 };
 
