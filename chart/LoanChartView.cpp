@@ -80,6 +80,7 @@ void LoanChartView::rebuild() {
         QChart* old = view->chart();
         view->setChart(chart); // the view owns the new chart and lets the old one go
         delete old;
+        view->setRenderHint(QPainter::Antialiasing, view == balanceView_ || !yearBarsTouch(data_));
     }
     applyColors();
 }

@@ -29,6 +29,8 @@ namespace {
 
 // About this many labelled years fit under a chart; more years label every k-th.
 constexpr int kYearLabels = 12;
+// Bars are parted by an edge up to this many years; more touch.
+constexpr std::size_t kEdgedBars = 120;
 // The balance chart's share of the height when both are drawn one above the other.
 constexpr double kBalanceShare = 0.55;
 
@@ -98,6 +100,10 @@ QLineSeries* lineSeries(const char* name, const QString& title, const std::vecto
 }
 
 } // namespace
+
+bool yearBarsTouch(const LoanChartData& data) {
+    return data.years.size() > kEdgedBars;
+}
 
 ChartColors ChartColors::fromPalette(const QPalette& palette) {
     ChartColors c;
@@ -219,7 +225,8 @@ QChart* makeYearChart(const LoanChartData& data) {
     principal->append(principals);
     series->append(interest);
     series->append(principal);
-    series->setBarWidth(0.8);
+    // Bars of many years touch, so that those narrower than a pixel add up to solid colour.
+    series->setBarWidth(yearBarsTouch(data) ? 1.0 : 0.8);
     chart->addSeries(series);
 
     auto* years = new QCategoryAxis;
@@ -273,7 +280,12 @@ void applyChartColors(QChart* chart, const ChartColors& colors) {
             for (QBarSet* set : bars->barSets()) {
                 set->setColor(set->label() == QLatin1String("Interest") ? colors.interest
                                                                         : colors.principal);
-                set->setBorderColor(colors.background);
+                // A thin edge in the background's colour parts the bars; bars of a long
+                // schedule, a pixel wide or less, would be all edge and vanish.
+                if (std::size_t(set->count()) <= kEdgedBars)
+                    set->setBorderColor(colors.background);
+                else
+                    set->setPen(Qt::NoPen);
                 set->setLabelColor(colors.text);
             }
         }
@@ -321,12 +333,18 @@ void renderLoanCharts(QPainter& painter, const QRectF& target, const QSizeF& lay
     for (QChart* chart : {balance, years})
         if (chart->layout())
             chart->layout()->activate();
-    const QRectF source(0, 0, width, height);
-    scene.setSceneRect(source);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, target, source, Qt::IgnoreAspectRatio);
-    painter.restore();
+    scene.setSceneRect(QRectF(0, 0, width, height));
+    // Each chart onto its part of the target.
+    const double sx = target.width() / width, sy = target.height() / height;
+    for (QChart* chart : {balance, years}) {
+        const QRectF source = chart->geometry();
+        const QRectF part(target.left() + source.left() * sx, target.top() + source.top() * sy,
+                          source.width() * sx, source.height() * sy);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, chart == balance || !yearBarsTouch(data));
+        scene.render(&painter, part, source, Qt::IgnoreAspectRatio);
+        painter.restore();
+    }
 }
 
 QByteArray loanChartImage(const LoanChartData& data, const QSize& size, ChartImageFormat format,

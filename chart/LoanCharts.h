@@ -51,6 +51,9 @@ QChart* makeBalanceChart(const LoanChartData& data, int columns);
 // The year chart of `data`: a stacked bar series ("YearSeries") with the sets "Interest" and
 // "Principal", one bar per year row. The caller owns the chart.
 QChart* makeYearChart(const LoanChartData& data);
+// True when the year chart's bars touch (a schedule of many years): drawn without antialiasing,
+// bars narrower than a pixel then add up to solid colour instead of fading out.
+bool yearBarsTouch(const LoanChartData& data);
 // Colours a chart made above, its series, axes and legend.
 void applyChartColors(QChart* chart, const ChartColors& colors);
 

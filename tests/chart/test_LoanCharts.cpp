@@ -8,6 +8,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
+#include <QtGui/QImage>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -222,6 +223,42 @@ private slots:
             for (const ChartPoint& p : {in.front(), in.back(), *low, *high})
                 QVERIFY2(keptHas(p), qPrintable(QStringLiteral("column %1").arg(c)));
         }
+    }
+
+    // Bars of a schedule of many years, narrower than a pixel, are still drawn in their colours.
+    void barsOfManyYearsStayVisible_data() {
+        QTest::addColumn<int>("years");
+        QTest::newRow("30 years") << 30;
+        QTest::newRow("2000 years") << 2000;
+    }
+    void barsOfManyYearsStayVisible() {
+        QFETCH(int, years);
+        LoanChartData data;
+        for (int y = 0; y < years; ++y) {
+            const double date = CDate(12, 1, 1000 + y).JulianDay();
+            data.balance.push_back({date, 100000.0 * (years - y) / years});
+            data.years.push_back({1000 + y, date, 5000, 5000});
+        }
+        QImage image;
+        QVERIFY(image.loadFromData(
+            loanChartImage(data, QSize(800, 600), ChartImageFormat::Png, QStringLiteral("t")),
+            "PNG"));
+        const ChartColors colors = ChartColors::paper();
+        auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) <
+                   120;
+        };
+        int interest = 0, principal = 0;
+        for (int y = image.height() / 2; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                interest += near(c, colors.interest);
+                principal += near(c, colors.principal);
+            }
+        // The bars fill much of the lower chart's plot, half of each colour.
+        QVERIFY2(interest > 20000, qPrintable(QString::number(interest)));
+        QVERIFY2(principal > 20000, qPrintable(QString::number(principal)));
     }
 
     void viewFollowsThePalette() {
