@@ -371,6 +371,14 @@ void ColumnListView::applyColumnShown(CLVColumn& column, bool shown) {
     layOutSections();
 }
 
+void ColumnListView::SetDimmed(bool dimmed) {
+    model_->setDimmed(dimmed);
+}
+
+bool ColumnListView::IsDimmed() const {
+    return model_->dimmed();
+}
+
 void ColumnListView::SetWidestRow(const AmorTableItem& row) {
     widestRow_ = row;
     fitColumnsToFont();

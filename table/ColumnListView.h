@@ -101,6 +101,9 @@ public:
     void AddList(std::vector<AmorTableItem>* rows);
     // Icons for column 1: super items and other rows. Null icons draw nothing.
     void SetIcons(const QIcon& superItemIcon, const QIcon& itemIcon);
+    // Rows drawn in paler colours, for figures that no longer stand for what they were made from.
+    void SetDimmed(bool dimmed);
+    bool IsDimmed() const;
     // The row whose cells are the widest each column shows, which sizes the columns that follow
     // the font.
     void SetWidestRow(const AmorTableItem& row);

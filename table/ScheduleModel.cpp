@@ -37,6 +37,22 @@ void ScheduleModel::appendColumn(const QString& label) {
     endInsertColumns();
 }
 
+void ScheduleModel::setDimmed(bool dimmed) {
+    if (dimmed == dimmed_)
+        return;
+    dimmed_ = dimmed;
+    if (tops_.empty())
+        return;
+    const QList<int> roles{Qt::ForegroundRole};
+    const int last = columnCount() - 1;
+    emit dataChanged(index(0, 0), index(int(tops_.size()) - 1, last), roles);
+    for (std::size_t p = 0; p < tops_.size(); ++p) {
+        const QModelIndex top = index(int(p), 0);
+        if (const int n = rowCount(top))
+            emit dataChanged(index(0, 0, top), index(n - 1, last, top), roles);
+    }
+}
+
 void ScheduleModel::setIcons(const QIcon& superItemIcon, const QIcon& itemIcon) {
     superItemIcon_ = superItemIcon;
     itemIcon_ = itemIcon;
@@ -332,11 +348,17 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         const QString marks = markText(row.marks);
         return marks.isEmpty() ? QVariant() : QVariant(marks);
     }
-    case Qt::ForegroundRole:
-        if (row.superItem)
-            return QColor(49, 61, 225);
+    case Qt::ForegroundRole: {
         // A balance that grows reads apart from the others.
-        return (row.marks & kNegativeAmortization) ? QColor(170, 0, 0) : QColor(Qt::black);
+        const QColor colour = row.superItem                         ? QColor(49, 61, 225)
+                              : (row.marks & kNegativeAmortization) ? QColor(170, 0, 0)
+                                                                    : QColor(Qt::black);
+        if (!dimmed_)
+            return colour;
+        auto towardWhite = [](int c) { return c + (255 - c) * 11 / 20; };
+        return QColor(towardWhite(colour.red()), towardWhite(colour.green()),
+                      towardWhite(colour.blue()));
+    }
     case Qt::BackgroundRole:
         return QColor(Qt::white);
     default:

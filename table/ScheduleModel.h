@@ -43,6 +43,10 @@ public:
     // mark letters in kRateColumn; empty for any other.
     QString cellText(const AmorTableItem& row, int column) const;
 
+    // Text colours halfway to the background, for rows that no longer stand for their inputs.
+    void setDimmed(bool dimmed);
+    bool dimmed() const { return dimmed_; }
+
     // Columns are appended; the header label may be empty.
     void appendColumn(const QString& label);
     void setIcons(const QIcon& superItemIcon, const QIcon& itemIcon);
@@ -105,6 +109,7 @@ private:
     bool ascending_ = true;
     bool groupThousands_ = false;
     QStringList labels_;
+    bool dimmed_ = false;
     QIcon superItemIcon_;
     QIcon itemIcon_;
 

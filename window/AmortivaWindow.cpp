@@ -30,6 +30,7 @@
 #include "chart/ChartData.h"
 #include "chart/LoanChartView.h"
 #include "codes/CommandCodes.h"
+#include "document/LoanDocumentFile.h"
 #include "input/AnalysisInputBox.h"
 #include "input/ContactInputBox.h"
 #include "input/DateInputControl.h"
@@ -516,8 +517,15 @@ void AmortivaWindow::InitTabView() {
 
     tabView_ = new amortiva::InputTabView(QStringLiteral("amortiva_view"), backView_);
     statusBox_ = new LoanStatusBox(backView_);
+    // Shown while the summary and the schedule are of entries that have changed since.
+    outdatedNote_ = new QLabel(backView_);
+    outdatedNote_->setObjectName(QStringLiteral("OutdatedNote"));
+    outdatedNote_->setWordWrap(true);
+    outdatedNote_->setContentsMargins(5, 1, 5, 1);
+    outdatedNote_->hide();
     back->addWidget(tabView_);
     back->addWidget(statusBox_);
+    back->addWidget(outdatedNote_);
     column->addWidget(backView_);
 
     loanBox_ = tabView_->loanBox();
@@ -622,6 +630,7 @@ void AmortivaWindow::MessageReceived(Message& message) {
         (this->*handle)(message);
     else
         Handler::MessageReceived(message);
+    showWhetherResultsAreCurrent();
 }
 
 bool AmortivaWindow::changesDocument(std::uint32_t what) {
@@ -1186,8 +1195,9 @@ void AmortivaWindow::UpdateSolveFor(const std::optional<amortiva::SolvedValue>& 
 }
 
 void AmortivaWindow::setScheduleCurrent(bool current) {
+    // Whether the charts, the summary and the schedule look current follows what they were
+    // computed from (showWhetherResultsAreCurrent).
     scheduleCurrent_ = current;
-    chartView_->setStale(!current);
 }
 
 void AmortivaWindow::ShowCharts(bool charts) {
@@ -1217,12 +1227,56 @@ bool AmortivaWindow::Amortize(bool fill) {
         amortiva::loanChartData(values, result.annualRates, doc_.Payments, doc_.Rates));
 
     setScheduleCurrent(result.status == amortiva::SolveStatus::Solved);
+    // What the summary and the rows now show is of these entries, or nothing when they failed.
+    if (scheduleCurrent_)
+        resultInputs_ = currentInputs();
+    else
+        resultInputs_.reset();
+    showWhetherResultsAreCurrent();
     if (!scheduleCurrent_) {
         // The unknown shows no made-up value.
         loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
         showAlert(QStringLiteral("SolveAlert"), QString::fromStdString(result.message));
     }
     return scheduleCurrent_;
+}
+
+amortiva::Message AmortivaWindow::currentInputs() const {
+    // Everything a calculation takes; the two switches only say when it runs and what it fills.
+    DocumentState inputs = doc_;
+    inputs.AutoCalculate = false;
+    inputs.TableCalculate = true;
+    return amortiva::documentMessage(inputs, amortiva::DocumentLayout());
+}
+
+void AmortivaWindow::showWhetherResultsAreCurrent() {
+    const bool outdated = resultsOutdated_ = resultInputs_ && !(*resultInputs_ == currentInputs());
+    if (outdated) {
+        // Which way back there is.
+        outdatedNote_->setText(
+            doc_.canCalculate()
+                ? tr("The figures shown are of the entries before the last change: Calculate "
+                     "brings them up to date.")
+                : tr("The figures shown are of the entries before the last change; they can be "
+                     "calculated again once every entry holds an acceptable value."));
+    }
+    outdatedNote_->setVisible(outdated);
+    auto dim = [](QWidget* view, bool dimmed) {
+        const QPalette standard = QApplication::palette(view);
+        QPalette colours = view->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            colours.setColor(group, QPalette::Text,
+                             standard.color(dimmed ? QPalette::Disabled : group, QPalette::Text));
+        if (colours != view->palette())
+            view->setPalette(colours);
+    };
+    dim(loanBox_->infoView(), outdated);
+    // The solved value is a result as well; the fields typed into are not.
+    for (amortiva::NumberInputControl* field :
+         loanBox_->findChildren<amortiva::NumberInputControl*>())
+        dim(field->lineEdit(), outdated && field->lineEdit()->isReadOnly());
+    table_->SetDimmed(outdated);
+    chartView_->setStale(outdated);
 }
 
 bool AmortivaWindow::commitTypedEntry() {

@@ -75,6 +75,9 @@ public:
     enum class ScheduleState { Current, Recomputed, Refused };
     ScheduleState EnsureCurrentSchedule(const QString& command);
     bool ScheduleIsCurrent() const { return scheduleCurrent_; }
+    // Whether the summary and the schedule shown are of entries that have changed since they
+    // were calculated: they are then dimmed under a note that says so (OutdatedNote).
+    bool ResultsOutdated() const { return resultsOutdated_; }
     void DeleteAmortizationItems(long from);
     void Arrange(std::int32_t mode);
     void MoveToCascadePosition(bool restart);
@@ -212,6 +215,11 @@ private:
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);
     // Whether the rows, summary and charts are those of the present entries.
     void setScheduleCurrent(bool current);
+    // The entries and settings a calculation takes, in the form a document keeps them.
+    amortiva::Message currentInputs() const;
+    // Dims the summary and the schedule, under a note, while they are of other entries than the
+    // present ones; shows them plainly again once they are calculated from these.
+    void showWhetherResultsAreCurrent();
 
     amortiva::DocumentState doc_;
     std::uint64_t creationNumber_ = 0;
@@ -230,6 +238,10 @@ private:
     QFileDialog* savePanel_ = nullptr;
     QPointer<QMessageBox> savePrompt_; // the one save prompt of the window, while it shows
     bool scheduleCurrent_ = false;     // the rows and summary are those of the present entries
+    // The inputs of the summary and rows shown; none before a calculation or after a failed one.
+    std::optional<amortiva::Message> resultInputs_;
+    bool resultsOutdated_ = false;
+    QLabel* outdatedNote_ = nullptr;
     QString documentTitle_;
     bool replayingSettings_ = false; // UpdateStatusBar brings the menus in line; no change
 

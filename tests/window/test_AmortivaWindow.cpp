@@ -6,6 +6,7 @@
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -447,6 +448,117 @@ private slots:
         QTRY_VERIFY(w->LoanModified());
         QVERIFY(w->ScheduleRows().empty());
         QVERIFY(w->action(code::MCau)->isChecked());
+    }
+
+    // After a calculation, any change to what it took dims the summary and the schedule under a
+    // note, until they are calculated again; a change that changes nothing leaves them plain.
+    void resultsOfChangedEntriesAreDimmedUntilCalculated_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("outdated");
+        QTest::addColumn<bool>("calculable");
+        QTest::newRow("amount") << "amount" << true << true;
+        QTest::newRow("rate") << "rate" << true << true;
+        QTest::newRow("payment start") << "date" << true << true;
+        QTest::newRow("method") << "method" << true << true;
+        QTest::newRow("unknown") << "unknown" << true << true;
+        QTest::newRow("amount refused") << "refused" << true << false;
+        QTest::newRow("same amount again") << "same" << false << true;
+        QTest::newRow("table switch") << "table" << false << true;
+    }
+    void resultsOfChangedEntriesAreDimmedUntilCalculated() {
+        QFETCH(QString, change);
+        QFETCH(bool, outdated);
+        QFETCH(bool, calculable);
+        AmortivaWindow* w = mortgage();
+        auto* note = w->findChild<QLabel*>("OutdatedNote");
+        QVERIFY(note);
+        QPlainTextEdit* summary = w->loanBox()->infoView();
+        const QColor plainText = summary->palette().color(QPalette::Text);
+        const QAbstractItemModel* rows = w->table()->model();
+        auto paymentColour = [rows] {
+            return rows->index(0, 6, rows->index(0, 0)).data(Qt::ForegroundRole).value<QColor>();
+        };
+        auto verifyPlain = [&] {
+            QVERIFY(!w->ResultsOutdated());
+            QVERIFY(!note->isVisible());
+            QVERIFY(!w->table()->IsDimmed());
+            QVERIFY(qGray(paymentColour().rgb()) < 80); // black, or red for a growing balance
+            QCOMPARE(summary->palette().color(QPalette::Text), plainText);
+            for (NumberInputControl* field : w->loanBox()->findChildren<NumberInputControl*>())
+                QCOMPARE(field->lineEdit()->palette().color(QPalette::Text), plainText);
+        };
+        // Nothing calculated yet: nothing to call old.
+        QVERIFY(!w->ResultsOutdated());
+        choose(w, code::MCca);
+        verifyPlain();
+
+        LoanInputBox* box = w->loanBox();
+        if (change == "amount")
+            enter(box->loanBalance(), "120000");
+        else if (change == "rate")
+            enter(box->annualRate(), "6.25");
+        else if (change == "date")
+            typeDate(box->paymentStartDate(), CDate(6, 1, 2030).JulianDay());
+        else if (change == "method")
+            choose(w, code::SM78);
+        else if (change == "unknown")
+            choose(w, code::SUpp);
+        else if (change == "refused")
+            enter(box->loanBalance(), "0");
+        else if (change == "same")
+            enter(box->loanBalance(), "100000");
+        else
+            choose(w, code::MCta);
+        for (const QMessageBox* alert : w->findChildren<QMessageBox*>())
+            const_cast<QMessageBox*>(alert)->close();
+        settle();
+        if (!outdated) {
+            verifyPlain();
+            return;
+        }
+        QVERIFY(w->ResultsOutdated());
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().contains("before the last change"));
+        QCOMPARE(note->text().contains("Calculate brings them up to date"), calculable);
+        QVERIFY(w->table()->IsDimmed());
+        QVERIFY(qGray(paymentColour().rgb()) > 100);
+        QVERIFY(summary->palette().color(QPalette::Text) != plainText);
+        // The solved value with them; the entries stay as they are.
+        for (NumberInputControl* field : w->loanBox()->findChildren<NumberInputControl*>())
+            QCOMPARE(field->lineEdit()->palette().color(QPalette::Text) != plainText,
+                     field->lineEdit()->isReadOnly());
+        // The rows and the summary still show what they showed.
+        QVERIFY(w->ScheduleItemCount() > 360);
+
+        if (!calculable)
+            enter(box->loanBalance(), "100000");
+        if (w->ResultsOutdated())
+            choose(w, code::MCca);
+        if (change == "unknown") {
+            // Solved for the term, and shown as current again.
+            QCOMPARE(box->numberOfPayments()->Text().trimmed(), QString("360"));
+        }
+        verifyPlain();
+    }
+
+    void autoCalculateKeepsResultsCurrent() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCau);
+        choose(w, code::MCca);
+        enter(w->loanBox()->loanBalance(), "150000");
+        QVERIFY(!w->ResultsOutdated());
+        QCOMPARE(w->ScheduleLoan().PV, 150000.0);
+        // An entry the calculation cannot take leaves the last results, marked as old.
+        enter(w->loanBox()->numberOfPayments(), "0");
+        for (QMessageBox* alert : w->findChildren<QMessageBox*>())
+            alert->close();
+        QVERIFY(w->ResultsOutdated());
+        QVERIFY(w->findChild<QLabel*>("OutdatedNote")->isVisible());
+        enter(w->loanBox()->numberOfPayments(), "240");
+        QVERIFY(!w->ResultsOutdated());
+        QCOMPARE(w->ScheduleLoan().TotalPayPeriods, 240);
+        QVERIFY(!w->findChild<QLabel*>("OutdatedNote")->isVisible());
+        w->state().AutoCalculate = false;
     }
 
     void untitledNumbersAreNeverReused() {
