@@ -1,5 +1,6 @@
 // AmortivaWindow: the window of one loan document: its menus, the input tabs, the status box
-// and the schedule table, and the one dispatcher for every command that reaches it.
+// and the schedule table (or in its place the charts), and the one dispatcher for every command
+// that reaches it.
 //
 // How an entry reaches the table: the user types a loan amount and presses Enter. The number
 // field posts 'LBen' (with "source" = the field) to the Loan tab, whose handler passes it up to
@@ -7,8 +8,8 @@
 // DocumentState's entry procedure, which sets the validity bit and the loan's amount. With
 // automatic calculation on and all nine bits set, Amortize runs the shared driver
 // (amortizeLoan): the loan is solved and amortized, the solved value goes back to the Loan tab
-// as an 'UP..' message, the summary is rewritten, and the table is refilled with the new rows,
-// each year row expanded or collapsed as the table's latch says.
+// as an 'UP..' message, the summary is rewritten, the table is refilled with the new rows, each
+// year row expanded or collapsed as the table's latch says, and the charts get the rows' figures.
 #pragma once
 
 #include <QtCore/QList>
