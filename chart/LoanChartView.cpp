@@ -6,7 +6,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
@@ -19,12 +18,6 @@ LoanChartView::LoanChartView(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    staleLine_ = new QLabel(
-        tr("The charts show the last calculation; the entries have changed since."), this);
-    staleLine_->setObjectName(QStringLiteral("ChartStaleLine"));
-    staleLine_->setContentsMargins(6, 2, 6, 2);
-    staleLine_->hide();
-    column->addWidget(staleLine_);
     for (QChartView** view : {&balanceView_, &yearView_}) {
         *view = new QChartView(this);
         (*view)->setRenderHint(QPainter::Antialiasing);
@@ -43,7 +36,6 @@ LoanChartView::LoanChartView(QWidget* parent) : QWidget(parent) {
 void LoanChartView::setData(LoanChartData data) {
     data_ = std::move(data);
     dirty_ = true;
-    staleLine_->setVisible(stale_ && !data_.empty());
     if (isVisible())
         rebuild();
 }
@@ -52,7 +44,6 @@ void LoanChartView::setStale(bool stale) {
     if (stale == stale_)
         return;
     stale_ = stale;
-    staleLine_->setVisible(stale && !data_.empty());
     applyColors();
 }
 
@@ -87,9 +78,6 @@ void LoanChartView::rebuild() {
 
 void LoanChartView::applyColors() {
     const ChartColors colors = ChartColors::fromPalette(palette());
-    QPalette line = staleLine_->palette();
-    line.setColor(QPalette::WindowText, colors.text);
-    staleLine_->setPalette(line);
     for (QChartView* view : {balanceView_, yearView_}) {
         if (view->chart())
             applyChartColors(view->chart(), stale_ ? colors.faded() : colors);

@@ -9,7 +9,6 @@
 
 #include "chart/ChartData.h"
 
-class QLabel;
 QT_BEGIN_NAMESPACE
 class QChart;
 class QChartView;
@@ -25,7 +24,7 @@ public:
     // The figures of the last calculation; the charts are rebuilt from them.
     void setData(LoanChartData data);
     const LoanChartData& data() const { return data_; }
-    // Results of earlier entries: the charts fade and, when they show a schedule, a line says so.
+    // Results of earlier entries: the charts fade (the window's note says why, as for the table).
     void setStale(bool stale);
     bool isStale() const { return stale_; }
 
@@ -49,7 +48,6 @@ private:
     LoanChartData data_;
     bool dirty_ = true;
     bool stale_ = false;
-    QLabel* staleLine_ = nullptr;
     QChartView* balanceView_ = nullptr;
     QChartView* yearView_ = nullptr;
 };

@@ -11,7 +11,6 @@
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QToolTip>
 
 #include <cmath>
@@ -285,7 +284,7 @@ private slots:
         QCOMPARE(view.yearChart()->backgroundBrush().color(), QColor(Qt::white));
     }
 
-    void staleResultsFadeWithALine() {
+    void staleResultsFade() {
         LoanChartView view;
         view.resize(800, 600);
         view.setData(solved(120, 12).data());
@@ -293,14 +292,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto* line = named<QLineSeries>(view.balanceChart(), "BalanceSeries");
         const QColor fresh = line->pen().color();
-        auto* staleLine = view.findChild<QLabel*>(QStringLiteral("ChartStaleLine"));
-        QVERIFY(staleLine && !staleLine->isVisible());
+        const QColor title = view.yearChart()->titleBrush().color();
         view.setStale(true);
-        QVERIFY(staleLine->isVisible());
+        QVERIFY(view.isStale());
         QVERIFY(line->pen().color() != fresh);
+        QVERIFY(view.yearChart()->titleBrush().color() != title);
+        // Charts built while stale fade too.
+        view.setData(solved(24, 12).data());
+        QVERIFY(named<QLineSeries>(view.balanceChart(), "BalanceSeries")->pen().color() != fresh);
         view.setStale(false);
-        QVERIFY(!staleLine->isVisible());
-        QCOMPARE(line->pen().color(), fresh);
+        QCOMPARE(named<QLineSeries>(view.balanceChart(), "BalanceSeries")->pen().color(), fresh);
+        QCOMPARE(view.yearChart()->titleBrush().color(), title);
     }
 
     // The charts are built only once they are shown, from the figures handed over last.

@@ -137,23 +137,28 @@ private slots:
         QCOMPARE(balanceSeries(w)->count(), 0);
     }
 
-    void staleChartsSayTheyAreOld() {
+    // The charts follow the table's rule: after a change they fade under the window's one note.
+    void staleChartsFadeUnderTheWindowsNote() {
         AmortivaWindow* w = mortgage();
         choose(w, code::MCca);
         choose(w, code::MWch);
-        auto* line = w->chartView()->findChild<QLabel*>(QStringLiteral("ChartStaleLine"));
-        QVERIFY(line);
+        auto* note = w->findChild<QLabel*>(QStringLiteral("OutdatedNote"));
+        QVERIFY(note);
         QVERIFY(!w->chartView()->isStale());
-        QVERIFY(!line->isVisible());
+        QVERIFY(!note->isVisible());
         enter(w->loanBox()->annualRate(), "8");
         QVERIFY(!w->ScheduleIsCurrent());
         QVERIFY(w->chartView()->isStale());
-        QVERIFY(line->isVisible());
+        QVERIFY(note->isVisible());
+        // The note stands above the charts, once: the charts have no line of their own.
+        QVERIFY(note->mapTo(w, QPoint(0, note->height())).y() <=
+                w->chartView()->mapTo(w, QPoint(0, 0)).y());
+        QVERIFY(w->chartView()->findChildren<QLabel*>().isEmpty());
         // They still show the rows the table shows.
         QCOMPARE(w->chartView()->data().balance.size(), paymentRows(w));
         choose(w, code::MCca);
         QVERIFY(!w->chartView()->isStale());
-        QVERIFY(!line->isVisible());
+        QVERIFY(!note->isVisible());
     }
 
     void chartsGrowWithTheWindow() {
