@@ -251,8 +251,9 @@ QWidget* PrefWindow::scheduleFieldsPage() {
     auto* column = new QVBoxLayout(page);
     separators_ = new QCheckBox(QStringLiteral("Amounts show &thousands separators"), page);
     separators_->setObjectName(QStringLiteral("ThousandsSeparators"));
-    auto* note = new QLabel(QStringLiteral("On screen only: exported and copied schedules, "
-                                           "reports and documents keep their figures as they are."),
+    auto* note = new QLabel(QStringLiteral("In the schedule and the summary, on screen only: "
+                                           "exported and copied schedules, reports and documents "
+                                           "keep their figures as they are."),
                             page);
     note->setWordWrap(true);
     column->addWidget(separators_);

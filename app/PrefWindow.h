@@ -1,10 +1,10 @@
 // The preferences window: an outline of four groups and eight panels on the left, the box of the
 // selected panel under the panel's name on the right, and four buttons along the bottom.
 // "Input Settings" holds the settings a new document starts with, "Styling" the schedule table's
-// font, "Schedule Fields" whether its amounts show thousands separators; the other panels have
-// nothing to set yet. "Save" stores what the panels show and closes, "Cancel" closes without
-// storing, "Revert Panel" puts the shown panel back to what is stored, "Factory Settings" puts
-// every panel to the program's own settings (stored only on "Save").
+// font, "Schedule Fields" whether its and the summary's amounts show thousands separators; the
+// other panels have nothing to set yet. "Save" stores what the panels show and closes, "Cancel"
+// closes without storing, "Revert Panel" puts the shown panel back to what is stored, "Factory
+// Settings" puts every panel to the program's own settings (stored only on "Save").
 #pragma once
 
 #include <QtCore/QRect>

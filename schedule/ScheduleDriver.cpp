@@ -96,6 +96,46 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
     return text;
 }
 
+std::string groupedSummaryText(const std::string& text) {
+    static constexpr std::string_view kAmountLabels[] = {
+        "Points paid:",    "Prepaid interest:", "Amount financed:", "Total payments:",
+        "Total interest:", "Highest payment:",  "Lowest payment:"};
+    std::string out;
+    out.reserve(text.size() + 32);
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + begin, end - begin);
+        bool amount = false;
+        for (std::string_view label : kAmountLabels)
+            amount = amount || line.substr(0, label.size()) == label;
+        const std::size_t colon = line.find(':');
+        const std::size_t value = line.find_first_not_of(' ', colon + 1);
+        if (amount && value != std::string_view::npos) {
+            std::size_t valueEnd = line.find(' ', value);
+            if (valueEnd == std::string_view::npos)
+                valueEnd = line.size();
+            const std::string grouped = groupedAmount(line.substr(value, valueEnd - value));
+            // The padding after the figure gives way to the commas, so the line keeps its width.
+            std::string_view rest = line.substr(valueEnd);
+            const std::size_t added = grouped.size() - (valueEnd - value);
+            rest.remove_prefix(std::min({added, rest.size(), rest.find_first_not_of(' ')}));
+            out.append(line.substr(0, value));
+            out.append(grouped);
+            out.append(rest);
+        } else {
+            out.append(line);
+        }
+        if (end == text.size())
+            break;
+        out.push_back('\n');
+        begin = end + 1;
+    }
+    return out;
+}
+
 std::optional<SolvedValue> solvedValue(const loan& l) {
     SolvedValue v;
     switch (std::int32_t(l.SFlag)) {

@@ -100,6 +100,10 @@ struct SummaryFigures {
 // stands in for an ending date of 0; an unknown figure leaves its line with the label alone. Never
 // longer than 795 bytes.
 std::string summaryText(const SummaryFigures& figures, const CDate& today);
+// A summary text with a ',' between each three digits of its amounts (points, prepaid interest,
+// amount financed, totals, highest and lowest payment), for the screen only; rates, dates and
+// counts stay as they are.
+std::string groupedSummaryText(const std::string& text);
 
 // The solved unknown as the update message to the Loan tab carries it.
 struct SolvedValue {

@@ -159,7 +159,18 @@ void AmortivaWindow::ApplyDisplayPreferences() {
         QEvent fontChange(QEvent::FontChange);
         QCoreApplication::sendEvent(table_, &fontChange);
         table_->viewport()->update();
+        showSummary();
     }
+}
+
+void AmortivaWindow::showSummary() {
+    // The Loan tab keeps the summary's exact text; the separators are for the screen only.
+    const auto* model = qobject_cast<amortiva::ScheduleModel*>(table_->model());
+    const std::string& exact = loanBox_->InfoText();
+    const QString shown = QString::fromStdString(
+        model && model->groupThousands() ? amortiva::groupedSummaryText(exact) : exact);
+    if (loanBox_->infoView()->toPlainText() != shown)
+        loanBox_->infoView()->setPlainText(shown);
 }
 
 QList<AmortivaWindow*> AmortivaWindow::OpenWindows() {
@@ -1214,6 +1225,7 @@ bool AmortivaWindow::Amortize(bool fill) {
     amortiva::AmortizeResult result = doc_.amortize(fill, table_->DriverLatch(), &values);
     UpdateSolveFor(result.solved);
     loanBox_->SetInfoText(result.summary);
+    showSummary();
 
     table_->MakeEmpty();
     DeleteAmortizationItems(0);

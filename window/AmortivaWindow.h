@@ -178,6 +178,8 @@ private:
     void markUnknown();
     // Starts a new document from the stored preferences.
     void applyNewDocumentPreferences();
+    // Shows the Loan tab's summary, with thousands separators when the preferences ask for them.
+    void showSummary();
     void InitTabView();
     void InitTableView();
     // Whether every entry of every tab is acceptable and the plans fit the loan.

@@ -11,6 +11,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFontComboBox>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
@@ -392,6 +393,13 @@ private slots:
         QVERIFY2(QGuiApplication::clipboard()->text().contains("250000.000"),
                  qPrintable(QGuiApplication::clipboard()->text()));
         QVERIFY(!QGuiApplication::clipboard()->text().contains("250,000"));
+        // The summary shows them too; the text the Loan tab keeps is the exact one.
+        QVERIFY2(d->loanBox()->infoView()->toPlainText().contains("Amount financed:   250,000.000"),
+                 qPrintable(d->loanBox()->infoView()->toPlainText()));
+        QVERIFY(d->loanBox()->InfoText().find("250000.000") != std::string::npos);
+        // Recalculated, the figures keep their separators.
+        windowtest::choose(d, amortiva::code::MCca);
+        QVERIFY(d->loanBox()->infoView()->toPlainText().contains("250,000.000"));
     }
 
     void cancelClosesAndReopeningShowsStyling() {

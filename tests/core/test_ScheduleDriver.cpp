@@ -219,6 +219,30 @@ TEST(SummaryText, RatesInPercentAndTheEndingDate) {
     EXPECT_NE(text.find("Total days:        3653    "), std::string::npos);
 }
 
+TEST(SummaryText, GroupedShowsSeparatorsInTheAmountsOnly) {
+    SummaryFigures f;
+    f.pointsPaid = 2500;
+    f.amountFinanced = 247500;
+    f.totalPayments = 1234567.891;
+    f.totalInterest = 987;
+    f.effAnRate = 12.5; // 1250 %: a rate, not an amount
+    f.endingDate = int32_t(jd(2054, 1, 1));
+    f.totalDays = 10958;
+    const std::string text = summaryText(f, CDate(6, 30, 2004));
+    const std::string grouped = groupedSummaryText(text);
+    EXPECT_NE(grouped.find("Points paid:       2,500.000      \n"), std::string::npos) << grouped;
+    EXPECT_NE(grouped.find("Amount financed:   247,500.000    \n"), std::string::npos);
+    EXPECT_NE(grouped.find("Total payments:    1,234,567.891  \n"), std::string::npos);
+    EXPECT_NE(grouped.find("Total interest:    987.000        \n"), std::string::npos);
+    EXPECT_NE(grouped.find("Eff. annual rate:  1250.000000    \n"), std::string::npos);
+    EXPECT_NE(grouped.find("Total days:        10958   "), std::string::npos);
+    EXPECT_NE(grouped.find("Ending date:       01/01/2054\n"), std::string::npos);
+    // Each line keeps its width where its padding allows.
+    EXPECT_EQ(grouped.size(), text.size());
+    // Grouping twice changes nothing more.
+    EXPECT_EQ(groupedSummaryText(grouped), grouped);
+}
+
 TEST(SummaryText, HugeFiguresStayInsideTheBuffer) {
     SummaryFigures f;
     f.pointsPaid = f.prepaidInterest = f.amountFinanced = f.totalPayments = f.totalInterest = 1e308;
