@@ -78,8 +78,10 @@ QString solvedText(const SolvedValue& value) {
 LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(parent), Handler(this) {
     setObjectName(name);
 
-    // As wide and as tall as its text.
-    m_infoView = new SummaryView(this);
+    // As wide and as tall as its text, and as the widest summary of any loan.
+    auto* summary = new SummaryView(this);
+    summary->SetRoomFor(QString::fromStdString(summaryText(widestSummaryFigures(), CDate())));
+    m_infoView = summary;
     m_infoView->setObjectName(QStringLiteral("InfoView"));
     // The summary pads its labels and figures with spaces: they line up only in a fixed pitch.
     m_infoView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

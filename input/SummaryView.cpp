@@ -20,16 +20,22 @@ SummaryView::SummaryView(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
 }
 
+void SummaryView::SetRoomFor(const QString& widest) {
+    room_ = widest;
+    updateGeometry();
+}
+
 QSize SummaryView::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const QStringList lines = toPlainText().split(QLatin1Char('\n'));
     qreal width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    int count = int(lines.size());
-    // A final line break starts no line of its own.
-    if (count > 1 && lines.back().isEmpty())
-        --count;
+    int count = 0;
+    for (const QString& text : {toPlainText(), room_}) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        // A final line break starts no line of its own.
+        count = std::max(count, int(lines.size()) - (lines.size() > 1 && lines.back().isEmpty()));
+    }
     // The document's margin on every side, the frame, and the cursor's pixel at a line's end.
     const qreal margin = 2 * document()->documentMargin();
     const QMargins frame = contentsMargins();

@@ -12,12 +12,19 @@ class SummaryView : public QPlainTextEdit {
 public:
     explicit SummaryView(QWidget* parent = nullptr);
 
-    // The size that shows every line of the present text whole.
+    // Room for `widest` as well as for the present text, so that a longer text to come fits
+    // where the window was made for the room.
+    void SetRoomFor(const QString& widest);
+
+    // The size that shows every line of the present text, and of the room asked for, whole.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
+
+private:
+    QString room_;
 };
 
 } // namespace amortiva

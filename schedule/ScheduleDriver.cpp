@@ -136,6 +136,25 @@ std::string groupedSummaryText(const std::string& text) {
     return out;
 }
 
+SummaryFigures widestSummaryFigures() {
+    constexpr double kAmount = 99999999999.999, kRate = 99.99999999;
+    SummaryFigures f;
+    f.pointsPaid = f.prepaidInterest = f.amountFinanced = f.totalPayments = f.totalInterest =
+        kAmount;
+    f.effAnRate = f.perRate = f.dailyRate = kRate;
+    f.endingDate = std::int32_t(CDate(12, 31, 9999).JulianDay());
+    f.totalDays = 9999999;
+    PlanFigures plan;
+    PaymentPlan widest;
+    widest.series = PaymentPlan::Series::FixedPrincipal;
+    widest.startingPeriod = long(loan::kMaxPayments);
+    plan.series = seriesText(widest, long(loan::kMaxPayments));
+    plan.lowestPayment = plan.highestPayment = kAmount;
+    plan.lowestRate = plan.highestRate = kRate;
+    f.plan = plan;
+    return f;
+}
+
 std::optional<SolvedValue> solvedValue(const loan& l) {
     SolvedValue v;
     switch (std::int32_t(l.SFlag)) {

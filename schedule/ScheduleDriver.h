@@ -105,6 +105,11 @@ std::string summaryText(const SummaryFigures& figures, const CDate& today);
 // counts stay as they are.
 std::string groupedSummaryText(const std::string& text);
 
+// Figures whose summary text is as wide and as long as any: amounts in the widest fixed form of
+// the cells, rates of four integer digits, a date and day count of the last years a schedule can
+// reach, and a plan of the longest series name over six-digit payment numbers.
+SummaryFigures widestSummaryFigures();
+
 // The solved unknown as the update message to the Loan tab carries it.
 struct SolvedValue {
     std::uint32_t code = 0; // 'UPba', 'UPar', 'UPtp', 'UPpm' or 'UPfv'

@@ -14,12 +14,15 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
 
+#include "../input/InputTestSupport.h"
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
+#include "input/MenuField.h"
 #include "input/NumberInputControl.h"
+#include "input/PaymentInputBox.h"
 #include "table/AmortizeTableView.h"
 #include "table/ScheduleModel.h"
 #include "window/AmortivaWindow.h"
@@ -277,11 +280,34 @@ private slots:
         w->state().AutoCalculate = false;
     }
 
-    void summaryShowsItsText_data() { addFonts(); }
+    void summaryShowsItsText_data() {
+        QTest::addColumn<Fonts>("fonts");
+        QTest::addColumn<bool>("series");
+        QTest::newRow("platform fonts") << Fonts{0} << false;
+        QTest::newRow("13 points") << Fonts{13} << false;
+        // A payment series adds the lines of the plan, the longest of the summary.
+        QTest::newRow("interest only") << Fonts{0} << true;
+        QTest::newRow("interest only, 13 points") << Fonts{13} << true;
+    }
     void summaryShowsItsText() {
         QFETCH(Fonts, fonts);
+        QFETCH(bool, series);
         applyApplicationFont(fonts);
         AmortivaWindow* w = centuryLoan(fonts);
+        if (series) {
+            // Chosen in the Payment tab's pattern menu, as a person does.
+            PaymentInputBox* payment = w->tabView()->paymentBox();
+            w->tabView()->setCurrentWidget(payment);
+            test::answerNextMenu(
+                [](QMenu* menu) { test::chooseItem(menu, QStringLiteral("Interest Only")); });
+            QTest::mouseClick(payment->seriesField()->MenuButton(), Qt::LeftButton);
+            settle();
+            enter(payment->numberOfPeriods(), "60");
+            w->tabView()->setCurrentWidget(w->loanBox());
+            choose(w, code::MCca);
+            QVERIFY(w->loanBox()->infoView()->toPlainText().contains(
+                "Interest Only, payments 1 to 60"));
+        }
         verifySummaryShowsItsText(w);
     }
 

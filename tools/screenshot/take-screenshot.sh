@@ -11,10 +11,12 @@ if ! command -v xvfb-run >/dev/null; then
     exit 1
 fi
 cmake --build "$build" --target amortiva-screenshot
-# A private runtime folder: the program's single-launch channel stays apart from the user's.
+# Private runtime and settings folders: the program's single-launch channel stays apart from the
+# user's, and the picture shows the defaults, not the user's preferences.
 runtime="$(mktemp -d)"
 trap 'rm -rf "$runtime"' EXIT
-XDG_RUNTIME_DIR="$runtime" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb \
+mkdir -m 700 "$runtime/run" "$runtime/config"
+XDG_RUNTIME_DIR="$runtime/run" XDG_CONFIG_HOME="$runtime/config" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb \
     xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24 -dpi 96" \
     "$build/app/amortiva-screenshot" "$output"
 echo "Wrote $output"
