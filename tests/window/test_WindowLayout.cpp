@@ -7,6 +7,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -258,19 +259,30 @@ private slots:
     void loanTabLabelsFitInEveryState_data() {
         QTest::addColumn<std::uint32_t>("unknown");
         QTest::addColumn<bool>("autoCalculate");
+        QTest::addColumn<bool>("refused");
         for (const UnknownChoice& u : unknownChoices()) {
-            QTest::addRow("%s", u.label) << u.code << false;
-            QTest::addRow("%s, Auto Calc", u.label) << u.code << true;
+            QTest::addRow("%s", u.label) << u.code << false << false;
+            QTest::addRow("%s, Auto Calc", u.label) << u.code << true << false;
+            QTest::addRow("%s, entries refused", u.label) << u.code << false << true;
         }
     }
     void loanTabLabelsFitInEveryState() {
         QFETCH(std::uint32_t, unknown);
         QFETCH(bool, autoCalculate);
+        QFETCH(bool, refused);
         AmortivaWindow* w = newWindow();
         verifyLoanTabReads(w);
         choose(w, unknown);
         if (autoCalculate)
             choose(w, code::MCau);
+        if (refused) {
+            // Every entry that is not the unknown refused, each marked as such.
+            for (NumberInputControl* field : w->loanBox()->findChildren<NumberInputControl*>())
+                if (!field->lineEdit()->isReadOnly())
+                    enter(field, "-1");
+            for (QMessageBox* alert : w->findChildren<QMessageBox*>())
+                alert->close();
+        }
         settle();
         verifyLoanTabReads(w);
         verifySummaryShowsItsText(w);
