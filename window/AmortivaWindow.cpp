@@ -1340,7 +1340,10 @@ bool AmortivaWindow::commitTypedEntry() {
 }
 
 AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command) {
-    commitTypedEntry();
+    // The export and copy commands the table handles come here without this window's
+    // MessageReceived, which would show what a committed entry makes of the results.
+    if (commitTypedEntry())
+        showWhetherResultsAreCurrent();
     if (scheduleCurrent_)
         return ScheduleState::Current;
     if (!calculable()) {

@@ -663,6 +663,21 @@ private slots:
         QVERIFY(!exportPanel());
     }
 
+    // An entry still being typed when an export is asked for counts at once: refused, it leaves
+    // the last results marked as old.
+    void anExportTakesTheTypedEntryAndShowsTheResultsOld() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        QVERIFY(!w->ResultsOutdated());
+        typeOnly(w->loanBox()->numberOfPayments(), "0");
+        choose(w, code::MFet);
+        QTRY_VERIFY(w->findChild<QMessageBox*>("ScheduleAlert"));
+        QVERIFY(!exportPanel());
+        QVERIFY(w->ResultsOutdated());
+        QVERIFY(w->findChild<QLabel*>("OutdatedNote")->isVisible());
+        QVERIFY(w->table()->IsDimmed());
+    }
+
     void copyOfAStaleScheduleAsksForANewSelection() {
         AmortivaWindow* w = mortgage();
         choose(w, code::MCca);
