@@ -219,6 +219,8 @@ void CLVColumn::SetFollowsFont(bool follow) {
 
 // --- ColumnListView
 
+QFont ColumnListView::StandardFont() { return fixedPitchFont(); }
+
 ColumnListView::ColumnListView(QWidget* parent)
     : QTreeView(parent), model_(new ScheduleModel(this)), header_(new ColumnHeader(this)) {
     setObjectName("ColumnListView");
@@ -246,7 +248,7 @@ ColumnListView::ColumnListView(QWidget* parent)
     setPalette(colours);
 
     // The cells are padded to line up digit for digit, which only a fixed-pitch font keeps.
-    setFont(fixedPitchFont());
+    setFont(StandardFont());
     header_->setFont(QApplication::font(header_));
 
     header_->setStretchLastSection(false);

@@ -77,6 +77,10 @@ public:
     explicit ColumnListView(QWidget* parent = nullptr);
     ~ColumnListView() override;
 
+    // The font a view starts with: a fixed-pitch one, since the cells are padded to line up
+    // digit for digit.
+    static QFont StandardFont();
+
     // --- Columns. Indices are addition order and never change; display positions do.
     bool AddColumn(const CLVColumn& column);
     std::int32_t CountColumns() const { return std::int32_t(columns_.size()); }

@@ -151,7 +151,7 @@ void AmortivaWindow::applyNewDocumentPreferences() {
 
 void AmortivaWindow::ApplyDisplayPreferences() {
     const amortiva::Preferences preferences = amortiva::Preferences::load();
-    table_->setFont(preferences.font(QApplication::font(table_)));
+    table_->setFont(preferences.font(ColumnListView::StandardFont()));
     if (auto* model = qobject_cast<amortiva::ScheduleModel*>(table_->model());
         model && model->groupThousands() != preferences.thousandsSeparators) {
         model->setGroupThousands(preferences.thousandsSeparators);

@@ -191,6 +191,17 @@ private slots:
         verifyColumnsShowEverything(w);
     }
 
+    // Without a font of the user's, the schedule keeps the table's fixed-pitch font, in which the
+    // padded figures line up digit for digit.
+    void aNewWindowsTableLinesUpItsFigures() {
+        AmortivaWindow* w = newWindow();
+        const QFont font = w->table()->font();
+        QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
+        const QFontMetrics metrics(font);
+        QCOMPARE(metrics.horizontalAdvance("       1580.170"),
+                 metrics.horizontalAdvance("     249773.997"));
+    }
+
     void aNewTableFontResizesTheColumnsTheUserLeftAlone() {
         AmortivaWindow* w = centuryLoan(Fonts{0});
         AmortizeTableView* table = w->table();
