@@ -521,6 +521,9 @@ void AmortivaWindow::InitTabView() {
     backView_->setAutoFillBackground(true);
     QPalette palette = backView_->palette();
     palette.setColor(QPalette::Window, QColor(216, 216, 216));
+    // The labels on this fixed light grey stay dark under a dark desktop palette too.
+    palette.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
     backView_->setPalette(palette);
     auto* back = new QVBoxLayout(backView_);
     back->setContentsMargins(5, 5, 5, 4);

@@ -193,6 +193,22 @@ private slots:
 
     // Without a font of the user's, the schedule keeps the table's fixed-pitch font, in which the
     // padded figures line up digit for digit.
+    // Under a dark desktop palette the labels on the light grey input area stay dark.
+    void labelsReadUnderADarkPalette() {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        QApplication::setPalette(dark);
+        AmortivaWindow* w = newWindow();
+        const QLabel* label = w->loanBox()->loanBalance()->LabelView();
+        const QColor text = label->palette().color(QPalette::Active, QPalette::WindowText);
+        const QColor ground = w->findChild<QWidget*>("BackView")->palette().color(QPalette::Window);
+        QApplication::setPalette(before);
+        QVERIFY2(qAbs(text.lightness() - ground.lightness()) > 128,
+                 qPrintable(text.name() + " on " + ground.name()));
+    }
+
     void aNewWindowsTableLinesUpItsFigures() {
         AmortivaWindow* w = newWindow();
         const QFont font = w->table()->font();
