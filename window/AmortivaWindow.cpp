@@ -761,6 +761,11 @@ void AmortivaWindow::computeCommand(Message& message) {
     switch (message.what) {
     case code::LCbt:
     case code::MCca:
+        // A figure still being typed (Calculate asked from the keyboard or the menu, the focus
+        // still in its field) is entered first: the loan computed is the one the fields show.
+        // Its entry has recalculated already with Auto Calculate, or refused the figure.
+        if (commitTypedEntry() && (scheduleCurrent_ || !calculable()))
+            break;
         Amortize(doc_.TableCalculate);
         break;
     case code::MCau:

@@ -330,6 +330,52 @@ private slots:
                          QString::fromLatin1(rows[k].cell(c)));
     }
 
+    // Calculate from the keyboard while a figure is still being typed (the focus stays in its
+    // field, nothing committed it yet) computes the loan the fields show, on every tab; a typed
+    // figure the loan cannot take computes nothing and leaves the last results marked old.
+    void calculateTakesTheFigureStillBeingTyped() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCau); // calculating only when asked
+        QVERIFY(!w->state().AutoCalculate);
+        LoanInputBox* box = w->loanBox();
+        auto calculateFrom = [w](TextControl* field) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field->lineEdit()));
+            QTest::keyClick(field->lineEdit(), Qt::Key_Equal, Qt::ControlModifier);
+            settle();
+        };
+
+        typeOnly(box->annualRate(), "10");
+        calculateFrom(box->annualRate());
+        QCOMPARE(w->state().loan.NomAnRate, 0.10);
+        QCOMPARE(box->periodicPayment()->Text().trimmed(), QStringLiteral("877.572"));
+        QVERIFY(w->ScheduleIsCurrent());
+        QVERIFY(!w->ResultsOutdated());
+
+        enter(box->annualRate(), "7.5");
+        w->tabView()->setCurrentWidget(payment(w));
+        choosePattern(payment(w)->seriesField(), QStringLiteral("Interest Only"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        enter(payment(w)->numberOfPeriods(), "60");
+        choose(w, code::MCca);
+        typeOnly(payment(w)->numberOfPeriods(), "12");
+        calculateFrom(payment(w)->numberOfPeriods());
+        QCOMPARE(w->state().Payments.numberOfPeriods, 12L);
+        QVERIFY(w->ScheduleIsCurrent());
+        QVERIFY(!w->ResultsOutdated());
+        const QList<const AmorTableItem*> rows = paymentRows(w);
+        QCOMPARE(cellValue(rows[11], AmorTableItem::kPrincipalPaid), 0.0);
+        QCOMPARE(cellValue(rows[12], AmorTableItem::kPayment), 705.720);
+
+        w->tabView()->setCurrentWidget(box);
+        typeOnly(box->numberOfPayments(), "0");
+        calculateFrom(box->numberOfPayments());
+        QVERIFY(!box->numberOfPayments()->Problem().isEmpty());
+        QVERIFY(!w->ScheduleIsCurrent());
+        QVERIFY(w->ResultsOutdated());
+        QCOMPARE(paymentRows(w).size(), 360);
+    }
+
     // Refused Loan tab entries are marked at their field and told in the status strip; while
     // Calculate is greyed its tooltip names what is missing.
     void loanTabEntriesSayWhatIsWrong() {
