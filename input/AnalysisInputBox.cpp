@@ -3,6 +3,7 @@
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
@@ -134,6 +135,8 @@ void AnalysisInputBox::SetExtraPayment() {
         column.append(m_modelFields[i]);
     }
     alignDividers(column);
+    // The model's column comes before the rate index beside it.
+    chainFocus(m_modelField->MenuButton(), {m_modelFields[0], m_modelFields[1]});
 }
 
 void AnalysisInputBox::MessageReceived(Message& message) {

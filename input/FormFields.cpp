@@ -76,6 +76,18 @@ QVBoxLayout* columnLayout(QWidget* column) {
     return static_cast<QVBoxLayout*>(column->layout());
 }
 
+void chainFocus(QWidget* first, std::initializer_list<QWidget*> fields) {
+    for (QWidget* field : fields) {
+        if (!field)
+            continue;
+        // The widget that takes the focus: a field passes it on to its text.
+        while (field->focusProxy())
+            field = field->focusProxy();
+        QWidget::setTabOrder(first, field);
+        first = field;
+    }
+}
+
 QFrame* makeFancyBox(QWidget* parent, const QString& name) {
     auto* box = new QFrame(parent);
     box->setObjectName(name);

@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 class QFrame;
@@ -57,6 +58,11 @@ struct PatternItem {
 // its items radio items of which the first is marked at first.
 MenuField* makePatternField(QWidget* parent, const QString& name, const QString& label, int divider,
                             std::span<const PatternItem> items);
+
+// Puts `fields` (null ones skipped) one after another in the focus order right after `first`,
+// whenever they were made: fields a pattern makes anew follow its menu, not the window's last
+// widget.
+void chainFocus(QWidget* first, std::initializer_list<QWidget*> fields);
 
 // A box with a sunken border.
 QFrame* makeFancyBox(QWidget* parent, const QString& name);

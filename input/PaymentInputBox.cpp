@@ -149,6 +149,10 @@ void PaymentInputBox::SetPeriod() {
         field->show();
     }
     alignDividers({m_startingPeriod, m_numberOfPeriods});
+    // Down the period column, then down the pattern's.
+    chainFocus(m_seriesField->MenuButton(),
+               {m_startingPeriod, m_numberOfPeriods, m_patternFields[0], m_patternFields[1],
+                m_patternFields[2], m_patternFields[3]});
 }
 
 template <std::size_t N>

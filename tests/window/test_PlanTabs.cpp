@@ -330,6 +330,55 @@ private slots:
                          QString::fromLatin1(rows[k].cell(c)));
     }
 
+    void tabGoesThroughAPatternsFieldsInOrder_data() {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("labels");
+        const QStringList periods{"Starting Period:", "Number of Periods:"};
+        QTest::newRow("interest only") << "Payment" << "Interest Only" << periods;
+        QTest::newRow("regular again") << "Payment" << "Regular" << periods;
+        QTest::newRow("amount step")
+            << "Payment" << "Amount Step"
+            << periods + QStringList{"Starting Amount:", "Amount Change:", "Number Per Level:"};
+        QTest::newRow("skip payment") << "Payment" << "Skip Payment"
+                                      << periods + QStringList{"Amount to Make:", "Amount to Skip:",
+                                                               "Number to Make:", "Number to Skip:"};
+        QTest::newRow("extra payment")
+            << "Analysis" << "Extra Payment"
+            << QStringList{"Starting Period:", "Number of Periods:", "Initial Rate Index:",
+                           "Rate Margin:", "Index Change Per Adjustment:",
+                           "Index Adjustment Interval:"};
+    }
+
+    // With the keyboard alone: from the pattern menu's button, Tab goes through the fields of the
+    // pattern just chosen down each column, left column first, before it leaves the tab.
+    void tabGoesThroughAPatternsFieldsInOrder() {
+        QFETCH(QString, tab);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, labels);
+        AmortivaWindow* w = newWindow();
+        QWidget* box = tab == "Payment" ? static_cast<QWidget*>(payment(w)) : analysis(w);
+        MenuField* menu =
+            tab == "Payment" ? payment(w)->seriesField() : analysis(w)->findChild<MenuField*>();
+        QVERIFY(menu);
+        w->tabView()->setCurrentWidget(box);
+        // Regular is chosen after another pattern, so that its fields are made anew too.
+        if (pattern == "Regular")
+            choosePattern(menu, QStringLiteral("Amount Step"));
+        choosePattern(menu, pattern);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        menu->MenuButton()->setFocus();
+        QStringList visited;
+        for (int k = 0; k < labels.size(); ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* field = qobject_cast<NumberInputControl*>(QApplication::focusWidget()->parent());
+            visited << (field && box->isAncestorOf(field) ? field->Label()
+                                                          : QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(visited, labels);
+    }
+
     // Calculate from the keyboard while a figure is still being typed (the focus stays in its
     // field, nothing committed it yet) computes the loan the fields show, on every tab; a typed
     // figure the loan cannot take computes nothing and leaves the last results marked old.
