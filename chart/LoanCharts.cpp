@@ -71,6 +71,13 @@ QValueAxis* valueAxis(const char* name, const char* title, double low, double hi
     axis->setObjectName(QString::fromLatin1(name));
     axis->setTitleText(QString::fromLatin1(title));
     axis->setLabelFormat(QString::fromLatin1(format));
+    // A figure the table shows as 0.000 (a paid-off balance's rounding dust, -2e-12) counts as 0:
+    // it would stretch the axis to a whole step below or above 0.
+    constexpr double kShownZero = 0.0005;
+    if (std::abs(low) < kShownZero)
+        low = 0;
+    if (std::abs(high) < kShownZero)
+        high = 0;
     if (!(high > low)) {
         low -= 1;
         high += 1;
@@ -156,11 +163,17 @@ QChart* makeBalanceChart(const LoanChartData& data, int columns) {
     dates->setRange(first, last);
     dates->setStartValue(first);
     const int step = yearStep(data.years.size());
+    // A year row closer than half the usual spacing to the last one labelled (the last payment a
+    // month into a year of its own) stays unlabelled: the two labels would run into each other.
+    const double closest = step * 365.25 / 2;
     double previous = first;
+    bool labelled = false;
     for (std::size_t y = 0; y < data.years.size(); y += std::size_t(step)) {
         const ChartYear& year = data.years[y];
-        if (year.date <= previous || year.date > last)
+        if (year.date <= previous || year.date > last ||
+            (labelled && year.date - previous < closest))
             continue;
+        labelled = true;
         dates->append(QString::number(year.year), year.date);
         previous = year.date;
     }

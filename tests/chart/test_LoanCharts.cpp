@@ -8,11 +8,13 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -174,6 +176,61 @@ private slots:
         }
         QCOMPARE(dates->min(), data.balance.front().x);
         QCOMPARE(dates->max(), data.balance.back().x);
+    }
+
+    void yearLabelsKeepApart_data() {
+        QTest::addColumn<int>("payments");
+        QTest::addColumn<int>("perYear");
+        // The last payment a month into a year of its own, right after the year before's.
+        QTest::newRow("10 years monthly") << 120 << 12;
+        QTest::newRow("5 years monthly") << 60 << 12;
+        QTest::newRow("30 years monthly") << 360 << 12;
+        QTest::newRow("4 years weekly") << 208 << 52;
+    }
+    // No two year labels stand nearer than half the labels' usual spacing, so that none runs
+    // into the next ("2033" and "2034" a month apart read "20334").
+    void yearLabelsKeepApart() {
+        QFETCH(int, payments);
+        QFETCH(int, perYear);
+        const Schedule s = solved(payments, perYear);
+        std::unique_ptr<QChart> balance(makeBalanceChart(s.data(), 0));
+        auto* dates = named<QCategoryAxis>(balance.get(), "DateAxis");
+        QVERIFY(dates);
+        std::vector<double> gaps;
+        double previous = dates->min();
+        for (const QString& label : dates->categoriesLabels()) {
+            if (previous > dates->min())
+                gaps.push_back(dates->endValue(label) - previous);
+            previous = dates->endValue(label);
+        }
+        QVERIFY(gaps.size() >= 3);
+        std::vector<double> sorted = gaps;
+        std::sort(sorted.begin(), sorted.end());
+        const double usual = sorted[sorted.size() / 2];
+        for (double gap : gaps)
+            QVERIFY2(gap >= usual / 2, qPrintable(QStringLiteral("%1 days against %2 usually")
+                                                      .arg(gap)
+                                                      .arg(usual)));
+    }
+
+    // A paid-off balance or a year's principal that is rounding dust below 0 (-2e-12, shown as
+    // 0.000) draws no axis down to a negative figure.
+    void roundingDustStretchesNoAxisBelowZero() {
+        LoanChartData data;
+        for (int k = 0; k < 24; ++k)
+            data.balance.push_back({2460000.0 + 30 * k, k < 23 ? 60000.0 - 2600 * k : -2.07e-12});
+        data.years = {{2025, 2460330.0, 4000, 30000}, {2026, 2460690.0, 1000, -1.4e-14}};
+        std::unique_ptr<QChart> balance(makeBalanceChart(data, 0));
+        std::unique_ptr<QChart> years(makeYearChart(data));
+        auto* balances = named<QValueAxis>(balance.get(), "BalanceAxis");
+        auto* amounts = named<QValueAxis>(years.get(), "AmountAxis");
+        QVERIFY(balances && amounts);
+        QCOMPARE(balances->min(), 0.0);
+        QCOMPARE(amounts->min(), 0.0);
+        // A balance that really goes below 0 keeps it in view.
+        data.balance.back().y = -500;
+        std::unique_ptr<QChart> below(makeBalanceChart(data, 0));
+        QVERIFY(named<QValueAxis>(below.get(), "BalanceAxis")->min() <= -500);
     }
 
     void thinningKeepsEachColumnsEndsAndExtremes_data() {
