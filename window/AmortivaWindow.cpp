@@ -856,7 +856,8 @@ void AmortivaWindow::documentNotice(Message& message) {
 
 // The Payment tab's series menu: the tab rebuilds its fields, and the series is the new one.
 void AmortivaWindow::paymentTabCommand(Message& message) {
-    amortiva::Messenger(paymentBox_).SendMessage(message);
+    // Rebuilt here and now (not posted), so that the plan read next is of the fresh fields.
+    paymentBox_->MessageReceived(message);
     if (opening_)
         return;
     readPlans();

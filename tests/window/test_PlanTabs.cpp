@@ -330,6 +330,39 @@ private slots:
                          QString::fromLatin1(rows[k].cell(c)));
     }
 
+    void choosingAPatternStartsTheSeriesAfresh_data() {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the same pattern") << "Percent Step";
+        QTest::newRow("another pattern") << "Amount Step";
+    }
+    // Choosing a pattern, even the one shown, starts its fields afresh: the series the document
+    // computes is the one the fresh fields show, not the one they showed before.
+    void choosingAPatternStartsTheSeriesAfresh() {
+        QFETCH(QString, next);
+        AmortivaWindow* w = mortgage();
+        const double plainPayment = cellValue(paymentRows(w)[0], AmorTableItem::kPayment);
+        w->tabView()->setCurrentWidget(payment(w));
+        choosePattern(payment(w)->seriesField(), QStringLiteral("Percent Step"));
+        enter(fieldLabelled(payment(w), "Starting Amount:"), "550");
+        enter(fieldLabelled(payment(w), "Percent Change:"), "7.5");
+        enter(fieldLabelled(payment(w), "Number Per Level:"), "12");
+        enter(payment(w)->numberOfPeriods(), "60");
+        QCOMPARE(cellValue(paymentRows(w)[0], AmorTableItem::kPayment), 550.0);
+
+        choosePattern(payment(w)->seriesField(), next);
+        QCOMPARE(fieldLabelled(payment(w), "Starting Amount:")->Text().toDouble(), 0.0);
+        QCOMPARE(payment(w)->numberOfPeriods()->Text().toDouble(), 0.0);
+        const PaymentPlan& kept = w->state().Payments;
+        QCOMPARE(kept.startingAmount, 0.0);
+        QCOMPARE(kept.percentChange, 0.0);
+        QCOMPARE(kept.numberOfPeriods, 0L);
+        // Starting at the regular payment and changing by nothing: the level schedule.
+        QVERIFY(w->ScheduleIsCurrent());
+        QVERIFY(!w->ResultsOutdated());
+        for (const AmorTableItem* row : paymentRows(w).mid(0, 359))
+            QCOMPARE(cellValue(row, AmorTableItem::kPayment), plainPayment);
+    }
+
     void tabGoesThroughAPatternsFieldsInOrder_data() {
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("pattern");
