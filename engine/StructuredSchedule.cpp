@@ -439,8 +439,11 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         break;
     }
     case loan::kSolveTerm: {
-        // Walk until the balance reaches the ending balance; the count there, with the part of
-        // a payment the annuity of that row's payment and rate would take, rounded.
+        // Walk until the balance reaches the ending balance, from above or, for an ending
+        // balance above the amount, from below (a balance growing toward it); the count there,
+        // with the part of a payment the annuity of that row's payment and rate would take,
+        // rounded.
+        const bool rising = fv > pv;
         State s{pv, 0};
         long crossing = -1;
         double mCross = 0, before = 0, iCross = 0, mPrev = 0, ePrev = 0, eCross = 0;
@@ -451,7 +454,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
                      [&](long, double, double, double pay, double, double, double) { m = pay; });
             if (!std::isfinite(next.owed()))
                 break;
-            if (next.owed() <= fv) {
+            if (rising ? next.owed() >= fv : next.owed() <= fv) {
                 crossing = r, mCross = m, before = next.owed() + m, iCross = periodic[r];
                 eCross = next.owed();
             } else {
@@ -471,7 +474,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         } else {
             const double owedAtStart = before / (1 + iCross);
             const double num = mCross - fv * iCross, den = mCross - owedAtStart * iCross;
-            rest = num > 0 && den > 0 ? std::log(num / den) / std::log1p(iCross) : settled;
+            rest = num / den > 0 ? std::log(num / den) / std::log1p(iCross) : settled;
         }
         if (!std::isfinite(rest))
             rest = 1;

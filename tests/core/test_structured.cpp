@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -797,6 +798,59 @@ TEST(Structured, TermEndsWhereTheBalanceIsPaid) {
     EXPECT_NEAR(l.TotalPayPeriods, want, 1);
     EXPECT_LT(l.LastPayment, 1000 + 100 * double(k / 12) * 2);
 }
+
+// An ending balance above the amount: payments below the interest let the balance grow until
+// it reaches the ending balance, which the last payment settles.
+// The term is the plain schedule's wherever that one solves it.
+struct GrowingTermCase {
+    const char* name;
+    int method;
+    double pv, ratePercent, pmt, fv;
+    PaymentPlan plan;
+    long plainTerm; // the plain schedule's term for the same payments; 0 when not comparable
+};
+
+void PrintTo(const GrowingTermCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GrowingTermTest : public ::testing::TestWithParam<GrowingTermCase> {};
+
+TEST_P(GrowingTermTest, BalanceGrowsToTheEndingBalance) {
+    const GrowingTermCase& c = GetParam();
+    Terms t;
+    t.method = c.method;
+    t.pv = c.pv;
+    t.ratePercent = c.ratePercent;
+    t.pmt = c.pmt;
+    t.fv = c.fv;
+    t.payments = 0;
+    t.unknown = loan::kSolveTerm;
+    loan l = make(t);
+    const StructuredSchedule s = amortiva::amortize(l, c.plan, RatePlan{});
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    EXPECT_GT(l.TotalPayPeriods, 1);
+    EXPECT_GT(l.LastPayment, 0);
+    EXPECT_LT(l.LastPayment, 2 * c.pmt);
+    if (c.plainTerm > 0) {
+        loan plain = make(t);
+        plain.amortize();
+        ASSERT_EQ(plain.TotalPayPeriods, c.plainTerm);
+        EXPECT_EQ(l.TotalPayPeriods, plain.TotalPayPeriods);
+        EXPECT_NEAR(l.LastPayment, plain.LastPayment, 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structured, GrowingTermTest,
+    ::testing::Values(
+        GrowingTermCase{"LevelSeries", loan::kActuarial, 250000, 7.25, 1000, 300000,
+                        amountStep(0, 0, 1, 1, 0), 77},
+        GrowingTermCase{"InterestOnlyFirst", loan::kActuarial, 250000, 7.25, 1000, 300000,
+                        interestOnly(3), 0},
+        GrowingTermCase{"USRuleCarriesTheInterest", loan::kUSRule, 100000, 12, 900, 103000,
+                        amountStep(0, 0, 1, 1, 0), 0}),
+    [](const ::testing::TestParamInfo<GrowingTermCase>& info) { return info.param.name; });
 
 // A series that sets every payment leaves nothing for the regular payment to solve.
 TEST(Structured, PaymentThatEntersNoRowIsNotSolved) {
