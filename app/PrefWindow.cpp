@@ -1,6 +1,7 @@
 // The preferences window, its outline of panels and its buttons.
 #include "app/PrefWindow.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -323,6 +324,15 @@ void PrefWindow::save() {
 
 bool PrefWindow::event(QEvent* e) {
     return handleEvent(e) || QWidget::event(e);
+}
+
+void PrefWindow::keyPressEvent(QKeyEvent* e) {
+    // A key no widget of the window took comes here.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        PostMessage(this, Message(pref::PRbc));
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void PrefWindow::MessageReceived(Message& message) {

@@ -88,6 +88,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // Escape cancels, as in any dialog.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showPanel(std::uint32_t code);

@@ -418,6 +418,30 @@ private slots:
         QVERIFY(again->outline()->selectedItems().isEmpty());
     }
 
+    // With the keyboard alone: Escape, wherever the focus is in the window, cancels.
+    void escapeCancels_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("a choice") << "DefaultMethod";
+        QTest::newRow("the outline") << "PrefListView";
+        QTest::newRow("a button") << "SaveButton";
+    }
+    void escapeCancels() {
+        QFETCH(QString, focused);
+        ownPreferences().save();
+        QPointer<PrefWindow> w = open();
+        QVERIFY(w);
+        pick(w, QStringLiteral("Input Settings"));
+        QTRY_COMPARE(w->currentPanel(), amortiva::pref::PRse);
+        chooseItem(w, "DefaultMethod", "Actuarial");
+        auto* widget = w->findChild<QWidget*>(focused);
+        QVERIFY(widget);
+        QApplication::setActiveWindow(w);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Escape);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(amortiva::Preferences::load(), ownPreferences());
+    }
+
     void closeBoxCloses() {
         QPointer<PrefWindow> w = open();
         QVERIFY(w);
