@@ -575,6 +575,15 @@ void AmortivaWindow::InitTableView() {
     // Both items of "Export Schedule" are already aimed at the table. Export and copy take the
     // schedule of the entries as they are.
     table_->SetScheduleCheck([this](const QString& command) {
+        // With the schedule switched off the table has no rows to take (an export would be an
+        // empty file).
+        if (!doc_.TableCalculate) {
+            showAlert(QStringLiteral("ScheduleAlert"),
+                      tr("%1 needs the schedule, and \"Amortization Schedule…\" in the Compute "
+                         "menu is off: switch it on to fill the schedule.")
+                          .arg(command));
+            return AmortizeTableView::ScheduleCheck::Refused;
+        }
         switch (EnsureCurrentSchedule(command)) {
         case ScheduleState::Current:
             return AmortizeTableView::ScheduleCheck::Current;

@@ -663,6 +663,29 @@ private slots:
         QVERIFY(!exportPanel());
     }
 
+    // With "Amortization Schedule…" off there are no rows to write: Export says so and asks for
+    // no file, rather than writing an empty one.
+    void exportWithTheScheduleOffSaysSo() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCta);
+        choose(w, code::MCca);
+        QVERIFY(w->ScheduleRows().empty());
+        choose(w, code::MFec);
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = w->findChild<QMessageBox*>("ScheduleAlert")));
+        QVERIFY2(alert->text().contains("\"Amortization Schedule…\""), qPrintable(alert->text()));
+        QVERIFY(alert->text().startsWith("Export"));
+        settle();
+        QVERIFY(!exportPanel());
+        // Switched on again, the export goes ahead.
+        alert->close();
+        choose(w, code::MCta);
+        choose(w, code::MFec);
+        QTRY_VERIFY(exportPanel());
+        QVERIFY(!w->ScheduleRows().empty());
+        exportPanel()->reject();
+    }
+
     // An entry still being typed when an export is asked for counts at once: refused, it leaves
     // the last results marked as old.
     void anExportTakesTheTypedEntryAndShowsTheResultsOld() {
