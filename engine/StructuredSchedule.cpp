@@ -139,7 +139,8 @@ State walk(const Walk& w, long from, long to, State s, double P, double pv, doub
         } else if (m >= owed) {
             paid = owed, principal = m - owed, carried = 0;
         } else {
-            paid = m, principal = 0, carried = owed - m;
+            // A negative payment (an advance) pays no interest: it adds to the principal.
+            paid = std::max(m, 0.0), principal = m - paid, carried = owed - paid;
         }
         row(r, b, h, m, paid, principal, carried);
         b -= principal;

@@ -775,6 +775,35 @@ TEST(Structured, USRuleNeverCompoundsCarriedInterest) {
     EXPECT_GT(act.PerPayment, us.PerPayment); // interest on interest costs more
 }
 
+// A falling amount step can turn a payment negative, an advance to the borrower: it pays no
+// interest and adds to the principal under either method; under the U.S. Rule the interest of
+// the row is carried as it is, never less than accrued.
+TEST(Structured, NegativePaymentIsAnAdvanceOfPrincipal) {
+    for (int method : {loan::kActuarial, loan::kUSRule}) {
+        SCOPED_TRACE(method);
+        Terms t;
+        t.method = method;
+        t.payments = 12;
+        loan l = make(t);
+        // 100, -100, -300, then the regular payment.
+        const StructuredSchedule s = amortiva::amortize(l, amountStep(100, -200, 1, 1, 3), {});
+        ASSERT_TRUE(keepsItsIdentities(l, s));
+        const loanTable& tb = s.table;
+        for (unsigned r = 1; r < 3; ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_LT(tb.PaymentAmount[r], 0);
+            EXPECT_GE(tb.InterestPaid[r], 0);
+            EXPECT_GE(tb.CumInterestPaid[r], tb.CumInterestPaid[r - 1]);
+            if (method == loan::kUSRule) {
+                EXPECT_EQ(tb.InterestPaid[r], 0);
+                EXPECT_EQ(tb.PrincipalPaid[r], tb.PaymentAmount[r]);
+                EXPECT_EQ(tb.InterestDue[r], tb.InterestDue[r - 1] + tb.AccruedInterest[r]);
+            }
+            EXPECT_GT(tb.PrincipalDue[r], tb.BegBalance[r]);
+        }
+    }
+}
+
 // The term of a structured schedule: where the balance reaches the ending balance, the last
 // payment settling it.
 TEST(Structured, TermEndsWhereTheBalanceIsPaid) {
