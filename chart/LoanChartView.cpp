@@ -29,6 +29,9 @@ LoanChartView::LoanChartView(QWidget* parent) : QWidget(parent) {
         (*view)->setMinimumSize(1, 1);
         column->addWidget(*view, view == &balanceView_ ? 11 : 9);
     }
+    // Each view takes its chart's minimum (titles, axes and legend) as its own; the two together
+    // would squeeze the input tabs of a small window, so the charts give way instead.
+    setMinimumSize(1, 1);
     balanceView_->setObjectName(QStringLiteral("BalanceChartView"));
     yearView_->setObjectName(QStringLiteral("YearChartView"));
 }

@@ -14,6 +14,7 @@
 #include "app/AmortivaApp.h"
 #include "chart/LoanChartView.h"
 #include "codes/CommandCodes.h"
+#include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "table/AmortizeTableView.h"
@@ -173,6 +174,27 @@ private slots:
         QTRY_VERIFY(w->chartView()->balanceView()->width() > before.width() + 200);
         QVERIFY(w->chartView()->balanceView()->height() > before.height());
         QTRY_VERIFY(w->chartView()->balanceChart()->plotArea().width() > plotBefore + 200);
+    }
+
+    // At the window's smallest size the charts take what room is left: the input tabs keep
+    // theirs, so that no field is drawn over another, as with the table.
+    void chartsLeaveTheTabsTheirRoomInASmallWindow() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        w->showNormal();
+        w->resize(w->minimumSize());
+        settle();
+        const int tabsWithTable = w->tabView()->height();
+        choose(w, code::MWch);
+        QTRY_VERIFY(w->chartView()->isVisible());
+        for (int k = 0; k < 3; ++k) { // the charts settle their sizes over a few passes
+            w->resize(w->minimumSize() + QSize(0, 1));
+            settle();
+            w->resize(w->minimumSize());
+            settle();
+        }
+        QCOMPARE(w->size(), w->minimumSize());
+        QCOMPARE(w->tabView()->height(), tabsWithTable);
     }
 };
 
