@@ -136,7 +136,9 @@ State walk(const Walk& w, long from, long to, State s, double P, double pv, doub
         double paid, principal;
         if (!w.usRule) {
             paid = h, principal = m - h;
-        } else if (m >= owed) {
+        } else if (m >= owed || owed <= 0) {
+            // Nothing carried is ever below 0: interest the lender owes (on a balance overpaid)
+            // is settled in the row.
             paid = owed, principal = m - owed, carried = 0;
         } else {
             // A negative payment (an advance) pays no interest: it adds to the principal.

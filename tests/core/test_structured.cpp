@@ -802,6 +802,21 @@ TEST(Structured, NegativePaymentIsAnAdvanceOfPrincipal) {
             EXPECT_GT(tb.PrincipalDue[r], tb.BegBalance[r]);
         }
     }
+    // An advance on a balance overpaid: the interest the lender owes is settled in the row,
+    // nothing is carried below 0.
+    Terms t;
+    t.method = loan::kUSRule;
+    t.pv = 1000;
+    t.payments = 12;
+    loan l = make(t);
+    // 2000 overpays the loan, 500 more, then an advance of 1000.
+    const StructuredSchedule s = amortiva::amortize(l, amountStep(2000, -1500, 1, 1, 3), {});
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    const loanTable& tb = s.table;
+    ASSERT_LT(tb.BegBalance[2], 0);
+    EXPECT_EQ(tb.InterestPaid[2], tb.AccruedInterest[2]);
+    EXPECT_EQ(tb.InterestDue[2], 0);
+    EXPECT_EQ(tb.PrincipalPaid[2], tb.PaymentAmount[2] - tb.AccruedInterest[2]);
 }
 
 // The term of a structured schedule: where the balance reaches the ending balance, the last
