@@ -399,9 +399,11 @@ private slots:
         if (pattern == "Regular")
             choosePattern(menu, QStringLiteral("Amount Step"));
         choosePattern(menu, pattern);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         menu->MenuButton()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(menu->MenuButton()));
         QStringList visited;
         for (int k = 0; k < labels.size(); ++k) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -421,7 +423,7 @@ private slots:
         QVERIFY(!w->state().AutoCalculate);
         LoanInputBox* box = w->loanBox();
         auto calculateFrom = [w](TextControl* field) {
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field->lineEdit()));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field->lineEdit()));
             QTest::keyClick(field->lineEdit(), Qt::Key_Equal, Qt::ControlModifier);
             settle();
         };
@@ -436,6 +438,7 @@ private slots:
         enter(box->annualRate(), "7.5");
         w->tabView()->setCurrentWidget(payment(w));
         choosePattern(payment(w)->seriesField(), QStringLiteral("Interest Only"));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         enter(payment(w)->numberOfPeriods(), "60");
