@@ -20,6 +20,7 @@
 #include "chart/LoanChartView.h"
 #include "chart/LoanCharts.h"
 #include "table/AmortizeTableView.h"
+#include "bench/OffscreenBenchMain.h"
 
 namespace {
 
@@ -131,13 +132,5 @@ BENCHMARK(BM_DrawCharts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    sharedFixture.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv, [] { sharedFixture.reset(); });
 }

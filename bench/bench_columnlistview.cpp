@@ -9,6 +9,7 @@
 
 #include "schedule/ScheduleDriver.h"
 #include "table/ColumnListView.h"
+#include "bench/OffscreenBenchMain.h"
 
 namespace {
 
@@ -211,13 +212,5 @@ BENCHMARK(BM_SelectAllAndRead)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    sharedFixture.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv, [] { sharedFixture.reset(); });
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "table/AmortizeTableView.h"
+#include "bench/OffscreenBenchMain.h"
 
 namespace {
 
@@ -183,13 +184,5 @@ BENCHMARK(BM_SelectAllCopy)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    sharedFixture.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv, [] { sharedFixture.reset(); });
 }

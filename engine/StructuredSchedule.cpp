@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/RowSums.h"
 #include "engine/TimeValue.h"
 
 namespace amortiva {
@@ -215,20 +216,6 @@ template <class F> std::optional<double> solveNearAffine(F f, double unit, doubl
     }
     return std::nullopt;
 }
-
-// A running sum with the rounding of each addition carried along (Neumaier).
-class RunningSum {
-public:
-    double add(double v) {
-        const double t = sum_ + v;
-        lost_ += std::fabs(sum_) >= std::fabs(v) ? (sum_ - t) + v : (v - t) + sum_;
-        sum_ = t;
-        return sum_ + lost_;
-    }
-
-private:
-    double sum_ = 0, lost_ = 0;
-};
 
 // Periodic rates for annual ones, converted once per run of equal rates.
 std::vector<double> periodicRates(const std::vector<double>& annual, const loan& l) {
@@ -568,22 +555,13 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         t.PrincipalPaid[last] = t.BegBalance[last] - t.PrincipalDue[last];
         t.InterestPaid[last] = t.PaymentAmount[last] - t.PrincipalPaid[last];
     }
-    RunningSum interest, principal, paid;
-    double check = 0;
-    for (long r = 0; r < n; ++r) {
-        t.CumInterestPaid[r] = interest.add(t.InterestPaid[r]);
-        t.CumPrincipalPaid[r] = principal.add(t.PrincipalPaid[r]);
-        t.CumPayment[r] = paid.add(t.PaymentAmount[r]);
-        check += (t.BegBalance[r] + t.InterestPaid[r] + t.PrincipalPaid[r] + t.PaymentAmount[r] +
-                  t.InterestDue[r] + t.AccruedInterest[r] + t.PrincipalDue[r] +
-                  t.CumInterestPaid[r] + t.CumPrincipalPaid[r] + t.CumPayment[r]) *
-                 0.0;
-        if (r > 0 && t.PaymentAmount[r] != t.PaymentAmount[r - 1])
+    for (long r = 1; r < n; ++r) {
+        if (t.PaymentAmount[r] != t.PaymentAmount[r - 1])
             out.Marks[r] |= kPaymentChange;
-        if (r > 0 && annual[r] != annual[r - 1])
+        if (annual[r] != annual[r - 1])
             out.Marks[r] |= kRateChange;
     }
-    if (!computable || check != 0) {
+    if (!computable || !finishRows(t)) {
         refuse(l, out, "The figures of this loan are too large to compute.",
                loan::SolveFailure::NotComputable);
         return out;

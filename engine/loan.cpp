@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/RowSums.h"
 #include "engine/TimeValue.h"
 
 using namespace amortiva;
@@ -523,47 +524,9 @@ loanTable loan::amortize() {
     return table;
 }
 
-namespace {
-
-// A running sum with the rounding of each addition carried along (Neumaier), so a total over
-// 100,000 rows is still the sum of its rows to the last digit.
-class RunningSum {
-public:
-    double add(double v) {
-        const double t = sum_ + v;
-        lost_ += std::fabs(sum_) >= std::fabs(v) ? (sum_ - t) + v : (v - t) + sum_;
-        sum_ = t;
-        return sum_ + lost_;
-    }
-
-private:
-    double sum_ = 0, lost_ = 0;
-};
-
-// Writes the running totals as the sums of the rows; false when any figure is not finite.
-bool finishRows(loanTable& t) {
-    RunningSum interest, principal, payments;
-    double check = 0;
-    for (std::uint32_t k = 0; k < t.count; ++k) {
-        t.CumInterestPaid[k] = interest.add(t.InterestPaid[k]);
-        t.CumPrincipalPaid[k] = principal.add(t.PrincipalPaid[k]);
-        t.CumPayment[k] = payments.add(t.PaymentAmount[k]);
-        // Zero unless a figure is not finite, which makes it NaN.
-        check += (t.BegBalance[k] + t.InterestPaid[k] + t.PrincipalPaid[k] + t.PaymentAmount[k] +
-                  t.InterestDue[k] + t.AccruedInterest[k] + t.PrincipalDue[k]) *
-                 0.0;
-    }
-    const std::uint32_t last = t.count ? t.count - 1 : 0;
-    return check == 0 &&
-           (t.count == 0 ||
-            std::isfinite(t.CumInterestPaid[last] + t.CumPrincipalPaid[last] + t.CumPayment[last]));
-}
-
-} // namespace
-
 bool loan::buildRows(loanTable& t, const OddPeriod& odd) const {
     if (ComputeMethod == kRuleOf78)
-        return buildRuleOf78Rows(t, odd) && finishRows(t);
+        return buildRuleOf78Rows(t, odd) && amortiva::finishRows(t);
 
     const long n = long(t.count);
     const double i = PerRate, pmt = PerPayment, last = LastPayment, a = AccumInt;
@@ -639,7 +602,7 @@ bool loan::buildRows(loanTable& t, const OddPeriod& odd) const {
             t.InterestPaid[h] = t.PaymentAmount[h] - principal;
             t.PrincipalDue[h] = FV;
         }
-        return finishRows(t);
+        return amortiva::finishRows(t);
     }
 
     // The head's last row pays the interest it owes, and the regular part begins where it
@@ -668,7 +631,7 @@ bool loan::buildRows(loanTable& t, const OddPeriod& odd) const {
         t.PrincipalDue[k] = next;
         before = next;
     }
-    return finishRows(t);
+    return amortiva::finishRows(t);
 }
 
 bool loan::buildRuleOf78Rows(loanTable& t, const OddPeriod& odd) const {

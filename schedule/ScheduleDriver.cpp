@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "codes/CommandCodes.h"
+#include "engine/RowSums.h"
 #include "engine/StructuredSchedule.h"
 #include "engine/TimeValue.h"
 #include "schedule/CellFormat.h"
@@ -254,21 +255,6 @@ void setDate(AmorTableItem::CellBuffer& cell, const CDate& date) {
     setCell(cell, text, 15);
 }
 
-// A year's total, summed from its rows with the rounding error carried along (Neumaier), so
-// that it is the sum of the rows however large the running totals around it have grown.
-class YearSum {
-public:
-    void add(double x) {
-        const double t = sum_ + x;
-        carry_ += std::fabs(sum_) >= std::fabs(x) ? (sum_ - t) + x : (x - t) + sum_;
-        sum_ = t;
-    }
-    double value() const { return sum_ + carry_; }
-
-private:
-    double sum_ = 0, carry_ = 0;
-};
-
 CDate periodDate(const CDate& start, std::int32_t frequency, long periods) {
     CDate d = start;
     d.AddTimePeriod(frequency, periods);
@@ -312,7 +298,9 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
     int currentYear = paymentStart.Year;
     int lastYearWithRow = 0;
     std::size_t insertion = 0;
-    YearSum yearInterest, yearPrincipal, yearPayment, yearAccrued;
+    // Each year's totals are summed from its own rows, so that they are the sum of the rows however
+    // large the running totals around them have grown.
+    RunningSum yearInterest, yearPrincipal, yearPayment, yearAccrued;
     double yearBeginning = t.BegBalance[0];
 
     // The year row of a year is built when the year closes; its slot is held from the start.
@@ -398,7 +386,7 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
             lastYearWithRow = currentYear;
             currentYear = next.Year;
             yearBeginning = ending;
-            yearInterest = yearPrincipal = yearPayment = yearAccrued = YearSum();
+            yearInterest = yearPrincipal = yearPayment = yearAccrued = RunningSum();
             insertion = rows.size();
             rows.emplace_back();
             if (values)

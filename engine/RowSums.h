@@ -1,0 +1,30 @@
+// The running totals of a schedule's rows: sums with the rounding of each addition carried along
+// (Neumaier), so that a total over 100,000 rows is still the sum of its rows to the last digit.
+#pragma once
+
+#include <cmath>
+
+class loanTable;
+
+namespace amortiva {
+
+class RunningSum {
+public:
+    // Adds `v` and answers the sum so far.
+    double add(double v) {
+        const double t = sum_ + v;
+        lost_ += std::fabs(sum_) >= std::fabs(v) ? (sum_ - t) + v : (v - t) + sum_;
+        sum_ = t;
+        return value();
+    }
+    double value() const { return sum_ + lost_; }
+
+private:
+    double sum_ = 0, lost_ = 0;
+};
+
+// Writes the running totals ("Cumul." columns) of `t` as the sums of its rows; false when any
+// figure of the rows is not finite.
+bool finishRows(loanTable& t);
+
+} // namespace amortiva
