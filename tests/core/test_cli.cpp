@@ -1,5 +1,6 @@
 // amortiva-cli: options, refusals with their exit status, and the four output formats.
 #include "cli/CliApp.h"
+#include "tests/core/CliRun.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,9 @@ using namespace amortiva;
 
 namespace {
 
-const CDate kToday(3, 15, 2024);
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    CliRun r;
-    r.status = runCli(args, out, err, kToday);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+using clitest::CliRun;
+using clitest::kToday;
+using clitest::run;
 
 const std::vector<std::string> kMortgage = {"--amount",   "100000", "--rate",       "7.5",
                                             "--payments", "360",    "--loan-start", "01/01/2024"};

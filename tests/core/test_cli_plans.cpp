@@ -2,6 +2,7 @@
 // json rows carry the engine's figures and rates, every schedule keeps its identities, and bad
 // plan options are refused with their reason.
 #include "cli/CliApp.h"
+#include "tests/core/CliRun.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -25,21 +26,9 @@ using namespace amortiva;
 
 namespace {
 
-const CDate kToday(3, 15, 2024);
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    CliRun r;
-    r.status = runCli(args, out, err, kToday);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+using clitest::CliRun;
+using clitest::kToday;
+using clitest::run;
 
 QJsonObject parse(const std::string& text) {
     QJsonParseError error{};
