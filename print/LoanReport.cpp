@@ -67,13 +67,13 @@ QString cellText(const AmorTableItem& row, int cell) {
 const char* LoanReport::SetFreq(std::int32_t perYear) {
     switch (perYear) {
     case 0:
-        return "Contimuous";
+        return "Continuous";
     case 1:
         return "Annual";
     case 2:
         return "Semiannual";
     case 3:
-        return "Every 4 months";
+        return "Every Four Months";
     case 4:
         return "Quarterly";
     case 6:
@@ -81,7 +81,7 @@ const char* LoanReport::SetFreq(std::int32_t perYear) {
     case 12:
         return "Monthly";
     case 13:
-        return "Every 4 Weeks";
+        return "Every Four Weeks";
     case 24:
         return "Every half month";
     case 26:
@@ -136,7 +136,7 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
     views_[2].text = QStringLiteral(
         "Payment Start Date:\nLoan End Date:\nPayment Frequency:\nCompound Frequency:");
     views_[4].text =
-        QStringLiteral("Nominal Annual Rate:\nEffective Anual Rate:\nPeriodic Rate:\nDaily Rate:");
+        QStringLiteral("Nominal Annual Rate:\nEffective Annual Rate:\nPeriodic Rate:\nDaily Rate:");
 
     const QString paymentName = QString::fromLatin1(SetFreq(loan_.NPPerYear));
     const QString compoundName = QString::fromLatin1(SetFreq(loan_.CompoundPerYear));

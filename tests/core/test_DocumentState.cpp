@@ -221,15 +221,38 @@ TEST(DocumentState, DailyKeepsTheBasisItWasChosenWith) {
 
 TEST(DocumentState, ChoiceTablesKeepTheirTexts) {
     DocumentState doc(kToday);
-    EXPECT_STREQ(doc.applyChoice(code::COco)->boxSetting, "Compound Freq. = Contimuous");
+    EXPECT_STREQ(doc.applyChoice(code::COco)->boxSetting, "Compound Freq. = Continuous");
     EXPECT_EQ(doc.loan.CompoundPerYear, 0);
-    EXPECT_STREQ(doc.applyChoice(code::PAqu)->boxSetting, "Payment Freq. = Quaterly");
+    EXPECT_STREQ(doc.applyChoice(code::PAqu)->boxSetting, "Payment Freq. = Quarterly");
     EXPECT_STREQ(doc.applyChoice(code::SM78)->boxSetting, "Method = Rule of 78");
     EXPECT_EQ(doc.loan.ComputeMethod, loan::kRuleOf78);
     EXPECT_EQ(doc.ComputeMethod, loan::kRuleOf78);
     EXPECT_EQ(doc.applyChoice(code::LBen), nullptr);
     EXPECT_EQ(choices(ChoiceGroup::Compounding).size(), 12u);
     EXPECT_EQ(choices(ChoiceGroup::PaymentFrequency).size(), 11u);
+}
+
+// The menus and the status box spell the frequencies out in full words.
+TEST(DocumentState, FrequencyNamesAreSpelledOut) {
+    struct Case {
+        std::uint32_t code;
+        const char* label;
+        const char* box;
+    };
+    const Case cases[] = {
+        {code::COfm, "Every Four Months", "Compound Freq. = Every Four Months"},
+        {code::COfo, "Every Four Weeks", "Compound Freq. = Every Four Weeks"},
+        {code::COco, "Continuous", "Compound Freq. = Continuous"},
+        {code::PAfm, "Every Four Months", "Payment Freq. = Every Four Months"},
+        {code::PAfo, "Every Four Weeks", "Payment Freq. = Every Four Weeks"},
+        {code::PAqu, "Quarterly", "Payment Freq. = Quarterly"},
+    };
+    for (const Case& c : cases) {
+        const Choice* item = findChoice(c.code);
+        ASSERT_TRUE(item) << c.label;
+        EXPECT_STREQ(item->label, c.label);
+        EXPECT_STREQ(item->boxSetting, c.box);
+    }
 }
 
 TEST(DocumentState, UnknownKeepsTheTimingBitAndSetsItsEntryBit) {

@@ -270,7 +270,7 @@ private slots:
         for (const char* label :
              {"Loan Balance:", "Number of Payments:", "Amortization Method:", "Loan Start Date:",
               "Payment Start Date:", "Loan End Date:", "Payment Frequency:", "Compound Frequency:",
-              "Nominal Annual Rate:", "Effective Anual Rate:", "Periodic Rate:", "Daily Rate:"})
+              "Nominal Annual Rate:", "Effective Annual Rate:", "Periodic Rate:", "Daily Rate:"})
             QVERIFY2(text[0].contains(QLatin1String(label)), label);
         QVERIFY(
             text[0].contains(QRegularExpression(QStringLiteral("Loan Balance:\\s+100000.000"))));
@@ -304,11 +304,11 @@ private slots:
         QTest::addColumn<QList<std::uint32_t>>("choices");
         QTest::addColumn<QString>("pattern");
         QTest::newRow("continuous compounding")
-            << QList<std::uint32_t>{code::COco} << "Compound Frequency:\\s+Contimuous\\b";
+            << QList<std::uint32_t>{code::COco} << "Compound Frequency:\\s+Continuous\\b";
         QTest::newRow("daily payments")
             << QList<std::uint32_t>{code::PAda} << "Payment Frequency:\\s+Daily\\b";
         QTest::newRow("every four weeks")
-            << QList<std::uint32_t>{code::PAfo} << "Payment Frequency:\\s+Every 4 Weeks\\b";
+            << QList<std::uint32_t>{code::PAfo} << "Payment Frequency:\\s+Every Four Weeks\\b";
         QTest::newRow("rule of 78")
             << QList<std::uint32_t>{code::SM78} << "Amortization Method:\\s+Rule of 78\\b";
         QTest::newRow("U.S. rule")

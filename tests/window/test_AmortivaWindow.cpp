@@ -336,9 +336,9 @@ private slots:
                                    << "Payment Freq. = Monthly";
         QTest::newRow("daily") << 360 << 365 << 4 << "Day Count Basis = 360"
                                << "Compound Freq. = Daily"
-                               << "Payment Freq. = Quaterly";
+                               << "Payment Freq. = Quarterly";
         QTest::newRow("continuous") << 366 << 0 << 0 << "Day Count Basis = 366"
-                                    << "Compound Freq. = Contimuous"
+                                    << "Compound Freq. = Continuous"
                                     << "Payment Freq. = Daily";
     }
     void statusBoxReplaysTheSettings() {
