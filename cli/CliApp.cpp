@@ -975,8 +975,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kExitNoSolve;
     }
 #ifdef AMORTIVA_CLI_PDF
-    if (o.pages && o.pages->first > reportPageCount(result.rows.size(), reportCharts)) {
-        const std::int32_t count = reportPageCount(result.rows.size(), reportCharts);
+    const Message* pageSettings = printConfig ? &*printConfig : nullptr;
+    if (o.pages &&
+        o.pages->first > reportPageCount(result.rows.size(), reportCharts, pageSettings)) {
+        const std::int32_t count = reportPageCount(result.rows.size(), reportCharts, pageSettings);
         err << "amortiva-cli: --pages: the report has " << count
             << (count == 1 ? " page\n" : " pages\n");
         return kExitUsage;
@@ -1083,7 +1085,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         request.path = *o.pdf;
         if (o.document)
             request.documentPath = *o.document;
-        request.plan = result.summary.plan;
+        request.summary = result.summary;
         if (o.pages) {
             request.firstPage = std::int32_t(o.pages->first);
             request.lastPage = std::int32_t(o.pages->second);

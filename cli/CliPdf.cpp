@@ -14,8 +14,19 @@
 
 namespace amortiva {
 
-std::int32_t reportPageCount(std::size_t rows, bool charts) {
-    return LoanReport::pageCount(std::int32_t(std::min<std::size_t>(rows, INT32_MAX)), charts);
+namespace {
+
+QPageLayout reportPageLayout(const Message* pageSettings) {
+    const QPageLayout fallback = defaultReportLayout(localePaper());
+    return pageSettings ? pageLayoutFrom(*pageSettings, fallback) : fallback;
+}
+
+} // namespace
+
+std::int32_t reportPageCount(std::size_t rows, bool charts, const Message* pageSettings) {
+    const QRectF area = LoanPrintJob::contentArea(reportPageLayout(pageSettings));
+    return ReportLayout::forArea(area.size())
+        .pageCount(std::int32_t(std::min<std::size_t>(rows, INT32_MAX)), charts);
 }
 
 int writeReportPdf(const HeadlessGui& gui, const loan& l, const std::vector<AmorTableItem>& rows,
@@ -26,13 +37,12 @@ int writeReportPdf(const HeadlessGui& gui, const loan& l, const std::vector<Amor
 
     const QString path = QString::fromLocal8Bit(request.path.c_str());
     const QString title = drawnOutputTitle(request.path, request.documentPath);
-    const QPageLayout fallback = defaultReportLayout(localePaper());
-    const QPageLayout layout = pageSettings ? pageLayoutFrom(*pageSettings, fallback) : fallback;
+    const QPageLayout layout = reportPageLayout(pageSettings);
 
     PrintOutcome outcome;
     {
         PdfFileDestination destination(path, layout, title);
-        ReportData data{l, rows, title, request.plan};
+        ReportData data{l, rows, title, request.summary};
         if (charts)
             data.charts = *charts;
         outcome = printLoanReport(std::move(data), destination,

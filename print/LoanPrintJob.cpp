@@ -4,23 +4,27 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPagedPaintDevice>
 
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+
 #include <algorithm>
-#include <cstdio>
 
 #include "print/PrintDestination.h"
 
 namespace amortiva {
 
-std::string asctimeText(const std::tm& when) {
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const char* day = when.tm_wday >= 0 && when.tm_wday < 7 ? kDays[when.tm_wday] : "???";
-    const char* month = when.tm_mon >= 0 && when.tm_mon < 12 ? kMonths[when.tm_mon] : "???";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", day, month, when.tm_mday,
-                  when.tm_hour, when.tm_min, when.tm_sec, 1900 + when.tm_year);
-    return text;
+void TextView::appendLine(const QString& line, bool bold) {
+    if (bold) {
+        boldLines.resize(std::size_t(text.count(u'\n')), false);
+        boldLines.push_back(true);
+    }
+    text += line;
+    text += u'\n';
+}
+
+void TextView::clear() {
+    text.clear();
+    boldLines.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -46,11 +50,9 @@ void chopCharacter(QString& text) {
 
 LoanPrintJob::BorderView::BorderView(const QRectF& printableArea, const QString& name,
                                      std::time_t now)
-    : area_(printableArea), title_(name) {
-    std::tm local{};
-    localtime_r(&now, &local);
-    date_ = QString::fromStdString(asctimeText(local));
-}
+    : area_(printableArea), title_(name),
+      date_(QLocale().toString(QDateTime::fromSecsSinceEpoch(std::int64_t(now)),
+                               QLocale::ShortFormat)) {}
 
 QRectF LoanPrintJob::BorderView::ApplicationUsableArea() const {
     const QPointF o = Offset();
@@ -104,10 +106,22 @@ LoanPrintJob::~LoanPrintJob() {
         CancelJob();
 }
 
+namespace {
+
+QRectF printableArea(const QPageLayout& layout) {
+    return QRectF(QPointF(0, 0), layout.paintRect(QPageLayout::Point).size());
+}
+
+} // namespace
+
+QRectF LoanPrintJob::contentArea(const QPageLayout& layout) {
+    return BorderView(printableArea(layout), QString(), 0).ApplicationUsableArea();
+}
+
 void LoanPrintJob::CreateBorderView() {
     QRectF area;
     if (QPagedPaintDevice* device = destination_.device())
-        area = QRectF(QPointF(0, 0), device->pageLayout().paintRect(QPageLayout::Point).size());
+        area = printableArea(device->pageLayout());
     border_ = BorderView(area, name_, std::time(nullptr));
 }
 
@@ -146,32 +160,40 @@ void LoanPrintJob::DrawView(const TextView& view, const QFont& font, QPointF whe
         return;
     if (newPage_)
         startPage();
-    const QPointF at = where * contentScale_ + BorderView::Offset();
-    const double k = contentScale_ * scale_;
-    const QRectF target(at.x() * scale_, at.y() * scale_, view.frame.width() * k,
-                        view.frame.height() * k);
+    const QPointF at = where + BorderView::Offset();
+    const double width = view.frame.width() * scale_, pitch = TextView::kLinePitch * scale_;
     painter_.setPen(Qt::black);
-    QFont drawn(font);
-    if (contentScale_ != 1)
-        drawn.setPointSizeF(font.pointSizeF() * contentScale_);
-    painter_.setFont(drawn);
-    // A line wider than its view (the largest amounts in a schedule column) narrows the view's
-    // text instead of losing its first digits at the edge; the letters' height, and so the
-    // lines' spacing beside the other columns, stays.
-    const QFontMetricsF metrics(drawn, painter_.device());
-    double widest = 0;
-    for (const QString& line : view.text.split(u'\n'))
-        widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
-    const int flags = int(view.alignment | Qt::AlignTop);
-    if (widest > target.width() && target.width() > 0) {
-        const double narrowing = target.width() / widest;
+    QFont bold(font);
+    bold.setBold(true);
+    const QStringList lines = view.text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const bool isBold = std::size_t(i) < view.boldLines.size() && view.boldLines[std::size_t(i)];
+        const QFont& drawn = isBold ? bold : font;
+        painter_.setFont(drawn);
+        const QRectF target(at.x() * scale_, at.y() * scale_ + double(i) * pitch, width, pitch);
+        drawLine(lines[i], target, view.alignment);
+    }
+}
+
+void LoanPrintJob::drawLine(const QString& line, const QRectF& target, Qt::Alignment alignment) {
+    // A line wider than its view (the largest amounts in a schedule column) is narrowed instead
+    // of losing its first digits at the edge; the letters' height, and so the lines' spacing
+    // beside the other columns, stays.
+    // The cells' padding has no part in the alignment.
+    const QString text = line.trimmed();
+    const QFontMetricsF metrics(painter_.font(), painter_.device());
+    const double wide = metrics.horizontalAdvance(text);
+    const int flags = int(alignment | Qt::AlignTop | Qt::TextDontClip);
+    if (wide > target.width() && target.width() > 0) {
         painter_.save();
         painter_.translate(target.topLeft());
-        painter_.scale(narrowing, 1);
-        painter_.drawText(QRectF(0, 0, widest, target.height()), flags, view.text);
+        painter_.scale(target.width() / wide, 1);
+        painter_.drawText(QRectF(0, 0, wide, target.height()), flags, text);
         painter_.restore();
     } else {
-        painter_.drawText(target, flags, view.text);
+        painter_.drawText(target, flags, text);
     }
 }
 
@@ -181,10 +203,10 @@ void LoanPrintJob::DrawPicture(
         return;
     if (newPage_)
         startPage();
-    const QPointF at = frame.topLeft() * contentScale_ + BorderView::Offset();
-    const double k = contentScale_ * scale_;
+    const QPointF at = frame.topLeft() + BorderView::Offset();
     painter_.save();
-    draw(painter_, QRectF(at.x() * scale_, at.y() * scale_, frame.width() * k, frame.height() * k));
+    draw(painter_, QRectF(at.x() * scale_, at.y() * scale_, frame.width() * scale_,
+                          frame.height() * scale_));
     painter_.restore();
 }
 

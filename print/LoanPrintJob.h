@@ -8,12 +8,13 @@
 #include <QtCore/QRectF>
 #include <QtCore/QString>
 #include <QtGui/QFont>
+#include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
 
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <string>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -21,21 +22,28 @@ namespace amortiva {
 
 class PrintDestination;
 
-// The C library's asctime text of `when` without its final newline: "Www Mmm dd hh:mm:ss yyyy".
-std::string asctimeText(const std::tm& when);
-
-// A block of text at a fixed place: one of the report's text views.
+// A block of text at a fixed place: one of the report's text views. Its lines stand a fixed
+// pitch apart, whatever the font's own line spacing, so that a page holds the rows it was laid
+// out for.
 struct TextView {
+    static constexpr double kLinePitch = 11; // points from one line's top to the next
+
     QRectF frame; // in points, relative to the content area
     QString text; // lines separated by '\n'
     Qt::Alignment alignment = Qt::AlignLeft;
+    std::vector<bool> boldLines; // per line, from the first; lines beyond it are plain
+
+    // Appends `line` and its line break, in bold or plain.
+    void appendLine(const QString& line, bool bold);
+    void clear();
 };
 
 class LoanPrintJob {
 public:
     class BorderView {
     public:
-        // A frame for a printable area of the given size (points); the date is `now`, local time.
+        // A frame for a printable area of the given size (points); the date is `now`, local
+        // time, in the locale's short date and time form.
         BorderView(const QRectF& printableArea, const QString& name, std::time_t now);
 
         // Paints the frame with the painter's origin at the printable area's top-left corner;
@@ -67,10 +75,8 @@ public:
     void setFirstPage(std::int32_t page) { firstPage_ = page < 1 ? 1 : page; }
     // The plain font the frame's texts are drawn in (at 12 points).
     void setFont(const QFont& font) { font_ = font; }
-    // Content is drawn at this scale (1: its own size), positions and text alike, from the
-    // content area's corner; the frame keeps its size.
-    void setContentScale(double scale) { contentScale_ = scale > 0 ? scale : 1; }
-    double contentScale() const { return contentScale_; }
+    // The area content may use on pages of `layout`, in points from the printable area's corner.
+    static QRectF contentArea(const QPageLayout& layout);
 
     // Makes the frame afresh for the destination's page layout (so its date is the time of this
     // call) and returns the area content may use, in points from the printable area's corner.
@@ -80,12 +86,11 @@ public:
     bool BeginJob();
     // False once the destination failed, a new page could not be started, or painting stopped.
     bool CanContinue() const;
-    // Draws `view` with its top-left corner at `where` in the content area (scaled by the
-    // content scale, then moved by Offset);
+    // Draws `view` with its top-left corner at `where` in the content area (moved by Offset);
     // the first drawing of a page starts the page and draws its frame first.
     void DrawView(const TextView& view, const QFont& font, QPointF where);
-    // Has `draw` paint into `frame` (points in the content area, placed and scaled as DrawView
-    // places a view): it gets the painter and the frame in the painter's coordinates. The first
+    // Has `draw` paint into `frame` (points in the content area, placed as DrawView places a
+    // view): it gets the painter and the frame in the painter's coordinates. The first
     // drawing of a page starts the page and draws its frame first.
     void DrawPicture(const QRectF& frame,
                      const std::function<void(QPainter& painter, const QRectF& target)>& draw);
@@ -102,6 +107,8 @@ public:
 private:
     void CreateBorderView();
     void startPage();
+    // Draws one line of a view into `target` (device pixels) in the painter's font.
+    void drawLine(const QString& line, const QRectF& target, Qt::Alignment alignment);
 
     PrintDestination& destination_;
     QString name_;
@@ -110,7 +117,6 @@ private:
     QPainter painter_;
     BorderView border_;
     double scale_ = 1; // device pixels per point
-    double contentScale_ = 1;
     bool newPage_ = true;
     bool started_ = false; // a page has been drawn on
     bool failed_ = false;

@@ -1,6 +1,8 @@
 // Layout and pagination of the loan report.
 #include "print/LoanReport.h"
 
+#include <QtGui/QPagedPaintDevice>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -37,15 +39,21 @@ constexpr std::array<Column, LoanReport::kColumns> kColumnTable{{
     {"Ending Bal.", AmorTableItem::kEndingBalance, 670, 745},
 }};
 
-constexpr double kBlockWidth = 120, kBlockHeight = 65, kBlockStep = 125;
-constexpr double kHeadingTop = 75, kHeadingBottom = 90, kBodyTop = 91, kBodyBottom = 560;
-constexpr double kFirstPageHeadingTop = 72, kLaterBodyTop = 17, kBodyGrowth = 36;
-// The right edge of the widest row of views: the last summary block and the last column.
-constexpr double kReportWidth = 745;
+constexpr double kBlockWidth = 120, kBlockStep = 125, kPairStep = 2 * kBlockStep;
+// Six lines a block; the blocks of one row take this much of the page's height.
+constexpr double kBlockHeight = 6 * TextView::kLinePitch, kBlockRowStep = 72;
+constexpr double kHeadingHeight = 15, kBodyBelowHeading = 19, kLaterBodyTop = 17;
 // The charts' page: as wide as the report and as tall as a later page's headings and rows; the
 // charts are laid out as on a screen of 96 pixels an inch and scaled onto it.
 constexpr double kChartsHeight = 520;
 constexpr double kScreenPixelsPerPoint = 96.0 / 72.0;
+// Columns laid out to a narrower page: the payment number and the date keep the room their
+// texts need at 9 points; the eight amounts share the rest.
+constexpr double kNarrowNumberWidth = 30, kNarrowDateWidth = 55, kNarrowGap = 3;
+
+std::int32_t rowsIn(double height) {
+    return std::max<std::int32_t>(1, std::int32_t(std::floor(height / TextView::kLinePitch)));
+}
 
 // "%-15.<decimals>f": the value left-aligned in at least 15 characters, "." as the decimal point
 // whatever the locale, and no "-0.000".
@@ -109,16 +117,64 @@ const char* LoanReport::methodName(std::int32_t computeMethod) {
     }
 }
 
-std::int32_t LoanReport::pageCount(std::int32_t rows, bool charts) {
+ReportLayout::ReportLayout() {
+    for (int b = 0; b < LoanReport::kBlocks; ++b)
+        blocks[std::size_t(b)] = QRectF(b * kBlockStep, 0, kBlockWidth, kBlockHeight);
+    for (int c = 0; c < LoanReport::kColumns; ++c)
+        columns[std::size_t(c)] =
+            QRectF(QPointF(kColumnTable[std::size_t(c)].left, 0),
+                   QPointF(kColumnTable[std::size_t(c)].right, kHeadingHeight));
+    charts = QRectF(0, 0, kReportWidth, kChartsHeight);
+}
+
+ReportLayout ReportLayout::forArea(const QSizeF& size) {
+    ReportLayout layout;
+    if (size.width() >= kReportWidth || size.width() <= 0 || size.height() <= 0)
+        return layout;
+    layout.reflowed = true;
+    const double w = layout.width = size.width();
+    // The three pairs of blocks (labels and values), as many to a row as the width takes.
+    const int pairsPerRow =
+        std::clamp(int((w + kPairStep - (kBlockStep + kBlockWidth)) / kPairStep), 1, 3);
+    const double blockWidth = std::min(kBlockWidth, (w - (kBlockStep - kBlockWidth)) / 2);
+    for (int b = 0; b < LoanReport::kBlocks; ++b) {
+        const int pair = b / 2, row = pair / pairsPerRow, column = pair % pairsPerRow;
+        const double left = column * kPairStep + (b % 2) * (kBlockStep - kBlockWidth + blockWidth);
+        layout.blocks[std::size_t(b)] =
+            QRectF(left, row * kBlockRowStep, blockWidth, kBlockHeight);
+    }
+    const int blockRows = (3 + pairsPerRow - 1) / pairsPerRow;
+    layout.headingTop = blockRows * kBlockRowStep;
+    // The payment number, the date, and eight amounts of equal width.
+    const double amount =
+        std::max(10.0, (w - kNarrowNumberWidth - kNarrowDateWidth - 9 * kNarrowGap) / 8);
+    double left = 0;
+    for (int c = 0; c < LoanReport::kColumns; ++c) {
+        const double width = c == 0 ? kNarrowNumberWidth : c == 1 ? kNarrowDateWidth : amount;
+        layout.columns[std::size_t(c)] = QRectF(left, 0, width, kHeadingHeight);
+        left += width + kNarrowGap;
+    }
+    layout.firstPageRows = rowsIn(size.height() - layout.headingTop - kBodyBelowHeading);
+    layout.rowsPerPage = rowsIn(size.height() - kLaterBodyTop);
+    layout.charts = QRectF(0, 0, w, std::min(size.height(), kChartsHeight));
+    return layout;
+}
+
+std::int32_t ReportLayout::pageCount(std::int32_t rows, bool charts) const {
     const std::int32_t chartPage = charts && rows > 0 ? 1 : 0;
-    // Page p ends with row 35 p; the first page also holds row 0.
-    if (rows <= kFirstPageRows)
+    if (rows <= firstPageRows)
         return 1 + chartPage;
-    return (rows - 1 + kRowsPerPage - 1) / kRowsPerPage + chartPage;
+    const std::int64_t later = (std::int64_t(rows) - firstPageRows + rowsPerPage - 1) / rowsPerPage;
+    return std::int32_t(std::min<std::int64_t>(1 + later + chartPage, INT32_MAX));
+}
+
+std::int64_t ReportLayout::firstRowOf(std::int64_t page) const {
+    return page <= 1 ? 0 : firstPageRows + (page - 2) * std::int64_t(rowsPerPage);
 }
 
 LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font,
-                       const std::optional<PlanFigures>& plan, std::optional<LoanChartData> charts)
+                       const std::optional<SummaryFigures>& summary,
+                       std::optional<LoanChartData> charts)
     : loan_(l), rows_(std::move(rows)), font_(font),
       rowCount_(std::int32_t(std::min<std::size_t>(rows_.size(), INT32_MAX))) {
     font_.setPointSizeF(kReportFontSize);
@@ -126,24 +182,9 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
     if (charts && !charts->empty() && rowCount_ > 0)
         charts_ = std::move(charts);
 
-    for (int b = 0; b < kBlocks; ++b) {
-        TextView& v = views_[b];
-        v.frame = QRectF(b * kBlockStep, 0, kBlockWidth, kBlockHeight);
-        v.alignment = b % 2 == 0 ? Qt::AlignRight : Qt::AlignLeft;
-    }
-    views_[0].text = QStringLiteral(
-        "Loan Balance:\nNumber of Payments:\nAmortization Method:\nLoan Start Date:");
-    views_[2].text = QStringLiteral(
-        "Payment Start Date:\nLoan End Date:\nPayment Frequency:\nCompound Frequency:");
-    views_[4].text =
-        QStringLiteral("Nominal Annual Rate:\nEffective Annual Rate:\nPeriodic Rate:\nDaily Rate:");
+    for (int b = 0; b < kBlocks; ++b)
+        views_[b].alignment = b % 2 == 0 ? Qt::AlignRight : Qt::AlignLeft;
 
-    const QString paymentName = QString::fromLatin1(SetFreq(loan_.NPPerYear));
-    const QString compoundName = QString::fromLatin1(SetFreq(loan_.CompoundPerYear));
-    views_[1].text = leftFixed(loan_.PV, 3) + u'\n' +
-                     QString::number(loan_.TotalPayPeriods).leftJustified(6, QLatin1Char(' ')) +
-                     u'\n' + QString::fromLatin1(methodName(loan_.ComputeMethod)) + u'\n' +
-                     dateText(loan_.LoanStartDate);
     // Without rows there are no dates to show; the frequencies are the loan's all the same.
     QString firstDate, lastDate;
     if (rowCount_ > 0) {
@@ -151,37 +192,63 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
             cellText(rows_[std::min<std::size_t>(1, rows_.size() - 1)], AmorTableItem::kDate);
         lastDate = cellText(rows_.back(), AmorTableItem::kDate);
     }
-    views_[3].text = firstDate + u'\n' + lastDate + u'\n' + paymentName + u'\n' + compoundName;
-    views_[5].text =
-        leftFixed(loan_.NomAnRate * 100, 6) + u'\n' + leftFixed(loan_.EffAnRate * 100, 6) + u'\n' +
-        leftFixed(loan_.PerRate * 100, 6) + u'\n' + leftFixed(loan_.DailyRate * 100, 6) + u'\n';
-    if (plan) {
-        // A fifth line in each pair of blocks, which have room for it.
-        const auto lines = planLines(*plan);
-        const QString label[] = {QStringLiteral("Payment Series:"), QStringLiteral("Payments:"),
-                                 QStringLiteral("Rate Range:")};
-        const QString value[] = {QString::fromStdString(lines[0].second),
-                                 QString::fromStdString(lines[2].second + " to " + lines[1].second),
-                                 QString::fromStdString(lines[3].second)};
-        for (int pair = 0; pair < 3; ++pair) {
-            QString& labels = views_[2 * pair].text;
-            QString& values = views_[2 * pair + 1].text;
-            if (!values.endsWith(u'\n'))
-                values += u'\n';
-            labels += u'\n' + label[pair];
-            values += value[pair];
-        }
+    // Totals the last run did not establish are left blank, as in the summary.
+    const bool totalsKnown = summary && summary->scheduleKnown;
+    auto total = [&](double v) { return totalsKnown ? leftFixed(v, 3) : QString(); };
+    // Per pair of blocks: its labels and their values, one line each.
+    std::array<QStringList, 3> labels{
+        QStringList{"Loan Balance:", "Number of Payments:", "Amortization Method:",
+                    "Loan Start Date:", "Periodic Payment:"},
+        QStringList{"Payment Start Date:", "Loan End Date:", "Payment Frequency:",
+                    "Compound Frequency:", "Total Payments:"},
+        QStringList{"Nominal Annual Rate:", "Effective Annual Rate:", "Periodic Rate:",
+                    "Daily Rate:", "Total Interest:"}};
+    std::array<QStringList, 3> values{
+        QStringList{leftFixed(loan_.PV, 3),
+                    QString::number(loan_.TotalPayPeriods).leftJustified(6, QLatin1Char(' ')),
+                    QString::fromLatin1(methodName(loan_.ComputeMethod)),
+                    dateText(loan_.LoanStartDate), leftFixed(loan_.PerPayment, 3)},
+        QStringList{firstDate, lastDate, QString::fromLatin1(SetFreq(loan_.NPPerYear)),
+                    QString::fromLatin1(SetFreq(loan_.CompoundPerYear)),
+                    total(summary ? summary->totalPayments : 0)},
+        QStringList{leftFixed(loan_.NomAnRate * 100, 6), leftFixed(loan_.EffAnRate * 100, 6),
+                    leftFixed(loan_.PerRate * 100, 6), leftFixed(loan_.DailyRate * 100, 6),
+                    total(summary ? summary->totalInterest : 0)}};
+    if (summary && summary->plan) {
+        // A sixth line in each pair of blocks.
+        const auto lines = planLines(*summary->plan);
+        labels[0] << QStringLiteral("Payment Series:");
+        labels[1] << QStringLiteral("Payments:");
+        labels[2] << QStringLiteral("Rate Range:");
+        values[0] << QString::fromStdString(lines[0].second);
+        values[1] << QString::fromStdString(lines[2].second + " to " + lines[1].second);
+        values[2] << QString::fromStdString(lines[3].second);
+    }
+    for (std::size_t pair = 0; pair < 3; ++pair) {
+        views_[2 * pair].text = labels[pair].join(u'\n');
+        views_[2 * pair + 1].text = values[pair].join(u'\n');
     }
 
     for (int c = 0; c < kColumns; ++c) {
-        const Column& col = kColumnTable[c];
-        TextView& heading = views_[kFirstHeading + c];
-        heading.frame = QRectF(QPointF(col.left, kHeadingTop), QPointF(col.right, kHeadingBottom));
-        heading.alignment = Qt::AlignRight;
-        heading.text = QString::fromLatin1(col.heading);
-        TextView& body = views_[kFirstBody + c];
-        body.frame = QRectF(QPointF(col.left, kBodyTop), QPointF(col.right, kBodyBottom));
-        body.alignment = Qt::AlignRight;
+        views_[kFirstHeading + c].alignment = Qt::AlignRight;
+        views_[kFirstHeading + c].text = QString::fromLatin1(kColumnTable[c].heading);
+        views_[kFirstBody + c].alignment = Qt::AlignRight;
+    }
+    setContentArea(QSizeF());
+}
+
+void LoanReport::setContentArea(const QSizeF& size) {
+    layout_ = ReportLayout::forArea(size);
+    bodiesMoved_ = false;
+    for (int b = 0; b < kBlocks; ++b)
+        views_[b].frame = layout_.blocks[std::size_t(b)];
+    const double bodyTop = layout_.headingTop + kBodyBelowHeading;
+    for (int c = 0; c < kColumns; ++c) {
+        const QRectF& column = layout_.columns[std::size_t(c)];
+        views_[kFirstHeading + c].frame =
+            QRectF(column.left(), layout_.headingTop, column.width(), kHeadingHeight);
+        views_[kFirstBody + c].frame = QRectF(column.left(), bodyTop, column.width(),
+                                              layout_.firstPageRows * TextView::kLinePitch);
     }
 }
 
@@ -193,14 +260,11 @@ bool LoanReport::hasPages(PageRange range) const {
         --first; // the schedule's own page
     if (first == 1)
         return true;
-    return std::int64_t(kRowsPerPage) * first - (kRowsPerPage - 1) <= std::int64_t(rowCount_) - 1;
+    return layout_.firstRowOf(first) <= std::int64_t(rowCount_) - 1;
 }
 
 int LoanReport::Print(LoanPrintJob& job, PageRange range) {
-    // A page narrower than the report (a portrait page) takes it scaled to its width.
-    const QRectF area = job.PrintableRect();
-    if (area.width() > 0 && area.width() < kReportWidth)
-        job.setContentScale(area.width() / kReportWidth);
+    setContentArea(job.PrintableRect().size());
     const std::int64_t first = std::max<std::int32_t>(range.first, 1);
     // With charts, the report's pages from the third on are the schedule's from the second on.
     const bool chartsAsked =
@@ -209,11 +273,10 @@ int LoanReport::Print(LoanPrintJob& job, PageRange range) {
         return charts_ && page >= kChartPage ? std::max<std::int64_t>(page - 1, 1) : page;
     };
     const std::int64_t scheduleFirst = charts_ && first == kChartPage ? 2 : schedulePage(first);
-    const std::int64_t firstRow =
-        scheduleFirst == 1 ? 0 : kRowsPerPage * scheduleFirst - (kRowsPerPage - 1);
+    const std::int64_t firstRow = layout_.firstRowOf(scheduleFirst);
     std::int64_t lastRow = std::int64_t(rowCount_) - 1;
     if (range.last > 0)
-        lastRow = std::min(lastRow, std::int64_t(kRowsPerPage) * schedulePage(range.last));
+        lastRow = std::min(lastRow, layout_.firstRowOf(schedulePage(range.last) + 1) - 1);
     // A run that would draw nothing would still put out an empty page.
     if (!hasPages(range))
         return -1;
@@ -233,13 +296,15 @@ int LoanReport::Print(LoanPrintJob& job, PageRange range) {
     const bool drawn = walkScheduleRows(
         firstRow, lastRow, [this](std::int64_t i) { return &rows_[std::size_t(i)]; },
         [&](std::int64_t i, const AmorTableItem& row) {
-            if (chartsDue && i > kRowsPerPage) {
+            if (chartsDue && i >= layout_.firstPageRows) {
                 chartsDue = false;
                 DrawCharts(job);
             }
+            // A year row shows its year where a payment row shows its number.
             for (int c = 0; c < kColumns; ++c)
-                texts[c] = cellText(row, kColumnTable[c].cell) + u'\n';
-            DrawScheduleLine(job, std::int32_t(i), texts);
+                texts[c] = cellText(row, c == 0 && row.isSuperItem() ? AmorTableItem::kYear
+                                                                     : kColumnTable[c].cell);
+            DrawScheduleLine(job, std::int32_t(i), texts, row.isSuperItem());
             return job.CanContinue();
         });
     if (drawn && chartsDue)
@@ -252,37 +317,39 @@ int LoanReport::Print(LoanPrintJob& job, PageRange range) {
 }
 
 void LoanReport::DrawScheduleLine(LoanPrintJob& job, std::int32_t i,
-                                  const std::array<QString, kColumns>& texts) {
+                                  const std::array<QString, kColumns>& texts, bool yearRow) {
     for (int c = 0; c < kColumns; ++c)
-        views_[kFirstBody + c].text += texts[c];
+        views_[kFirstBody + c].appendLine(texts[c], yearRow);
 
-    if ((i > 0 && i % kRowsPerPage == 0) || i == rowCount_ - 1) {
-        const double headingTop = i <= kRowsPerPage ? kFirstPageHeadingTop : 0;
+    const std::int32_t firstRows = layout_.firstPageRows;
+    if (i == firstRows - 1 || (i >= firstRows && (i - firstRows + 1) % layout_.rowsPerPage == 0) ||
+        i == rowCount_ - 1) {
+        const double headingTop = i < firstRows ? layout_.headingTop : 0;
         for (int c = 0; c < kColumns; ++c) {
             const TextView& heading = views_[kFirstHeading + c];
             TextView& body = views_[kFirstBody + c];
             job.DrawView(heading, font_, QPointF(heading.frame.left(), headingTop));
             job.DrawView(body, font_, body.frame.topLeft());
-            body.text.clear();
+            body.clear();
         }
         job.SpoolPage();
     }
 
-    if (i >= kRowsPerPage && !bodiesMoved_) {
+    // Later pages carry the headings at the top and the rows from just below them.
+    if (i >= firstRows - 1 && !bodiesMoved_) {
         bodiesMoved_ = true;
         for (int c = 0; c < kColumns; ++c) {
             QRectF& frame = views_[kFirstBody + c].frame;
-            frame =
-                QRectF(frame.left(), kLaterBodyTop, frame.width(), frame.height() + kBodyGrowth);
+            frame = QRectF(frame.left(), kLaterBodyTop, frame.width(),
+                           layout_.rowsPerPage * TextView::kLinePitch);
         }
     }
 }
 
 void LoanReport::DrawCharts(LoanPrintJob& job) {
-    const QRectF frame(0, 0, kReportWidth, kChartsHeight);
-    job.DrawPicture(frame, [this](QPainter& painter, const QRectF& target) {
-        renderLoanCharts(painter, target,
-                         QSizeF(kReportWidth, kChartsHeight) * kScreenPixelsPerPoint, *charts_,
+    const QRectF frame = layout_.charts;
+    job.DrawPicture(frame, [this, frame](QPainter& painter, const QRectF& target) {
+        renderLoanCharts(painter, target, frame.size() * kScreenPixelsPerPoint, *charts_,
                          ChartColors::paper());
     });
     job.SpoolPage();
@@ -290,9 +357,13 @@ void LoanReport::DrawCharts(LoanPrintJob& job) {
 
 PrintOutcome printLoanReport(ReportData data, PrintDestination& destination, PageRange range,
                              const QFont& font) {
-    LoanReport report(data.loan, std::move(data.rows), font, data.plan, std::move(data.charts));
+    LoanReport report(data.loan, std::move(data.rows), font, data.summary,
+                      std::move(data.charts));
+    if (QPagedPaintDevice* device = destination.device())
+        report.setContentArea(LoanPrintJob::contentArea(device->pageLayout()).size());
     if (!report.hasPages(range)) {
-        const std::int32_t pages = LoanReport::pageCount(report.rowCount(), report.hasCharts());
+        const std::int32_t pages =
+            report.layout().pageCount(report.rowCount(), report.hasCharts());
         return {false, QStringLiteral("The report has %1 %2; there is no page %3.")
                            .arg(pages)
                            .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))

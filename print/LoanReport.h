@@ -1,11 +1,14 @@
-// LoanReport: the printed loan report. Six summary blocks of terms and rates on the first page
-// (with a payment series or an adjustable rate, a fifth line each: the series, the payments' range
-// and the rates' range),
-// then the schedule in ten columns, 36 rows on the first page and 35 on each later page, drawn
-// page by page into a LoanPrintJob. With charts, the page after the first (the one with the
-// summary) holds the two loan charts, and the schedule goes on from the third. It keeps its own
-// copy of the loan and the rows, taken when printing starts, so the document window may recalculate
-// while a run is under way.
+// LoanReport: the printed loan report. Six summary blocks of terms, rates and totals on the first
+// page (a fifth line across them: the periodic payment, the total of payments and the total
+// interest; with a payment series or an adjustable rate, a sixth: the series, the payments' range
+// and the rates' range), then the schedule in ten columns, drawn page by page into a
+// LoanPrintJob; year rows carry their year and print in bold. On a page as wide as the report
+// (a landscape page) the layout is the report's own, 36 rows on the first page and 35 on each
+// later one; a narrower page (portrait) takes the columns and blocks laid out to its width at the
+// same type size, with as many rows as its height holds. With charts, the page after the first
+// (the one with the summary) holds the two loan charts, and the schedule goes on from the third.
+// It keeps its own copy of the loan and the rows, taken when printing starts, so the document
+// window may recalculate while a run is under way.
 #pragma once
 
 #include <QtGui/QFont>
@@ -25,6 +28,33 @@ namespace amortiva {
 
 class PrintDestination;
 
+// Where the report's parts stand on pages whose content area has a given size.
+struct ReportLayout {
+    static constexpr std::int32_t kFirstPageRows = 36;
+    static constexpr std::int32_t kRowsPerPage = 35;
+    // The width of the report's own layout, in points.
+    static constexpr double kReportWidth = 745;
+
+    bool reflowed = false; // narrower than the report: laid out to the page's width
+    double width = kReportWidth;
+    std::int32_t firstPageRows = kFirstPageRows, rowsPerPage = kRowsPerPage;
+    double headingTop = 72; // of the first page, under the summary blocks
+    std::array<QRectF, 6> blocks;    // the summary blocks' frames (their height: six lines)
+    std::array<QRectF, 10> columns;  // each column's left and right edge, the top and height unused
+    QRectF charts;                   // the page of the charts
+
+    // The report's own layout: a content area as wide as the report, or wider.
+    ReportLayout();
+    // The layout for a content area of `size` points.
+    static ReportLayout forArea(const QSizeF& size);
+
+    // Pages the whole report takes for `rows` rows (at least 1: the summary page), with the page
+    // of the charts (when there are rows) or without it.
+    std::int32_t pageCount(std::int32_t rows, bool charts = false) const;
+    // The first row that schedule page `page` (from 1) holds.
+    std::int64_t firstRowOf(std::int64_t page) const;
+};
+
 // Pages of one run: from `first` (below 1 counts as 1) to `last`; `last` 0 leaves the range open.
 struct PageRange {
     std::int32_t first = 1;
@@ -33,8 +63,6 @@ struct PageRange {
 
 class LoanReport {
 public:
-    static constexpr std::int32_t kFirstPageRows = 36;
-    static constexpr std::int32_t kRowsPerPage = 35;
     static constexpr int kBlocks = 6, kColumns = 10, kViews = 26;
     static constexpr int kFirstHeading = 6, kFirstBody = 16;
 
@@ -42,29 +70,34 @@ public:
     static constexpr std::int32_t kChartPage = 2;
 
     // The report of `l` and its schedule rows, year rows included, in amortization order.
-    // `font` is the plain font; the report uses it at 9 points. `plan`: the figures of a payment
-    // series or an adjustable rate, none for the plain schedule. With `charts` that hold a
-    // schedule, page 2 shows them.
+    // `font` is the plain font; the report uses it at 9 points. `summary`: the summary's figures
+    // (totals and, with a payment series or an adjustable rate, the plan's), none when there are
+    // none to show. With `charts` that hold a schedule, page 2 shows them.
     LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const QFont& font,
-               const std::optional<PlanFigures>& plan = std::nullopt,
+               const std::optional<SummaryFigures>& summary = std::nullopt,
                std::optional<LoanChartData> charts = std::nullopt);
 
     // The name of a frequency, from the payments or compoundings per year; "" for a count that
     // names none.
     static const char* SetFreq(std::int32_t perYear);
     static const char* methodName(std::int32_t computeMethod);
-    // Pages the whole report takes for `rows` rows (at least 1: the summary page), with the page
-    // of the charts (when there are rows) or without it.
-    static std::int32_t pageCount(std::int32_t rows, bool charts = false);
+    // Pages the whole report takes for `rows` rows in the report's own (landscape) layout.
+    static std::int32_t pageCount(std::int32_t rows, bool charts = false) {
+        return ReportLayout().pageCount(rows, charts);
+    }
 
     // Prints the pages of `range` into `job`: 0 when the run was committed, -1 when the job
     // stopped early or could not be delivered (nothing is committed then).
     int Print(LoanPrintJob& job, PageRange range);
 
-    // Appends row `i`'s ten cell texts to the column bodies; at a page end draws the headings and
-    // bodies and spools the page.
+    // Appends row `i`'s ten cell texts to the column bodies (in bold for a year row); at a page
+    // end draws the headings and bodies and spools the page.
     void DrawScheduleLine(LoanPrintJob& job, std::int32_t i,
-                          const std::array<QString, kColumns>& texts);
+                          const std::array<QString, kColumns>& texts, bool yearRow = false);
+
+    // Lays the report out for a content area of `size` points (done by Print for its job).
+    void setContentArea(const QSizeF& size);
+    const ReportLayout& layout() const { return layout_; }
 
     // Whether `range` holds any row of the schedule (or the summary page).
     bool hasPages(PageRange range) const;
@@ -82,6 +115,7 @@ private:
     std::vector<AmorTableItem> rows_;
     QFont font_;
     std::int32_t rowCount_ = 0;
+    ReportLayout layout_;
     bool bodiesMoved_ = false;
     std::array<TextView, kViews> views_;
     std::optional<LoanChartData> charts_;
@@ -93,7 +127,7 @@ struct ReportData {
     ::loan loan;
     std::vector<AmorTableItem> rows;
     QString title;
-    std::optional<PlanFigures> plan = std::nullopt; // the summary's plan figures, if any
+    std::optional<SummaryFigures> summary = std::nullopt; // the summary's figures, if any
     std::optional<LoanChartData> charts = std::nullopt;
 };
 

@@ -124,7 +124,7 @@ void PrintController::SetupPage() {
 std::optional<QString> PrintController::Print(const ::loan& loan,
                                               const std::vector<AmorTableItem>& rows,
                                               const LoanChartData& charts, const QString& title,
-                                              const std::optional<PlanFigures>& plan) {
+                                              const std::optional<SummaryFigures>& summary) {
     if (!settings_) {
         SetupPage();
         if (!window_ || !settings_)
@@ -135,9 +135,17 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     configurePrinter(printer, settings_);
     printer.setDocName(title);
     const bool chartsBefore = reportChartsFrom(&*settings_);
-    const int pages =
-        LoanReport::pageCount(std::int32_t(std::min<std::size_t>(rows.size(), INT32_MAX)),
-                              chartsBefore && !charts.empty());
+    // The pages of the report on the paper set up, and on the same paper turned, which the
+    // dialog may still choose.
+    const std::int32_t rowCount = std::int32_t(std::min<std::size_t>(rows.size(), INT32_MAX));
+    auto pagesOn = [&](const QPageLayout& layout) {
+        return ReportLayout::forArea(LoanPrintJob::contentArea(layout).size())
+            .pageCount(rowCount, chartsBefore && !charts.empty());
+    };
+    QPageLayout turned = printer.pageLayout();
+    turned.setOrientation(turned.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+    const int pages = pagesOn(printer.pageLayout());
     printer.setFromTo(1, pages);
 
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, window_);
@@ -145,7 +153,7 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                        QAbstractPrintDialog::PrintShowPageSize |
                        QAbstractPrintDialog::PrintCollateCopies);
-    dialog->setMinMax(1, pages);
+    dialog->setMinMax(1, std::max(pages, pagesOn(turned)));
     // The report's own choice: whether page 2 shows the charts.
     auto* reportTab = new QWidget;
     reportTab->setWindowTitle(QStringLiteral("Report"));
@@ -166,7 +174,7 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     keep_(settingsOf(printer, chartsChosen));
 
     // The copy the run prints from: a recalculation from here on leaves it alone.
-    ReportData data{loan, rows, title, plan};
+    ReportData data{loan, rows, title, summary};
     if (chartsChosen)
         data.charts = charts;
     PageRange range;

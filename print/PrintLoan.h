@@ -53,10 +53,10 @@ public:
     // with the page of `charts` when the dialog's "Print the charts" is checked (as the page
     // settings say; on when they do not). Returns the alert text when the report was not printed;
     // none when it was, when the user cancelled, or when the window went.
-    // `plan`: the summary's figures of a payment series or an adjustable rate, if any.
+    // `summary`: the summary's figures of the schedule, if any.
     std::optional<QString> Print(const ::loan& loan, const std::vector<AmorTableItem>& rows,
                                  const LoanChartData& charts, const QString& title,
-                                 const std::optional<PlanFigures>& plan = std::nullopt);
+                                 const std::optional<SummaryFigures>& summary = std::nullopt);
 
 private:
     // The settings of `printer`, with the charts' choice `charts`.

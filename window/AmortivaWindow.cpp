@@ -1249,7 +1249,7 @@ bool AmortivaWindow::Amortize(bool fill) {
     DeleteAmortizationItems(0);
     scheduleRows_ = std::move(result.rows);
     scheduleLoan_ = result.loan;
-    schedulePlan_ = result.summary.plan;
+    scheduleSummary_ = result.summary;
     if (!scheduleRows_.empty())
         table_->AddList(&scheduleRows_);
     scheduleItemCount_ = table_->FullListCountItems();
@@ -1515,15 +1515,17 @@ void AmortivaWindow::MoveToCascadePosition(bool restart) {
 
 void AmortivaWindow::SetupPage() {
     amortiva::PrintController(this, printConfig_, [this](const Message& settings) {
-        keepPageSettings(settings);
+        keepPageSettings(settings, true);
     }).SetupPage();
 }
 
-void AmortivaWindow::keepPageSettings(const amortiva::Message& settings) {
-    // The page settings are kept with the document: a change to them is a change to it.
+void AmortivaWindow::keepPageSettings(const amortiva::Message& settings, bool markChange) {
+    // The page settings are kept with the document: a change made in the page setup is a change
+    // to it. Those a print run leaves are saved with the document's next save, but printing
+    // alone changes nothing the user would be asked to save.
     const bool changed = !PrintConfig() || !(*PrintConfig() == settings);
     PrintConfig() = settings;
-    if (changed)
+    if (changed && markChange)
         SetLoanModified(true);
 }
 
@@ -1533,9 +1535,9 @@ void AmortivaWindow::PrintLoan() {
         return;
     QPointer<AmortivaWindow> self(this);
     amortiva::PrintController print(
-        this, printConfig_, [this](const Message& settings) { keepPageSettings(settings); });
+        this, printConfig_, [this](const Message& settings) { keepPageSettings(settings, false); });
     const std::optional<QString> failure = print.Print(
-        ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(), schedulePlan_);
+        ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(), scheduleSummary_);
     if (self && failure)
         showAlert(QStringLiteral("PrintErrorAlert"), *failure);
 }

@@ -87,8 +87,9 @@ public:
     // "Page Setup…" and "Print…".
     void SetupPage();
     void PrintLoan();
-    // Keeps page settings a dialog confirmed; different ones mark the document changed.
-    void keepPageSettings(const amortiva::Message& settings);
+    // Keeps page settings a dialog confirmed; with `markChange`, different ones mark the
+    // document changed.
+    void keepPageSettings(const amortiva::Message& settings, bool markChange);
     bool HasSaveDestination() const;
     // The document's name as its title shows it, without the modified-state mark.
     const QString& DocumentTitle() const { return documentTitle_; }
@@ -229,7 +230,7 @@ private:
     std::int32_t scheduleItemCount_ = 0;
     std::vector<AmorTableItem> scheduleRows_;
     ::loan scheduleLoan_;
-    std::optional<amortiva::PlanFigures> schedulePlan_; // of the schedule rows, for the report
+    amortiva::SummaryFigures scheduleSummary_; // of the schedule rows, for the report
     std::optional<amortiva::Message> printConfig_;
     QString fileName_;
     amortiva::Message saveMessage_{0};

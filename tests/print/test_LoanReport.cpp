@@ -61,7 +61,7 @@ ReportData solvedLoan(const QList<std::uint32_t>& choices, double ratePercent, i
     doc.enterNumber(code::LBen, amount);
     MemoryLatch latch;
     AmortizeResult result = doc.amortize(true, latch);
-    return ReportData{doc.loan, std::move(result.rows), QStringLiteral("Loan")};
+    return ReportData{doc.loan, std::move(result.rows), QStringLiteral("Loan"), result.summary};
 }
 
 ReportData numberedReport(int rows, const QString& title = QStringLiteral("Numbered")) {
@@ -129,6 +129,17 @@ class LoanReportTest : public QObject {
     PrintOutcome print(ReportData data, PageRange range = {}) {
         PdfFileDestination destination(pdf_, testLayout(), data.title);
         return printLoanReport(std::move(data), destination, range, QGuiApplication::font());
+    }
+
+    // The words of the whole report of `data` printed on pages of `layout`.
+    std::vector<PdfWord> printedWords(ReportData data, const QPageLayout& layout) {
+        {
+            PdfFileDestination destination(pdf_, layout, data.title);
+            if (!printLoanReport(std::move(data), destination, {}, QGuiApplication::font())
+                     .printed)
+                return {};
+        }
+        return pdfWords(pdf_);
     }
 
 private slots:
@@ -283,21 +294,74 @@ private slots:
         QVERIFY(
             text[0].contains(QRegularExpression(QStringLiteral("Loan End Date:\\s+03/15/2026"))));
 
-        // Payment rows carry their number; year rows print the same way with none.
-        static const QRegularExpression paymentLine(
+        // Payment rows carry their number, year rows their year, each above its payments.
+        static const QRegularExpression scheduleLine(
             QStringLiteral("^\\s*(\\d+)\\s+\\d\\d/\\d\\d/\\d{4}(\\s+-?\\d+\\.\\d{3}){8}\\s*$"),
             QRegularExpression::MultilineOption);
-        static const QRegularExpression yearLine(
-            QStringLiteral("^\\s*\\d\\d/\\d\\d/\\d{4}(\\s+-?\\d+\\.\\d{3}){8}\\s*$"),
-            QRegularExpression::MultilineOption);
         QList<int> numbers;
-        for (auto it = paymentLine.globalMatch(text[0]); it.hasNext();)
+        for (auto it = scheduleLine.globalMatch(text[0]); it.hasNext();)
             numbers.append(it.next().captured(1).toInt());
-        QCOMPARE(numbers, span(1, 27));
-        int yearRows = 0;
-        for (auto it = yearLine.globalMatch(text[0]); it.hasNext(); it.next())
-            ++yearRows;
-        QCOMPARE(yearRows, 3);
+        QCOMPARE(numbers, QList<int>{2024} + span(1, 12) + QList<int>{2025} + span(13, 24) +
+                              QList<int>{2026} + span(25, 27));
+    }
+
+    // The first page gives the payment and the totals, the same figures the summary shows.
+    void summaryGivesThePaymentAndTheTotals_data() {
+        QTest::addColumn<QList<std::uint32_t>>("choices");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("payments");
+        QTest::newRow("actuarial") << QList<std::uint32_t>{} << 7.5 << 24;
+        QTest::newRow("rule of 78, quarterly")
+            << QList<std::uint32_t>{code::SM78, code::PAqu} << 11.25 << 40;
+        QTest::newRow("U.S. rule, no interest") << QList<std::uint32_t>{code::SMsi} << 0.0 << 12;
+    }
+    void summaryGivesThePaymentAndTheTotals() {
+        QFETCH(QList<std::uint32_t>, choices);
+        QFETCH(double, rate);
+        QFETCH(int, payments);
+        ReportData data = solvedLoan(choices, rate, payments);
+        // The figures as the Loan tab shows them: the solved payment and the summary's lines.
+        const QString payment = QString::fromStdString(
+                                    solvedValueText(*solvedValue(data.loan)))
+                                    .trimmed();
+        const QString summary =
+            QString::fromStdString(summaryText(*data.summary, CDate(1, 1, 2024)));
+        auto summaryValue = [&](const char* label) {
+            const QRegularExpression line(QStringLiteral("^%1:\\s+(\\S+)").arg(label),
+                                          QRegularExpression::MultilineOption);
+            return line.match(summary).captured(1);
+        };
+        const QString totalPayments = summaryValue("Total payments");
+        const QString totalInterest = summaryValue("Total interest");
+        QVERIFY2(!totalPayments.isEmpty() && !totalInterest.isEmpty(), qPrintable(summary));
+
+        QVERIFY(print(std::move(data)).printed);
+        const QString page = pdfPages(pdf_).value(0);
+        for (const auto& [label, value] :
+             {std::pair{QStringLiteral("Periodic Payment:"), payment},
+              std::pair{QStringLiteral("Total Payments:"), totalPayments},
+              std::pair{QStringLiteral("Total Interest:"), totalInterest}})
+            QVERIFY2(page.contains(QRegularExpression(label + QStringLiteral("\\s+") +
+                                                      QRegularExpression::escape(value) +
+                                                      QStringLiteral("\\s"))),
+                     qPrintable(label + " " + value + "\n" + page));
+    }
+
+    // Without the summary's figures the totals' lines stand with their labels alone.
+    void totalsUnknownAreLeftBlank() {
+        ::loan l;
+        l.PerPayment = 250;
+        SummaryFigures failed;
+        failed.scheduleKnown = false;
+        failed.totalPayments = 1234;
+        for (const std::optional<SummaryFigures>& summary :
+             {std::optional<SummaryFigures>(), std::optional<SummaryFigures>(failed)}) {
+            LoanReport report(l, {}, QGuiApplication::font(), summary);
+            QVERIFY(report.view(2).text.endsWith(QLatin1String("\nTotal Payments:")));
+            QVERIFY(report.view(3).text.endsWith(u'\n'));
+            QVERIFY(report.view(5).text.endsWith(u'\n'));
+            QVERIFY(report.view(1).text.endsWith(QLatin1String("\n250.000        ")));
+        }
     }
 
     void summaryNamesTheLoansSettings_data() {
@@ -385,12 +449,13 @@ private slots:
         QVERIFY(qAbs(dateLeft - (kMargin + 10)) < 1.5);
     }
 
-    // A page narrower than the report takes all of it, scaled to the content area's width: the
-    // last column and the rate block end where the area ends, in either orientation.
+    // A page narrower than the report takes it laid out to its width at the same type size:
+    // everything stays inside the content area, the last column ends where the area ends, and
+    // the words are as tall as on the report's own landscape page.
     void reportFitsThePageWidth_data() {
         QTest::addColumn<QPageSize::PageSizeId>("paper");
         QTest::addColumn<QPageLayout::Orientation>("orientation");
-        QTest::addColumn<bool>("scaled");
+        QTest::addColumn<bool>("reflowed");
         QTest::newRow("A4 portrait") << QPageSize::A4 << QPageLayout::Portrait << true;
         QTest::newRow("Letter portrait") << QPageSize::Letter << QPageLayout::Portrait << true;
         QTest::newRow("A5 landscape") << QPageSize::A5 << QPageLayout::Landscape << true;
@@ -399,41 +464,83 @@ private slots:
     void reportFitsThePageWidth() {
         QFETCH(QPageSize::PageSizeId, paper);
         QFETCH(QPageLayout::Orientation, orientation);
-        QFETCH(bool, scaled);
+        QFETCH(bool, reflowed);
         const QPageLayout layout(QPageSize(paper), orientation, QMarginsF(20, 20, 20, 20),
                                  QPageLayout::Point);
-        {
-            PdfFileDestination destination(pdf_, layout, QStringLiteral("Narrow"));
-            QVERIFY(
-                printLoanReport(solvedLoan({}, 7.5, 24), destination, {}, QGuiApplication::font())
-                    .printed);
-        }
-        const auto words = pdfWords(pdf_);
+        const auto words = printedWords(solvedLoan({}, 7.5, 24), layout);
+        const auto reference = printedWords(solvedLoan({}, 7.5, 24), testLayout());
         const double pageWidth = layout.fullRect(QPageLayout::Point).width();
         const double contentLeft = 20 + 7, contentRight = pageWidth - 20 - 7;
-        const double k = scaled ? (contentRight - contentLeft) / 745 : 1.0;
         // Everything inside the content area.
         for (const PdfWord& w : words)
             if (w.yMin > 20 + 25 && w.yMax < layout.fullRect(QPageLayout::Point).height() - 45)
                 QVERIFY2(w.xMin >= contentLeft - 1 && w.xMax <= contentRight + 1,
                          qPrintable(w.text + " " + QString::number(w.xMax)));
-        // "Ending Bal." ends at the report's right edge, 745 points scaled.
+        // "Ending Bal." ends at the report's right edge, or at the narrower area's.
         const PdfWord* bal = nullptr;
         for (std::size_t i = 0; i + 1 < words.size(); ++i)
             if (words[i].page == 1 && words[i].text == "Ending" && words[i + 1].text == "Bal.")
                 bal = &words[i + 1];
         QVERIFY(bal);
-        QVERIFY2(qAbs(bal->xMax - (contentLeft + 745 * k)) < 2,
-                 qPrintable(QString::number(bal->xMax)));
-        // The rates are all there.
+        const double right = reflowed ? contentRight : contentLeft + 745;
+        QVERIFY2(qAbs(bal->xMax - right) < 2, qPrintable(QString::number(bal->xMax)));
+        // The rates and the totals are all there.
         const QString text = pdfPages(pdf_).join(u'\n');
-        QVERIFY(text.contains("Daily Rate:"));
-        QVERIFY(text.contains("7.500000"));
-        // "Pmt#" ends at 40 points scaled.
-        const PdfWord* pmt = findWord(words, 1, QStringLiteral("Pmt#"));
-        QVERIFY(pmt);
-        QVERIFY2(qAbs(pmt->xMax - (contentLeft + 40 * k)) < 1.5,
-                 qPrintable(QString::number(pmt->xMax)));
+        for (const char* shown : {"Daily Rate:", "7.500000", "Total Interest:", "Periodic Payment:"})
+            QVERIFY2(text.contains(QLatin1String(shown)), shown);
+        // Not shrunk: headings, labels and figures as tall as on the landscape page.
+        for (const char* word : {"Pmt#", "Balance:", "100000.000", "01/15/2024"}) {
+            const PdfWord* here = findWord(words, 1, QLatin1String(word));
+            const PdfWord* there = findWord(reference, 1, QLatin1String(word));
+            QVERIFY2(here && there, word);
+            QVERIFY2(qAbs((here->yMax - here->yMin) - (there->yMax - there->yMin)) < 0.05, word);
+        }
+    }
+
+    // A portrait page holds more rows than a landscape one, on the first page and on the later
+    // ones, and every row is printed once, in order, over fewer pages.
+    void portraitPagesHoldMoreRows_data() {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::newRow("A4") << QPageSize::A4;
+        QTest::newRow("Letter") << QPageSize::Letter;
+        QTest::newRow("Legal") << QPageSize::Legal;
+    }
+    void portraitPagesHoldMoreRows() {
+        QFETCH(QPageSize::PageSizeId, paper);
+        auto rowsPerPage = [&](QPageLayout::Orientation orientation) {
+            const QPageLayout layout(QPageSize(paper), orientation, QMarginsF(10, 10, 10, 10),
+                                     QPageLayout::Point);
+            {
+                PdfFileDestination destination(pdf_, layout, QStringLiteral("Rows"));
+                const PrintOutcome outcome = printLoanReport(numberedReport(300), destination, {},
+                                                             QGuiApplication::font());
+                if (!outcome.printed)
+                    return QList<QList<int>>();
+            }
+            QList<QList<int>> pages;
+            for (const QString& page : pdfPages(pdf_))
+                pages.append(rowsOn(page));
+            return pages;
+        };
+        const QList<QList<int>> landscape = rowsPerPage(QPageLayout::Landscape);
+        const QList<QList<int>> portrait = rowsPerPage(QPageLayout::Portrait);
+        QVERIFY(landscape.size() >= 3 && portrait.size() >= 3);
+        QCOMPARE(landscape[0].size(), 36);
+        QCOMPARE(landscape[1].size(), 35);
+        QVERIFY2(portrait[0].size() > landscape[0].size(),
+                 qPrintable(QString::number(portrait[0].size())));
+        QVERIFY2(portrait[1].size() > landscape[1].size(),
+                 qPrintable(QString::number(portrait[1].size())));
+        QVERIFY(portrait.size() < landscape.size());
+        QList<int> all;
+        for (const QList<int>& page : portrait)
+            all += page;
+        QCOMPARE(all, span(0, 299));
+        // The report's page count is the one printed.
+        const QPageLayout upright(QPageSize(paper), QPageLayout::Portrait,
+                                  QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+        QCOMPARE(ReportLayout::forArea(LoanPrintJob::contentArea(upright).size()).pageCount(300),
+                 portrait.size());
     }
 
     // The largest amounts an entry takes are wider than a column in the report's font: the
@@ -494,19 +601,17 @@ private slots:
         }
     }
 
+    // The bottom band's date is the locale's short date and time of the run.
     void dateLineShowsWhenTheRunStarted() {
         const std::time_t before = std::time(nullptr);
         QVERIFY(print(numberedReport(40)).printed);
         const std::time_t after = std::time(nullptr);
         QStringList expected;
-        for (std::time_t t = before; t <= after; ++t) {
-            std::tm local{};
-            localtime_r(&t, &local);
-            expected << QString::fromStdString(asctimeText(local)).simplified();
-        }
+        for (std::time_t t = before; t <= after; ++t)
+            expected << QLocale().toString(QDateTime::fromSecsSinceEpoch(t), QLocale::ShortFormat)
+                            .simplified();
         static const QRegularExpression bottom(
-            QStringLiteral("^\\s*(\\w{3} \\w{3} +\\d{1,2} \\d\\d:\\d\\d:\\d\\d \\d{4})\\s+Page: "
-                           "(\\d+)\\s*$"),
+            QStringLiteral("^\\s*(\\S.*\\S)\\s+Page: (\\d+)\\s*$"),
             QRegularExpression::MultilineOption);
         const QStringList text = pdfPages(pdf_);
         QCOMPARE(text.size(), 2);
@@ -518,27 +623,24 @@ private slots:
         }
     }
 
-    void asctimeTextHasNoNewline_data() {
-        QTest::addColumn<int>("year");
-        QTest::addColumn<int>("month");
-        QTest::addColumn<int>("day");
-        QTest::addColumn<int>("weekday");
+    void dateFollowsTheLocale_data() {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one-digit day") << 1970 << 0 << 1 << 4 << "Thu Jan  1 00:00:00 1970";
-        QTest::newRow("two-digit day") << 2024 << 11 << 24 << 2 << "Tue Dec 24 00:00:00 2024";
+        // 12/24/2024 13:05 UTC (the tests run in UTC).
+        QTest::newRow("United States") << "en_US" << "12/24/24 1:05 PM";
+        QTest::newRow("Germany") << "de_DE" << "24.12.24 13:05";
+        QTest::newRow("United Kingdom") << "en_GB" << "24/12/2024 13:05";
     }
-    void asctimeTextHasNoNewline() {
-        QFETCH(int, year);
-        QFETCH(int, month);
-        QFETCH(int, day);
-        QFETCH(int, weekday);
+    void dateFollowsTheLocale() {
+        QFETCH(QString, locale);
         QFETCH(QString, text);
-        std::tm when{};
-        when.tm_year = year - 1900;
-        when.tm_mon = month;
-        when.tm_mday = day;
-        when.tm_wday = weekday;
-        QCOMPARE(QString::fromStdString(asctimeText(when)), text);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const LoanPrintJob::BorderView border(QRectF(0, 0, 800, 500), QStringLiteral("x"),
+                                              std::time_t(1735045500));
+        QLocale::setDefault(before);
+        // Some locales set the time's "PM" off with a narrow space.
+        QCOMPARE(border.dateText().simplified().replace(QChar(0x202F), u' '), text);
     }
 
     void stoppedRunDeliversNothing_data() {

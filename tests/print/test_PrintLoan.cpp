@@ -23,6 +23,7 @@
 #include "codes/CommandCodes.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
+#include "print/LoanReport.h"
 #include "print/PageSettings.h"
 #include "print/PrintLoan.h"
 #include "window/AmortivaWindow.h"
@@ -103,10 +104,14 @@ class PrintLoanTest : public QObject {
     }
     QString pdf(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
-    static Message portraitLetter() {
-        return pageSettingsMessage(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                               QMarginsF(20, 20, 20, 20), QPageLayout::Point),
-                                   QString());
+    static QPageLayout portraitLetterLayout() {
+        return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                           QMarginsF(20, 20, 20, 20), QPageLayout::Point);
+    }
+    static Message portraitLetter() { return pageSettingsMessage(portraitLetterLayout(), QString()); }
+    // How the report takes portrait Letter pages.
+    static ReportLayout portraitLetterReport() {
+        return ReportLayout::forArea(LoanPrintJob::contentArea(portraitLetterLayout()).size());
     }
 
 private slots:
@@ -195,17 +200,21 @@ private slots:
 
         const QStringList pages = printtest::pdfPages(file);
         QCOMPARE(pages.size(), 2);
-        // Rows 36 to 105: payments 34 to 97, each year's row above its payments.
+        // The rows of the schedule's pages 2 and 3; every year's row above its twelve payments,
+        // showing its year where they show their numbers.
+        const ReportLayout report = portraitLetterReport();
+        const int firstRow = int(report.firstRowOf(2)), lastRow = int(report.firstRowOf(4)) - 1;
+        QList<int> expected;
+        for (int row = firstRow; row <= lastRow; ++row)
+            expected << (row % 13 == 0 ? 2024 + row / 13 : row / 13 * 12 + row % 13);
         static const QRegularExpression numbered(
             QStringLiteral("^\\s*(\\d+)\\s+\\d\\d/\\d\\d/\\d{4}\\s"),
             QRegularExpression::MultilineOption);
-        QList<int> payments;
+        QList<int> shown;
         for (const QString& page : pages)
             for (auto it = numbered.globalMatch(page); it.hasNext();)
-                payments.append(it.next().captured(1).toInt());
-        QCOMPARE(payments.first(), 34);
-        QCOMPARE(payments.last(), 97);
-        QCOMPARE(payments.size(), 97 - 34 + 1);
+                shown.append(it.next().captured(1).toInt());
+        QCOMPARE(shown, expected);
         for (int p = 0; p < 2; ++p) {
             QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(p + 3)));
             QVERIFY(pages[p].contains(w->DocumentTitle()));
@@ -259,9 +268,9 @@ private slots:
         QTRY_VERIFY(QFile::exists(file));
         QVERIFY(wasChecked);
         QStringList pages = printtest::pdfPages(file);
-        QCOMPARE(pages.size(), 12);
+        const int schedulePages = portraitLetterReport().pageCount(390);
+        QCOMPARE(pages.size(), schedulePages);
         QVERIFY(!pages[1].contains(QLatin1String("Balance over time")));
-        QVERIFY(w->LoanModified());
         QVERIFY(!reportChartsFrom(&*w->PrintConfig()));
 
         whenShown<QPageSetupDialog>(answers_, [](QPageSetupDialog* d) { d->accept(); });
@@ -280,9 +289,47 @@ private slots:
         QTRY_VERIFY(QFile::exists(file));
         QVERIFY(!wasChecked);
         pages = printtest::pdfPages(file);
-        QCOMPARE(pages.size(), 13);
+        QCOMPARE(pages.size(), schedulePages + 1);
         QVERIFY(pages[1].contains(QLatin1String("Interest and principal per year")));
         QVERIFY(reportChartsFrom(&*w->PrintConfig()));
+    }
+
+    // Printing keeps the settings of the dialogs with the document, for its next save, and does
+    // not mark it changed: closing it right after asks nothing.
+    void printingLeavesTheDocumentUnchanged_data() {
+        QTest::addColumn<bool>("hadSettings");
+        QTest::addColumn<bool>("charts");
+        QTest::newRow("settings as they were") << true << true;
+        QTest::newRow("the charts left out") << true << false;
+        QTest::newRow("the page set up first") << false << true;
+    }
+    void printingLeavesTheDocumentUnchanged() {
+        SKIP_WITHOUT_PDFTOTEXT();
+        QFETCH(bool, hadSettings);
+        QFETCH(bool, charts);
+        AmortivaWindow* w = mortgage();
+        if (hadSettings)
+            w->PrintConfig() = portraitLetter();
+        const QString file = pdf("unchanged.pdf");
+        auto print = [file, charts](QPrintDialog* d) {
+            child<QCheckBox>(d, "ReportChartsCheckBox")->setChecked(charts);
+            printToFile(d, file);
+        };
+        if (hadSettings)
+            whenShown<QPrintDialog>(answers_, print);
+        else
+            whenShown<QPageSetupDialog>(answers_, [this, print](QPageSetupDialog* d) {
+                whenShown<QPrintDialog>(answers_, print);
+                d->accept();
+            });
+        QVERIFY(!w->LoanModified());
+        choose(w, code::MFpr);
+        QTRY_VERIFY(QFile::exists(file));
+        QVERIFY(!printtest::pdfPages(file).isEmpty());
+        QVERIFY(!w->LoanModified());
+        QVERIFY(!w->isWindowModified());
+        QVERIFY(w->PrintConfig().has_value());
+        QCOMPARE(reportChartsFrom(&*w->PrintConfig()), charts);
     }
 
     void cancellingPrintsNothing_data() {
