@@ -11,6 +11,8 @@ packages=(
     poppler-utils
     fonts-dejavu-core
     locales
+    # the Debian package (cpack -G DEB) and its test
+    dpkg-dev appstream desktop-file-utils shared-mime-info
 )
 
 missing=()

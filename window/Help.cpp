@@ -9,6 +9,11 @@
 #ifndef AMORTIVA_INSTALLED_HELP_DIR
 #define AMORTIVA_INSTALLED_HELP_DIR "/usr/local/share/amortiva/help"
 #endif
+// The installed help folder seen from the installed program's folder, whatever the prefix the
+// program was installed under (a package's /usr as well as the /usr/local of a build).
+#ifndef AMORTIVA_RELATIVE_HELP_DIR
+#define AMORTIVA_RELATIVE_HELP_DIR "../share/amortiva/help"
+#endif
 
 namespace amortiva::help {
 
@@ -29,8 +34,13 @@ UrlOpener& opener() {
 QStringList folders() {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help")),
-            QStringLiteral(AMORTIVA_INSTALLED_HELP_DIR)};
+    const QDir program(QCoreApplication::applicationDirPath());
+    QStringList list{program.filePath(QStringLiteral("help")),
+                     QDir::cleanPath(program.filePath(QStringLiteral(AMORTIVA_RELATIVE_HELP_DIR)))};
+    const QString configured = QStringLiteral(AMORTIVA_INSTALLED_HELP_DIR);
+    if (!list.contains(configured))
+        list << configured;
+    return list;
 }
 
 void setFolders(const QStringList& list) {

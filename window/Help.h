@@ -13,7 +13,9 @@ namespace amortiva::help {
 
 inline constexpr const char* kHelpFileName = "Amortiva Help.html";
 
-// The folders searched, in order: "help" in the program's folder, then the installed help folder.
+// The folders searched, in order: "help" in the program's folder, then the installed help folder
+// where it lies from the program's folder (share/amortiva/help beside the program's bin), then
+// the installed help folder of the prefix the program was built for.
 QStringList folders();
 // Replaces the folders searched; an empty list restores the two above.
 void setFolders(const QStringList& folders);

@@ -89,9 +89,15 @@ private slots:
     void init() { opened_.clear(); }
     void cleanup() { amortiva::help::setFolders({}); }
 
+    // Beside the program, then where an installed program (from a package, under any prefix)
+    // finds the installed help, then the installed help of the build's prefix.
     void defaultFolders() {
+        const QDir program(QCoreApplication::applicationDirPath());
         QCOMPARE(amortiva::help::folders(),
-                 QStringList({QCoreApplication::applicationDirPath() + QStringLiteral("/help"),
+                 QStringList({program.filePath(QStringLiteral("help")),
+                              QDir::cleanPath(program.filePath(
+                                  QStringLiteral("../" AMORTIVA_INSTALLED_DATADIR
+                                                 "/amortiva/help"))),
                               QStringLiteral(AMORTIVA_INSTALLED_HELP_DIR)}));
     }
 
