@@ -117,6 +117,9 @@ const char* LoanReport::methodName(std::int32_t computeMethod) {
     }
 }
 
+static_assert(std::tuple_size_v<decltype(ReportLayout::blocks)> == LoanReport::kBlocks);
+static_assert(std::tuple_size_v<decltype(ReportLayout::columns)> == LoanReport::kColumns);
+
 ReportLayout::ReportLayout() {
     for (int b = 0; b < LoanReport::kBlocks; ++b)
         blocks[std::size_t(b)] = QRectF(b * kBlockStep, 0, kBlockWidth, kBlockHeight);
@@ -129,8 +132,15 @@ ReportLayout::ReportLayout() {
 
 ReportLayout ReportLayout::forArea(const QSizeF& size) {
     ReportLayout layout;
-    if (size.width() >= kReportWidth || size.width() <= 0 || size.height() <= 0)
+    if (size.width() <= 0 || size.height() <= 0)
         return layout;
+    if (size.width() >= kReportWidth) {
+        // The report's own rows, fewer only where margins leave a page too short for them.
+        layout.firstPageRows = std::min(
+            kFirstPageRows, rowsIn(size.height() - layout.headingTop - kBodyBelowHeading));
+        layout.rowsPerPage = std::min(kRowsPerPage, rowsIn(size.height() - kLaterBodyTop));
+        return layout;
+    }
     layout.reflowed = true;
     const double w = layout.width = size.width();
     // The three pairs of blocks (labels and values), as many to a row as the width takes.

@@ -11,6 +11,8 @@
 // window may recalculate while a run is under way.
 #pragma once
 
+#include <QtCore/QRectF>
+#include <QtCore/QSizeF>
 #include <QtGui/QFont>
 
 #include <array>
@@ -45,7 +47,8 @@ struct ReportLayout {
 
     // The report's own layout: a content area as wide as the report, or wider.
     ReportLayout();
-    // The layout for a content area of `size` points.
+    // The layout for a content area of `size` points: the report's own where it is wide enough
+    // (with fewer rows on a page too short for them), else laid out to its width.
     static ReportLayout forArea(const QSizeF& size);
 
     // Pages the whole report takes for `rows` rows (at least 1: the summary page), with the page

@@ -543,6 +543,28 @@ private slots:
                  portrait.size());
     }
 
+    // A page as wide as the report but shorter than its rows need (wide margins, a low paper)
+    // holds fewer of them: no row reaches into the bottom band, and none is lost.
+    void shortPagesKeepTheRowsOffTheBand() {
+        const QPageLayout low(QPageSize(QSizeF(842, 420), QPageSize::Point), QPageLayout::Portrait,
+                              QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+        const auto words = printedWords(numberedReport(120), low);
+        const double bandTop = 420 - 10 - 20;
+        // The rows' cells ("row:cell") from the third column on, clear of the band's date.
+        static const QRegularExpression cell(QStringLiteral("^\\d+:\\d+$"));
+        int rowWords = 0;
+        for (const PdfWord& w : words)
+            if (cell.match(w.text).hasMatch() && w.xMin > kMargin + 7 + 105) {
+                ++rowWords;
+                QVERIFY2(w.yMax <= bandTop, qPrintable(w.text + " at " + QString::number(w.yMax)));
+            }
+        QVERIFY(rowWords >= 120);
+        QList<int> all;
+        for (const QString& page : pdfPages(pdf_))
+            all += rowsOn(page);
+        QCOMPARE(all, span(0, 119));
+    }
+
     // The largest amounts an entry takes are wider than a column in the report's font: the
     // column's text is set smaller rather than cut at the column's left edge.
     void largeAmountsStayInsideTheirColumns() {
