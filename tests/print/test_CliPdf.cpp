@@ -127,6 +127,28 @@ private slots:
         }
     }
 
+    // The pages of a document set up in portrait are the portrait report's: its 37 rows fit the
+    // first page, so the report has the summary's page and the charts' page, and --pages counts
+    // them so.
+    void portraitDocumentCountsItsOwnPages() {
+        const QString document = dir_.filePath(QStringLiteral("Upright.amortiva"));
+        QVERIFY(writeLoanDocument(
+            document,
+            pageSettingsMessage(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                            QMarginsF(10, 10, 10, 10), QPageLayout::Point),
+                                QString())));
+        const QString file = dir_.filePath(QStringLiteral("upright.pdf"));
+        Run r = cli({document, "--pdf", file});
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages[0].contains(QLatin1String("Loan Balance:")));
+        QVERIFY(pages[1].contains(QLatin1String("Balance over time")));
+        r = cli({document, "--pdf", dir_.filePath(QStringLiteral("none.pdf")), "--pages", "3"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(QString::fromUtf8(r.err).contains("the report has 2 pages"), r.err.constData());
+    }
+
     // A document whose page setup leaves the charts out prints without their page; its charts
     // page is where the schedule goes on otherwise.
     void documentsPageSetupCanLeaveTheChartsOut_data() {
