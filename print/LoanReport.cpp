@@ -40,8 +40,11 @@ constexpr std::array<Column, LoanReport::kColumns> kColumnTable{{
 }};
 
 constexpr double kBlockWidth = 120, kBlockStep = 125, kPairStep = 2 * kBlockStep;
-// Six lines a block; the blocks of one row take this much of the page's height.
-constexpr double kBlockHeight = 6 * TextView::kLinePitch, kBlockRowStep = 72;
+// A block's lines; a row of blocks takes this much of the page's height, the first row at least
+// the report's own 72 points above the headings.
+constexpr double kBlockHeight = ReportLayout::kSummaryLines * TextView::kLinePitch;
+constexpr double kBlockRowStep = kBlockHeight + 6;
+constexpr double kFirstHeadingTop = std::max(72.0, kBlockRowStep);
 constexpr double kHeadingHeight = 15, kBodyBelowHeading = 19, kLaterBodyTop = 17;
 // The charts' page: as wide as the report and as tall as a later page's headings and rows; the
 // charts are laid out as on a screen of 96 pixels an inch and scaled onto it.
@@ -120,7 +123,7 @@ const char* LoanReport::methodName(std::int32_t computeMethod) {
 static_assert(std::tuple_size_v<decltype(ReportLayout::blocks)> == LoanReport::kBlocks);
 static_assert(std::tuple_size_v<decltype(ReportLayout::columns)> == LoanReport::kColumns);
 
-ReportLayout::ReportLayout() {
+ReportLayout::ReportLayout() : headingTop(kFirstHeadingTop) {
     for (int b = 0; b < LoanReport::kBlocks; ++b)
         blocks[std::size_t(b)] = QRectF(b * kBlockStep, 0, kBlockWidth, kBlockHeight);
     for (int c = 0; c < LoanReport::kColumns; ++c)
@@ -154,7 +157,7 @@ ReportLayout ReportLayout::forArea(const QSizeF& size) {
             QRectF(left, row * kBlockRowStep, blockWidth, kBlockHeight);
     }
     const int blockRows = (3 + pairsPerRow - 1) / pairsPerRow;
-    layout.headingTop = blockRows * kBlockRowStep;
+    layout.headingTop = kFirstHeadingTop + (blockRows - 1) * kBlockRowStep;
     // The payment number, the date, and eight amounts of equal width.
     const double amount =
         std::max(10.0, (w - kNarrowNumberWidth - kNarrowDateWidth - 9 * kNarrowGap) / 8);

@@ -36,11 +36,13 @@ struct ReportLayout {
     static constexpr std::int32_t kRowsPerPage = 35;
     // The width of the report's own layout, in points.
     static constexpr double kReportWidth = 745;
+    // The lines each summary block has room for.
+    static constexpr int kSummaryLines = 6;
 
     bool reflowed = false; // narrower than the report: laid out to the page's width
     double width = kReportWidth;
     std::int32_t firstPageRows = kFirstPageRows, rowsPerPage = kRowsPerPage;
-    double headingTop = 72; // of the first page, under the summary blocks
+    double headingTop; // of the first page, under the summary blocks
     std::array<QRectF, 6> blocks;    // the summary blocks' frames (their height: six lines)
     std::array<QRectF, 10> columns;  // each column's left and right edge, the top and height unused
     QRectF charts;                   // the page of the charts
