@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 #include "input/Metrics.h"
 
@@ -31,10 +32,7 @@ TextControl::TextControl(const QString& name, const QString& label, const QStrin
     m_label->setVisible(!label.isEmpty());
 
     m_textView->installEventFilter(this);
-    connect(m_textView, &QLineEdit::returnPressed, this, [this] {
-        m_focusText = Text();
-        fire();
-    });
+    connect(m_textView, &QLineEdit::returnPressed, this, [this] { fire(); });
     connect(m_textView, &QLineEdit::textEdited, this, [this] {
         if (m_modification && !m_textView->isReadOnly()) {
             const Message modification = *m_modification;
@@ -59,6 +57,8 @@ QString TextControl::Text() const {
 
 void TextControl::SetText(const QString& text) {
     m_textView->setText(text);
+    if (m_focused)
+        m_focusText = text;
 }
 
 void TextControl::SetDivider(int units) {
@@ -105,7 +105,17 @@ bool TextControl::Invoke(const Message* message) {
     if (copy.what == 0)
         return false;
     copy.AddPointer("source", static_cast<QObject*>(this));
+    if (m_firing) {
+        copy.AddBool("typed", true);
+        copy.AddString("previous", m_previousEntry);
+    }
     return PostMessage(Target(), std::move(copy));
+}
+
+std::optional<Message> TextControl::EntryMessage() {
+    Message entry = m_message;
+    entry.AddPointer("source", static_cast<QObject*>(this));
+    return entry;
 }
 
 void TextControl::setColumn(std::shared_ptr<Column> column) {
@@ -179,8 +189,9 @@ bool TextControl::eventFilter(QObject* watched, QEvent* e) {
             // A pop-up menu or another window taking the keyboard for a while is no leaving.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                const bool changed = Text() != m_focusText;
                 m_focused = false;
-                if (Text() != m_focusText)
+                if (changed)
                     fire();
             }
         }
@@ -217,15 +228,18 @@ bool TextControl::HasPendingEntry() const {
     return m_focused && !m_textView->isReadOnly() && Text() != m_focusText;
 }
 
-void TextControl::MarkEntryCommitted() {
-    m_focusText = Text();
+QString TextControl::MarkEntryCommitted() {
+    return std::exchange(m_focusText, Text());
 }
 
 void TextControl::fire() {
+    m_previousEntry = MarkEntryCommitted();
     // A read-only field (the Loan tab's unknown) has no entry to commit.
     if (m_textView->isReadOnly())
         return;
+    m_firing = true;
     Invoke();
+    m_firing = false;
 }
 
 } // namespace amortiva

@@ -418,8 +418,11 @@ private slots:
         w->table()->DeselectAll();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->table()));
         w->MenusBeginning();
-        for (std::uint32_t c : {code::CCUT, code::COPY, code::PSTE, code::UNDO})
+        for (std::uint32_t c : {code::CCUT, code::COPY, code::PSTE, code::REDO})
             QVERIFY(!w->action(c)->isEnabled());
+        // Outside a field being typed in, Undo is the document's: the last entry.
+        QVERIFY(w->action(code::UNDO)->isEnabled());
+        QCOMPARE(w->action(code::UNDO)->text(), QString("&Undo Number of Payments"));
         w->table()->Select(1, 1);
         w->MenusBeginning();
         QVERIFY(w->action(code::COPY)->isEnabled());
@@ -431,7 +434,7 @@ private slots:
         emit edit->aboutToShow();
         QVERIFY(w->action(code::COPY)->isEnabled());
         QVERIFY(!w->action(code::CCUT)->isEnabled());
-        QVERIFY(!w->action(code::UNDO)->isEnabled());
+        QVERIFY(w->action(code::UNDO)->isEnabled());
         QVERIFY(w->action(code::SALL)->isEnabled());
     }
 
