@@ -837,7 +837,7 @@ void AmortivaWindow::computeCommand(Message& message) {
 // The Compute menu's method, compounding, payment frequency and basis submenus.
 void AmortivaWindow::choiceCommand(Message& message) {
     QMenu* m = choiceMenu(message.what);
-    const std::uint32_t before = m ? markedCode(m) : 0;
+    const std::uint32_t before = settingInEffect(message.what);
     applyChoice(message.what);
     if (m && before && before != message.what)
         recordSetting(plainLabel(m->title()), before, message.what);
@@ -845,7 +845,7 @@ void AmortivaWindow::choiceCommand(Message& message) {
 
 // The Compute menu's Unknown Value submenu.
 void AmortivaWindow::unknownCommand(Message& message) {
-    const std::uint32_t before = markedCode(unknownMenu_);
+    const std::uint32_t before = settingInEffect(message.what);
     // The field the new unknown takes: what it showed comes back with an undo.
     amortiva::NumberInputControl* field = nullptr;
     if (const amortiva::UnknownChoice* u = amortiva::findUnknown(message.what))
@@ -1223,10 +1223,28 @@ QMenu* AmortivaWindow::choiceMenu(std::uint32_t c) const {
     return nullptr;
 }
 
-std::uint32_t AmortivaWindow::markedCode(const QMenu* m) {
-    for (const QAction* a : m->actions())
-        if (a->isChecked())
-            return itemCode(a);
+std::uint32_t AmortivaWindow::settingInEffect(std::uint32_t c) const {
+    // Read from the document: a menu's marks are flipped by the click before its command arrives.
+    if (amortiva::findUnknown(c)) {
+        for (const amortiva::UnknownChoice& u : amortiva::unknownChoices())
+            if (u.solveFlag == doc_.loan.unknown())
+                return u.code;
+        return 0;
+    }
+    amortiva::ChoiceGroup group;
+    if (!amortiva::findChoice(c, &group))
+        return 0;
+    const std::array<std::uint32_t, 4> codes = doc_.settingCodes();
+    switch (group) {
+    case amortiva::ChoiceGroup::Basis:
+        return codes[0];
+    case amortiva::ChoiceGroup::Method:
+        return codes[1];
+    case amortiva::ChoiceGroup::Compounding:
+        return codes[2];
+    case amortiva::ChoiceGroup::PaymentFrequency:
+        return codes[3];
+    }
     return 0;
 }
 

@@ -226,8 +226,8 @@ private:
     // an editable note); null when Undo is the document's.
     QWidget* fieldBeingTyped() const;
     void updateUndoItems();
-    // The code of the marked item of `menu`; 0 when none is marked.
-    static std::uint32_t markedCode(const QMenu* menu);
+    // The code of the choice or unknown in effect in the group of `code`; 0 for another code.
+    std::uint32_t settingInEffect(std::uint32_t code) const;
     QMenu* choiceMenu(std::uint32_t code) const;
     void showAlert(const QString& objectName, const QString& text);
     // Titles the window with the document's name and the modified-state mark.

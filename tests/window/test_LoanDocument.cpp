@@ -452,6 +452,44 @@ private slots:
         QVERIFY(!note->isVisible());
     }
 
+    // What Save writes is what the window shows: a date typed and left with Tab (the payment
+    // start following the loan start) and a solved rate to its last digit.
+    void saveWritesTheDateLeftWithTabAndTheRateSolved() {
+        AmortivaWindow* w = open();
+        enter(w->loanBox()->loanBalance(), "100000");
+        enter(w->loanBox()->annualRate(), "7.5");
+        enter(w->loanBox()->numberOfPayments(), "24");
+        DateInputControl* loanStart = w->loanBox()->loanStartDate();
+        loanStart->lineEdit()->setFocus();
+        loanStart->lineEdit()->setSelection(0, 1);
+        QTest::keyClicks(loanStart->lineEdit(), "07042026");
+        QTest::keyClick(loanStart->lineEdit(), Qt::Key_Tab);
+        settle();
+        choose(w, code::SUar);
+        enter(w->loanBox()->periodicPayment(), "4600");
+        choose(w, code::MCca);
+        QTRY_VERIFY(w->loanBox()->annualRate()->Text() != "Unknown");
+        const double solved = w->state().loan.NomAnRate;
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "typed.amortiva")));
+        Message read(0);
+        QVERIFY(readDocumentFile(path("typed.amortiva"), read, nullptr));
+        std::int32_t loanStartDay = 0, paymentStartDay = 0;
+        double rate = 0;
+        QCOMPARE(read.FindInt32("LoanStartDate", &loanStartDay), Status::Ok);
+        QCOMPARE(read.FindInt32("PaymentStartdate", &paymentStartDay), Status::Ok);
+        QCOMPARE(read.FindDouble("AnRate", &rate), Status::Ok);
+        QCOMPARE(loanStartDay, CDate(7, 4, 2026).JulianDay());
+        QCOMPARE(paymentStartDay, CDate(7, 4, 2026).AddMonth(1).JulianDay());
+        QVERIFY(rate == solved);
+        // Given back to entry and saved again, the rate is still the one solved.
+        choose(w, code::SUpa);
+        settle();
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "typed.amortiva")));
+        QVERIFY(readDocumentFile(path("typed.amortiva"), read, nullptr));
+        QCOMPARE(read.FindDouble("AnRate", &rate), Status::Ok);
+        QVERIFY(rate == solved);
+    }
+
     void frameOffTheScreenCascades() {
         AmortivaWindow* w = mortgage();
         DocumentLayout layout;
