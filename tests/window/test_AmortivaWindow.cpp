@@ -824,7 +824,7 @@ private slots:
             choose(w, code::MCca);
         }
         QTRY_COMPARE(firstPaymentDate(w), QString("04/15/2025"));
-        QVERIFY(!w->ResultsOutdated());
+        QTRY_VERIFY(!w->ResultsOutdated());
         // Passing through the payment start, which the program moved, enters nothing: it still
         // follows the loan start.
         paymentStart->lineEdit()->setFocus();
@@ -951,7 +951,7 @@ private slots:
         QCOMPARE(w->state().loan.PV, 100000.0);
         QCOMPARE(amount->Text().trimmed(), QString("100000.000"));
         QTRY_COMPARE(w->loanBox()->periodicPayment()->Text().trimmed(), QString("699.215"));
-        QCOMPARE(w->ScheduleLoan().PV, 100000.0);
+        QTRY_COMPARE(w->ScheduleLoan().PV, 100000.0);
         QVERIFY(w->LoanModified());
         QCOMPARE(w->action(code::REDO)->text(), QString("&Redo Loan Balance"));
         QVERIFY(w->action(code::REDO)->isEnabled());
@@ -1077,7 +1077,8 @@ private slots:
         AmortivaWindow* w = mortgage();
         enter(w->loanBox()->loanBalance(), "120000");
         choose(w, code::MCca);
-        QVERIFY(!w->ResultsOutdated());
+        QTRY_COMPARE(w->ScheduleLoan().PV, 120000.0);
+        QTRY_VERIFY(!w->ResultsOutdated());
         w->table()->setFocus();
         choose(w, code::UNDO);
         QVERIFY(w->ResultsOutdated());

@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(lender), QString::fromUtf8("Ünïcode Bank"));
         // The collapsed year stays collapsed in the schedule built as the document opens, and
         // once it is built again.
-        QCOMPARE(r->ScheduleRows().size(), std::size_t(27));
+        QTRY_COMPARE(r->ScheduleRows().size(), std::size_t(27));
         QVERIFY(!r->table()->IsExpanded(0));
         choose(r, code::MCca);
         QCOMPARE(r->ScheduleRows().size(), std::size_t(27));
@@ -405,18 +405,20 @@ private slots:
         if (!schedule)
             choose(w, code::MCta);
         choose(w, code::MCca);
+        QTRY_VERIFY(!w->loanBox()->periodicPayment()->Text().contains("Unknown"));
+        QTRY_COMPARE(w->ScheduleRows().empty(), !schedule);
+        QTRY_VERIFY(!w->ResultsOutdated() && w->ScheduleIsCurrent());
         const QString payment = w->loanBox()->periodicPayment()->Text().trimmed();
         const std::string summary = w->loanBox()->InfoText();
-        QCOMPARE(w->ScheduleRows().empty(), !schedule);
         QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "auto.amortiva")));
         AmortivaWindow* r = open(path("auto.amortiva"));
         QCOMPARE(r->state().AutoCalculate, autoCalculate);
         QCOMPARE(r->action(code::MCau)->isChecked(), autoCalculate);
         QTRY_COMPARE(r->loanBox()->periodicPayment()->Text().trimmed(), payment);
-        QCOMPARE(r->loanBox()->InfoText(), summary);
+        QTRY_COMPARE(r->loanBox()->InfoText(), summary);
         QTRY_COMPARE(r->table()->FullListCountItems(), w->table()->FullListCountItems());
         QCOMPARE(r->ScheduleRows().size(), w->ScheduleRows().size());
-        QVERIFY(!r->ResultsOutdated());
+        QTRY_VERIFY(!r->ResultsOutdated());
         QVERIFY(!r->findChild<QLabel*>("OutdatedNote")->isVisible());
         QVERIFY(!r->LoanModified());
     }
@@ -448,7 +450,7 @@ private slots:
         QVERIFY2(note->text().contains("Calculate computes them"), qPrintable(note->text()));
         choose(r, code::MCca);
         QTRY_COMPARE(r->loanBox()->periodicPayment()->Text().trimmed(), QString("699.215"));
-        QVERIFY(!r->ResultsOutdated());
+        QTRY_VERIFY(!r->ResultsOutdated());
         QVERIFY(!note->isVisible());
     }
 
