@@ -31,6 +31,7 @@ TextControl::TextControl(const QString& name, const QString& label, const QStrin
     setFocusProxy(m_textView);
     m_label->setVisible(!label.isEmpty());
 
+    m_committedText = Text();
     m_textView->installEventFilter(this);
     connect(m_textView, &QLineEdit::returnPressed, this, [this] { fire(); });
     connect(m_textView, &QLineEdit::textEdited, this, [this] {
@@ -57,8 +58,7 @@ QString TextControl::Text() const {
 
 void TextControl::SetText(const QString& text) {
     m_textView->setText(text);
-    if (m_focused)
-        m_focusText = text;
+    m_committedText = Text();
 }
 
 void TextControl::SetDivider(int units) {
@@ -182,18 +182,12 @@ void TextControl::changeEvent(QEvent* e) {
 
 bool TextControl::eventFilter(QObject* watched, QEvent* e) {
     if (watched == m_textView) {
-        if (e->type() == QEvent::FocusIn && !m_focused) {
-            m_focused = true;
-            m_focusText = Text();
-        } else if (e->type() == QEvent::FocusOut) {
+        if (e->type() == QEvent::FocusOut) {
             // A pop-up menu or another window taking the keyboard for a while is no leaving.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-                const bool changed = Text() != m_focusText;
-                m_focused = false;
-                if (changed)
-                    fire();
-            }
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+                Text() != m_committedText)
+                fire();
         }
     }
     return QWidget::eventFilter(watched, e);
@@ -225,11 +219,11 @@ void TextControl::updateToolTip() {
 }
 
 bool TextControl::HasPendingEntry() const {
-    return m_focused && !m_textView->isReadOnly() && Text() != m_focusText;
+    return !m_textView->isReadOnly() && Text() != m_committedText;
 }
 
 QString TextControl::MarkEntryCommitted() {
-    return std::exchange(m_focusText, Text());
+    return std::exchange(m_committedText, Text());
 }
 
 void TextControl::fire() {

@@ -1,7 +1,8 @@
 // TextControl: the labelled one-line text field every entry of the input tabs is built on. A
 // right-aligned label as wide as the divider stands left of a line edit. The control fires its
-// message on Enter, and on losing the focus with a text other than the one it gained the focus
-// with; it sends its modification message on every change of the text that the user makes.
+// message on Enter, and on losing the focus with a text other than the one last committed or set
+// by the program; it sends its modification message on every change of the text that the user
+// makes.
 // A message it fires so carries the bool "typed" (true) and the string "previous": the text the
 // field held before the user's entry, for the window's Undo.
 #pragma once
@@ -37,7 +38,7 @@ public:
     QString Label() const;
     QString Text() const;
     // Replaces the text; sends neither the modification message nor the message. The program's
-    // text is no entry of the user's: a field with the focus holds no pending entry after it.
+    // text is no entry of the user's: the field holds no pending entry after it.
     virtual void SetText(const QString& text);
 
     // The label's width in layout units (Metrics.h). 0 with an empty label: no label area.
@@ -76,8 +77,8 @@ public:
     void SetProblem(const QString& problem);
     QString Problem() const { return m_problem; }
 
-    // Whether the field has the focus and its text was edited since it got the focus or last
-    // fired: an entry the user sees but has not yet committed.
+    // Whether the field's text was edited since it last fired or the program set it: an entry
+    // the user sees but has not yet committed.
     bool HasPendingEntry() const;
     // Counts the present text as committed: the caller has taken the entry itself. Returns the
     // text committed before it (what "previous" carries when the field fires).
@@ -114,9 +115,9 @@ private:
     int m_textWidth = 0;
     int m_textCharacters = 0;
     std::shared_ptr<Column> m_column;
-    // The text when the focus came in, to tell on leaving whether it changed.
-    QString m_focusText;
-    bool m_focused = false;
+    // The text last committed (fired, taken by the caller) or set by the program, to tell on
+    // leaving whether the user changed it.
+    QString m_committedText;
     bool m_firing = false;
     QString m_previousEntry; // the committed text before the entry being fired
     QString m_description;

@@ -933,6 +933,7 @@ void AmortivaWindow::documentNotice(Message& message) {
 
 // The Payment tab's series menu: the tab rebuilds its fields, and the series is the new one.
 void AmortivaWindow::paymentTabCommand(Message& message) {
+    const amortiva::PaymentPlan before = doc_.Payments;
     // Rebuilt here and now (not posted), so that the plan read next is of the fresh fields.
     paymentBox_->MessageReceived(message);
     if (opening_)
@@ -940,15 +941,35 @@ void AmortivaWindow::paymentTabCommand(Message& message) {
     readPlans();
     setScheduleCurrent(false);
     enableAndRecalculate();
+    if (doc_.Payments.series != before.series)
+        recordPlans(tr("Payment Series"), before, doc_.Rates);
 }
 
 // The Interest tab's "Fixed" and "Adjustable".
 void AmortivaWindow::interestTabCommand(Message&) {
     if (opening_)
         return;
+    const amortiva::RatePlan before = doc_.Rates;
     readPlans();
     setScheduleCurrent(false);
     enableAndRecalculate();
+    if (doc_.Rates.adjustable != before.adjustable)
+        recordPlans(tr("Interest Pattern"), doc_.Payments, before);
+}
+
+void AmortivaWindow::recordPlans(const QString& what, const amortiva::PaymentPlan& payments,
+                                 const amortiva::RatePlan& rates) {
+    auto restore = [this](const amortiva::PaymentPlan& p, const amortiva::RatePlan& r) {
+        // As a document shows its plans, then taken as the tabs' own changes are.
+        paymentBox_->SetPlan(p);
+        interestBox_->SetPlan(r);
+        readPlans();
+        setScheduleCurrent(false);
+        enableAndRecalculate();
+    };
+    recordUndo(
+        what, [restore, payments, rates] { restore(payments, rates); },
+        [restore, p = doc_.Payments, r = doc_.Rates] { restore(p, r); });
 }
 
 void AmortivaWindow::planEntry(Message& message) {
@@ -1338,10 +1359,19 @@ void AmortivaWindow::recordEntry(amortiva::TextControl* field,
                                         : before->value->d == after.value->d));
     if (same)
         return;
-    QPointer<amortiva::TextControl> guard(field);
+    // Found again by its tab and name when undone: a Payment tab series makes its fields anew.
+    QPointer<QWidget> box;
+    for (QWidget* tab : {static_cast<QWidget*>(loanBox_), static_cast<QWidget*>(paymentBox_),
+                         static_cast<QWidget*>(interestBox_), static_cast<QWidget*>(analysisBox_)})
+        if (tab->isAncestorOf(field))
+            box = tab;
+    const QString name = field->objectName();
+    auto find = [box, name] {
+        return box ? box->findChild<amortiva::TextControl*>(name) : nullptr;
+    };
     recordUndo(
-        bareLabel(field), [this, guard, was = *before] { restoreEntry(guard, was); },
-        [this, guard, after] { restoreEntry(guard, after); });
+        bareLabel(field), [this, find, was = *before] { restoreEntry(find(), was); },
+        [this, find, after] { restoreEntry(find(), after); });
 }
 
 void AmortivaWindow::recordSetting(const QString& what, std::uint32_t before,

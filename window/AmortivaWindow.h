@@ -218,6 +218,10 @@ private:
     // Records a setting changed from the code `before` to `after`: undone and redone by
     // handling those codes as a menu choice is handled.
     void recordSetting(const QString& what, std::uint32_t before, std::uint32_t after);
+    // Records a change of the Payment tab's series or the Interest tab's pattern from the plans
+    // given to the document's present ones: undone and redone by showing the plans in the tabs.
+    void recordPlans(const QString& what, const amortiva::PaymentPlan& payments,
+                     const amortiva::RatePlan& rates);
     void recordUndo(const QString& what, std::function<void()> undo, std::function<void()> redo);
     // Shows `state` in the field and enters it as the field's own message does.
     void restoreEntry(amortiva::TextControl* field, const FieldState& state);
