@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
+#include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
@@ -421,6 +422,9 @@ private slots:
         QTRY_VERIFY(!r->ResultsOutdated());
         QVERIFY(!r->findChild<QLabel*>("OutdatedNote")->isVisible());
         QVERIFY(!r->LoanModified());
+        // Reading the document is nothing to undo.
+        QVERIFY(!r->action(code::UNDO)->isEnabled());
+        QCOMPARE(r->UndoStack()->count(), 0);
     }
 
     // A document whose entries cannot be calculated opens without figures of its own: its
