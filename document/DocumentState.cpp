@@ -285,7 +285,9 @@ DocumentState::Entry DocumentState::enterNumber(std::uint32_t c, double value) {
         loan.setPV(value, full);
         break;
     case code::ARen:
-        loan.setNomAnRate(value / 100, full);
+        // The rate the loan holds, entered again in percent (a solved rate given back to entry),
+        // stays the same double: percent and back could move it by its last bit.
+        loan.setNomAnRate(value == loan.NomAnRate * 100 ? loan.NomAnRate : value / 100, full);
         break;
     case code::PPen:
         loan.setPerPayment(value, full);

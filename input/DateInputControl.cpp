@@ -58,21 +58,34 @@ DateStatus DateInputControl::GetValue() {
     return DateStatus::Ok;
 }
 
-bool DateInputControl::Invoke(const Message* message) {
-    if (!TextView()->hasFocus() || (message && message->what == code::DMme))
-        return false;
+std::optional<Message> DateInputControl::dateMessage() {
     const DateStatus status = GetValue();
     if (status == DateStatus::NoInit)
+        return std::nullopt;
+    Message entry = GetMessage();
+    entry.AddBool("valid", status == DateStatus::Ok);
+    entry.AddInt32("value", m_value);
+    return entry;
+}
+
+std::optional<Message> DateInputControl::EntryMessage() {
+    std::optional<Message> entry = dateMessage();
+    if (entry)
+        entry->AddPointer("source", static_cast<QObject*>(this));
+    return entry;
+}
+
+bool DateInputControl::Invoke(const Message* message) {
+    if ((!TextView()->hasFocus() && !IsFiring()) || (message && message->what == code::DMme))
         return false;
-    Message copy = GetMessage();
-    if (status == DateStatus::Ok) {
-        copy.AddBool("valid", true);
-    } else {
+    const std::optional<Message> entry = dateMessage();
+    if (!entry)
+        return false;
+    bool valid = false;
+    entry->FindBool("valid", &valid);
+    if (!valid)
         systemBeep();
-        copy.AddBool("valid", false);
-    }
-    copy.AddInt32("value", m_value);
-    return TextControl::Invoke(&copy);
+    return TextControl::Invoke(&*entry);
 }
 
 } // namespace amortiva

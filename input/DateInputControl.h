@@ -33,12 +33,19 @@ public:
     // The day number of the last date GetValue accepted or SetValue set.
     std::int32_t Value() const { return m_value; }
 
-    // Sends nothing unless the line edit has the keyboard focus, nor for the modification
-    // message 'DMme', nor for an empty text. Otherwise posts a copy of the control's message
-    // with "valid" and "value" (after a refusal, with the beep, the last accepted date).
+    // Sends nothing for the modification message 'DMme', nor for an empty text, nor unless the
+    // line edit has the keyboard focus or the field fires for the user's entry (Enter, or leaving
+    // it after a change: the focus has gone by then). Otherwise posts the EntryMessage, after a
+    // refusal with the beep.
     bool Invoke(const Message* message = nullptr) override;
+    // A copy of the control's message with "source", "valid" and "value" (after a refusal the
+    // last accepted date); none for an empty text.
+    std::optional<Message> EntryMessage() override;
 
 private:
+    // The control's message with "valid" and "value"; none for an empty text.
+    std::optional<Message> dateMessage();
+
     std::int32_t m_value = 0;
     Validator m_validator;
 };

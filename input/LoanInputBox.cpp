@@ -61,16 +61,18 @@ DateInputControl* makeDateField(QWidget* box, const char* name, const char* labe
     return field;
 }
 
-// The text of a solved value as the field can hold it: "%15.3f", or the scientific form when
-// the fixed one would be cut by the field's length limit.
+// Decimals a rate field shows; amounts show three.
+constexpr int kRateDecimals = 6;
+
+// The text of a solved value as the field can hold it: "%15.3f" ("%15.6f" for the rate), or the
+// scientific form when the fixed one would be cut by the field's length limit; "%15ld" for the
+// number of payments.
 QString solvedText(const SolvedValue& value) {
-    std::string text = solvedValueText(value);
-    if (!value.isCount && text.size() > kRealFieldLength) {
-        char fitted[kRealFieldLength + 1];
-        formatFixed(fitted, sizeof fitted, value.value, 15, 3);
-        text = fitted;
-    }
-    return QString::fromStdString(text);
+    if (value.isCount)
+        return QString::fromStdString(solvedValueText(value));
+    char text[kRealFieldLength + 1];
+    formatFixed(text, sizeof text, value.value, 15, value.code == code::UPar ? kRateDecimals : 3);
+    return QString::fromLatin1(text);
 }
 
 } // namespace
@@ -212,7 +214,7 @@ void LoanInputBox::SetTabValues(const Message& document) {
     if (document.FindDouble("PV", &real) == Status::Ok)
         m_loanBalance->SetValue(real);
     if (document.FindDouble("AnRate", &real) == Status::Ok)
-        m_rate->SetValue(real * 100);
+        m_rate->SetValue(real * 100, kRateDecimals);
     if (document.FindDouble("PerPayment", &real) == Status::Ok)
         m_payment->SetValue(real);
     if (document.FindInt32("TotalPayPeriods", &integer) == Status::Ok)
@@ -276,8 +278,12 @@ void LoanInputBox::SetSolveFor(std::uint32_t solveType, bool unknown) {
         view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }
     field->updateLabelWidth();
-    if (!unknown)
-        field->Invoke();
+    if (!unknown) {
+        // The program, not the user, gives the field back: "released" says so.
+        Message entry = field->GetMessage();
+        entry.AddBool("released", true);
+        field->Invoke(&entry);
+    }
 }
 
 void LoanInputBox::SetAutoCalculate(bool autoCalculate) {
@@ -337,8 +343,16 @@ void LoanInputBox::MessageReceived(Message& message) {
         Handler::MessageReceived(message);
         return;
     }
-    if (found == Status::Ok)
-        field->SetText(solvedText(value));
+    if (found != Status::Ok)
+        return;
+    // The solved figure becomes the field's value whole, whatever decimals show: released from
+    // the unknown, the field enters the value solved, not the figure rounded.
+    NumberValue solved;
+    if (value.isCount)
+        solved.i = value.count;
+    else
+        solved.d = value.value;
+    field->ShowValue(solved, solvedText(value));
 }
 
 } // namespace amortiva

@@ -60,7 +60,8 @@ public:
     // Marks (`unknown` true) or releases the field of a solve type: 30/31 loan balance, 46/47
     // rate, 54/55 number of payments, 58/59 payment, 60/61 ending balance; other values do
     // nothing. Marked: bold label, "Unknown", read-only. Released: plain label, "Unknown"
-    // becomes "0", editable again, and the field fires its own message once.
+    // becomes "0", editable again, and the field fires its own message once, with the bool
+    // "released" (true).
     void SetSolveFor(std::uint32_t solveType, bool unknown);
     // The button reads "Auto Calc" when true, "Calculate" when false.
     void SetAutoCalculate(bool autoCalculate);
@@ -74,16 +75,18 @@ public:
     // The last summary text.
     const std::string& InfoText() const { return m_infoText; }
 
-    // The update codes set the solved field's text (SetText: no modification, value parsed
-    // again when next read). Everything else goes up the handler chain to the window.
+    // The field of a solve type (as SetSolveFor picks it); null for another value.
+    NumberInputControl* solveField(std::uint32_t solveType) const;
+
+    // The update codes show the solved value in its field (ShowValue: no modification; the value
+    // solved, whole, is the field's value while it shows it). Everything else goes up the
+    // handler chain to the window.
     void MessageReceived(Message& message) override;
 
 protected:
     bool event(QEvent* e) override { return handleEvent(e) || QWidget::event(e); }
 
 private:
-    NumberInputControl* solveField(std::uint32_t solveType) const;
-
     NumberInputControl* m_loanBalance;
     NumberInputControl* m_rate;
     NumberInputControl* m_payment;

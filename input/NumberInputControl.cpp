@@ -116,17 +116,22 @@ bool NumberInputControl::commaMeansPoint(const QKeyEvent* event) const {
            !Text().contains(QLatin1Char('.'));
 }
 
-void NumberInputControl::SetValue(double value) {
+void NumberInputControl::SetValue(double value, int decimals) {
     char text[kRealMaxLength + 1];
+    NumberValue shown;
     if (IsInteger()) {
-        m_value.i = toInt32(value);
-        std::snprintf(text, sizeof text, "%6ld", long(m_value.i));
+        shown.i = toInt32(value);
+        std::snprintf(text, sizeof text, "%6ld", long(shown.i));
     } else {
-        m_value.d = value;
-        formatFixed(text, sizeof text, value, 18, 3);
+        shown.d = value;
+        formatFixed(text, sizeof text, value, 18, decimals);
     }
-    SetText(QString::fromLatin1(text));
-    m_setValue = m_value;
+    ShowValue(shown, QString::fromLatin1(text));
+}
+
+void NumberInputControl::ShowValue(NumberValue value, const QString& text) {
+    SetText(text);
+    m_value = m_setValue = value;
     m_setText = Text();
 }
 
@@ -136,19 +141,29 @@ void NumberInputControl::SetText(const QString& text) {
 }
 
 NumberValue NumberInputControl::EnteredValue() {
-    if (!m_setText.isNull() && Text() == m_setText) {
-        m_value = m_setValue;
-        return m_value;
-    }
-    return GetValue();
+    m_value = ValueOfText(Text());
+    return m_value;
+}
+
+NumberValue NumberInputControl::ValueOfText(const QString& text) const {
+    if (!m_setText.isNull() && text == m_setText)
+        return m_setValue;
+    return parse(text);
+}
+
+NumberValue NumberInputControl::parse(const QString& text) const {
+    const QByteArray bytes = text.toUtf8();
+    NumberValue value;
+    if (IsInteger())
+        value.i = toInt32(uatol(bytes.constData(), int(bytes.size())));
+    else
+        value.d = uatod(bytes.constData(), int(bytes.size()));
+    return value;
 }
 
 NumberValue NumberInputControl::GetValue() {
-    const QByteArray text = Text().toUtf8();
-    if (IsInteger())
-        m_value.i = toInt32(uatol(text.constData(), int(text.size())));
-    else
-        m_value.d = uatod(text.constData(), int(text.size()));
+    // The text as it stands, whatever value the program gave with it.
+    m_value = parse(Text());
     return m_value;
 }
 

@@ -42,9 +42,14 @@ public:
     // SetText leaves the value alone: the next GetValue parses the new text.
     void SetText(const QString& text) override;
     // Integer field: the value truncated toward zero (limited to the 32-bit range, NaN as 0),
-    // shown with "%6ld". Real field: shown with "%18.3f", or in scientific form with eight
-    // decimals when that would not fit the field's 20 characters. No modification message.
-    void SetValue(double value);
+    // shown with "%6ld". Real field: shown with "%18.3f" (`decimals` decimals), or in scientific
+    // form with eight decimals when that would not fit the field's 20 characters. The value is
+    // kept whole: read back (EnteredValue) while the text stays, it is the value given, not the
+    // figure shown. No modification message.
+    void SetValue(double value, int decimals = 3);
+    // Shows `text` for `value` (the Loan tab's solved figures): as SetValue, the value is stored
+    // and read back whole while the field shows the text.
+    void ShowValue(NumberValue value, const QString& text);
     // Parses the whole text (uatol or uatod), stores the value and returns it. An integer text
     // beyond the 32-bit range gives the nearest 32-bit value.
     NumberValue GetValue();
@@ -53,6 +58,9 @@ public:
     // The value the last SetValue gave while the field still shows the text it wrote, so that a
     // figure shown rounded is read back whole; otherwise the text's value (GetValue).
     NumberValue EnteredValue();
+    // The value `text` stands for in this field: the value the last SetValue or ShowValue gave
+    // when it is the text they wrote, otherwise the text parsed.
+    NumberValue ValueOfText(const QString& text) const;
     // False when the text is more than digits with at most one '.' and a sign, white space
     // around: a pasted "7,5", "12abc", "0x10" or "1e3", which parsing alone would read as 7, 12,
     // 16 or 1000. An empty text counts as true (its value 0 is judged by the validator).
@@ -68,6 +76,8 @@ private:
     bool acceptKey(const QKeyEvent* event) const;
     // True for a plain ',' in a real field that has no '.' yet: it stands for the point.
     bool commaMeansPoint(const QKeyEvent* event) const;
+    // The whole text read as uatol or uatod read it.
+    NumberValue parse(const QString& text) const;
 
     NumberValue m_value;
     NumberValue m_setValue;

@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 #include "input/Metrics.h"
 
@@ -30,11 +31,9 @@ TextControl::TextControl(const QString& name, const QString& label, const QStrin
     setFocusProxy(m_textView);
     m_label->setVisible(!label.isEmpty());
 
+    m_committedText = Text();
     m_textView->installEventFilter(this);
-    connect(m_textView, &QLineEdit::returnPressed, this, [this] {
-        m_focusText = Text();
-        fire();
-    });
+    connect(m_textView, &QLineEdit::returnPressed, this, [this] { fire(); });
     connect(m_textView, &QLineEdit::textEdited, this, [this] {
         if (m_modification && !m_textView->isReadOnly()) {
             const Message modification = *m_modification;
@@ -59,6 +58,7 @@ QString TextControl::Text() const {
 
 void TextControl::SetText(const QString& text) {
     m_textView->setText(text);
+    m_committedText = Text();
 }
 
 void TextControl::SetDivider(int units) {
@@ -105,7 +105,17 @@ bool TextControl::Invoke(const Message* message) {
     if (copy.what == 0)
         return false;
     copy.AddPointer("source", static_cast<QObject*>(this));
+    if (m_firing) {
+        copy.AddBool("typed", true);
+        copy.AddString("previous", m_previousEntry);
+    }
     return PostMessage(Target(), std::move(copy));
+}
+
+std::optional<Message> TextControl::EntryMessage() {
+    Message entry = m_message;
+    entry.AddPointer("source", static_cast<QObject*>(this));
+    return entry;
 }
 
 void TextControl::setColumn(std::shared_ptr<Column> column) {
@@ -172,17 +182,12 @@ void TextControl::changeEvent(QEvent* e) {
 
 bool TextControl::eventFilter(QObject* watched, QEvent* e) {
     if (watched == m_textView) {
-        if (e->type() == QEvent::FocusIn && !m_focused) {
-            m_focused = true;
-            m_focusText = Text();
-        } else if (e->type() == QEvent::FocusOut) {
+        if (e->type() == QEvent::FocusOut) {
             // A pop-up menu or another window taking the keyboard for a while is no leaving.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-                m_focused = false;
-                if (Text() != m_focusText)
-                    fire();
-            }
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+                Text() != m_committedText)
+                fire();
         }
     }
     return QWidget::eventFilter(watched, e);
@@ -214,18 +219,21 @@ void TextControl::updateToolTip() {
 }
 
 bool TextControl::HasPendingEntry() const {
-    return m_focused && !m_textView->isReadOnly() && Text() != m_focusText;
+    return !m_textView->isReadOnly() && Text() != m_committedText;
 }
 
-void TextControl::MarkEntryCommitted() {
-    m_focusText = Text();
+QString TextControl::MarkEntryCommitted() {
+    return std::exchange(m_committedText, Text());
 }
 
 void TextControl::fire() {
+    m_previousEntry = MarkEntryCommitted();
     // A read-only field (the Loan tab's unknown) has no entry to commit.
     if (m_textView->isReadOnly())
         return;
+    m_firing = true;
     Invoke();
+    m_firing = false;
 }
 
 } // namespace amortiva

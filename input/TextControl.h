@@ -1,7 +1,10 @@
 // TextControl: the labelled one-line text field every entry of the input tabs is built on. A
 // right-aligned label as wide as the divider stands left of a line edit. The control fires its
-// message on Enter, and on losing the focus with a text other than the one it gained the focus
-// with; it sends its modification message on every change of the text that the user makes.
+// message on Enter, and on losing the focus with a text other than the one last committed or set
+// by the program; it sends its modification message on every change of the text that the user
+// makes.
+// A message it fires so carries the bool "typed" (true) and the string "previous": the text the
+// field held before the user's entry, for the window's Undo.
 #pragma once
 
 #include <QtCore/QList>
@@ -34,7 +37,8 @@ public:
 
     QString Label() const;
     QString Text() const;
-    // Replaces the text; sends neither the modification message nor the message.
+    // Replaces the text; sends neither the modification message nor the message. The program's
+    // text is no entry of the user's: the field holds no pending entry after it.
     virtual void SetText(const QString& text);
 
     // The label's width in layout units (Metrics.h). 0 with an empty label: no label area.
@@ -61,6 +65,9 @@ public:
     // pointer field "source": this control as a QObject* (see messageSource). False when nothing
     // was posted: no message, or a target that is no Handler.
     virtual bool Invoke(const Message* message = nullptr);
+    // The message the field's present text makes, with "source", as firing would send it (without
+    // "typed"); none when the text makes no entry (an empty date).
+    virtual std::optional<Message> EntryMessage();
 
     // What the field holds and in which units, as its tooltip says it.
     void SetDescription(const QString& description);
@@ -70,11 +77,12 @@ public:
     void SetProblem(const QString& problem);
     QString Problem() const { return m_problem; }
 
-    // Whether the field has the focus and its text was edited since it got the focus or last
-    // fired: an entry the user sees but has not yet committed.
+    // Whether the field's text was edited since it last fired or the program set it: an entry
+    // the user sees but has not yet committed.
     bool HasPendingEntry() const;
-    // Counts the present text as committed: the caller has taken the entry itself.
-    void MarkEntryCommitted();
+    // Counts the present text as committed: the caller has taken the entry itself. Returns the
+    // text committed before it (what "previous" carries when the field fires).
+    QString MarkEntryCommitted();
 
     // A column of controls whose labels share the width of the widest (alignDividers).
     using Column = QList<QPointer<TextControl>>;
@@ -87,6 +95,8 @@ public:
 protected:
     bool event(QEvent* e) override { return handleEvent(e) || QWidget::event(e); }
     void changeEvent(QEvent* e) override;
+    // True while the field fires for the user's entry (Enter, or leaving it after a change).
+    bool IsFiring() const { return m_firing; }
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -105,9 +115,11 @@ private:
     int m_textWidth = 0;
     int m_textCharacters = 0;
     std::shared_ptr<Column> m_column;
-    // The text when the focus came in, to tell on leaving whether it changed.
-    QString m_focusText;
-    bool m_focused = false;
+    // The text last committed (fired, taken by the caller) or set by the program, to tell on
+    // leaving whether the user changed it.
+    QString m_committedText;
+    bool m_firing = false;
+    QString m_previousEntry; // the committed text before the entry being fired
     QString m_description;
     QString m_problem;
 };

@@ -12,6 +12,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
+#include <QtGui/QUndoStack>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "chart/ChartData.h"
 #include "chart/LoanChartView.h"
@@ -54,6 +56,11 @@
 using amortiva::DocumentState;
 using amortiva::Message;
 namespace code = amortiva::code;
+
+struct AmortivaWindow::FieldState {
+    QString text;
+    std::optional<amortiva::NumberValue> value;
+};
 
 namespace {
 
@@ -86,6 +93,31 @@ QString numberedLabel(int index, const QString& name) {
     return index < 9 ? QStringLiteral("&%1 %2").arg(index + 1).arg(text) : text;
 }
 
+// One change to the document as Undo and Redo carry it out. The change itself has been made when
+// the command is pushed, so its first redo does nothing.
+class ChangeCommand : public QUndoCommand {
+public:
+    ChangeCommand(const QString& text, std::function<void()> undo, std::function<void()> redo)
+        : QUndoCommand(text), undo_(std::move(undo)), redo_(std::move(redo)) {}
+    void undo() override { undo_(); }
+    void redo() override {
+        if (!std::exchange(first_, false))
+            redo_();
+    }
+
+private:
+    std::function<void()> undo_, redo_;
+    bool first_ = true;
+};
+
+// A menu item's label as a sentence names it: "Auto Calculate" for "&Auto Calculate…".
+QString plainLabel(QString label) {
+    label.remove(QLatin1Char('&'));
+    if (label.endsWith(QChar(0x2026)))
+        label.chop(1);
+    return label;
+}
+
 // Every item of `menu` and of its submenus.
 void collectItems(const QMenu* menu, QList<QAction*>& items) {
     for (QAction* a : menu->actions()) {
@@ -104,6 +136,8 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("AmortivaWindow"));
     setGeometry(frame);
+    undoStack_ = new QUndoStack(this);
+    undoStack_->setObjectName(QStringLiteral("UndoStack"));
 
     // Registration gives the title.
     if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
@@ -263,6 +297,10 @@ void AmortivaWindow::SetupMenus() {
 
     QMenu* edit = addMenu(tr("&Edit"), "EditMenu");
     undoItem_ = addItem(edit, QStringLiteral("&Undo"), code::UNDO, 'Z');
+    redoItem_ = addItem(edit, QStringLiteral("&Redo"), code::REDO);
+    redoItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(undoStack_, &QUndoStack::indexChanged, this, [this] { updateUndoItems(); });
+    updateUndoItems();
     edit->addSeparator();
     cutItem_ = addItem(edit, QStringLiteral("Cu&t"), code::CCUT, 'X');
     copyItem_ = addItem(edit, QStringLiteral("&Copy"), code::COPY, 'C');
@@ -418,10 +456,13 @@ bool AmortivaWindow::menuTakesKey(const QKeyEvent* key) const {
     for (const QAction* a : items) {
         if (!a->isEnabled() || a->shortcut().isEmpty() || a->shortcut() != pressed)
             continue;
-        // Undo, Cut, Copy, Paste and Select All act on the focused field as its own keys do (and
-        // the field's Undo knows its history): those keys stay the field's.
+        // Cut, Copy, Paste and Select All act on the focused field as its own keys do: those keys
+        // stay the field's. Undo and Redo are the field's own while an entry is being typed in it,
+        // and the document's otherwise.
         switch (itemCode(a)) {
         case code::UNDO:
+        case code::REDO:
+            return fieldBeingTyped() == nullptr;
         case code::CCUT:
         case code::COPY:
         case code::PSTE:
@@ -446,6 +487,7 @@ QMenu* AmortivaWindow::menu(const char* name) const {
 }
 
 void AmortivaWindow::MenusBeginning() {
+    updateUndoItems();
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != this)
         return;
@@ -454,7 +496,6 @@ void AmortivaWindow::MenusBeginning() {
         cutItem_->setEnabled(false);
         copyItem_->setEnabled(selected);
         pasteItem_->setEnabled(false);
-        undoItem_->setEnabled(false);
         return;
     }
     bool hasSelection = false, editable = false;
@@ -477,7 +518,6 @@ void AmortivaWindow::MenusBeginning() {
         cutItem_->setEnabled(editable);
         copyItem_->setEnabled(true);
     }
-    undoItem_->setEnabled(false);
     const QClipboard* clip = QGuiApplication::clipboard();
     pasteItem_->setEnabled(editable && clip && !clip->text().isEmpty());
 }
@@ -620,6 +660,7 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                 code::MFps, code::MFpr, code::MFab});
         addAll(&AmortivaWindow::editCommand,
                {code::CCUT, code::COPY, code::PSTE, code::SALL, code::MEpr});
+        addAll(&AmortivaWindow::undoCommand, {code::UNDO, code::REDO});
         addAll(&AmortivaWindow::computeCommand, {code::LCbt, code::MCca, code::MCau, code::MCta});
         for (amortiva::ChoiceGroup group :
              {amortiva::ChoiceGroup::Method, amortiva::ChoiceGroup::Compounding,
@@ -781,24 +822,51 @@ void AmortivaWindow::computeCommand(Message& message) {
         doc_.AutoCalculate = !doc_.AutoCalculate;
         loanBox_->SetAutoCalculate(doc_.AutoCalculate);
         autoCalcItem_->setChecked(doc_.AutoCalculate);
+        recordSetting(plainLabel(autoCalcItem_->text()), code::MCau, code::MCau);
         break;
     case code::MCta:
         // Rows are to be built, or not, from the next calculation on.
         setScheduleCurrent(false);
         doc_.TableCalculate = !doc_.TableCalculate;
         tableCalcItem_->setChecked(doc_.TableCalculate);
+        recordSetting(plainLabel(tableCalcItem_->text()), code::MCta, code::MCta);
         break;
     }
 }
 
 // The Compute menu's method, compounding, payment frequency and basis submenus.
 void AmortivaWindow::choiceCommand(Message& message) {
+    QMenu* m = choiceMenu(message.what);
+    const std::uint32_t before = settingInEffect(message.what);
     applyChoice(message.what);
+    if (m && before && before != message.what)
+        recordSetting(plainLabel(m->title()), before, message.what);
 }
 
 // The Compute menu's Unknown Value submenu.
 void AmortivaWindow::unknownCommand(Message& message) {
+    const std::uint32_t before = settingInEffect(message.what);
+    // The field the new unknown takes: what it showed comes back with an undo.
+    amortiva::NumberInputControl* field = nullptr;
+    if (const amortiva::UnknownChoice* u = amortiva::findUnknown(message.what))
+        field = loanBox_->solveField(std::uint32_t(u->solveFlag));
+    const std::optional<FieldState> shown =
+        field ? std::optional(fieldState(field, field->Text())) : std::nullopt;
+    const std::int32_t flag = doc_.loan.SFlag;
     applyUnknown(message.what);
+    if (!before || std::int32_t(doc_.loan.SFlag) == flag)
+        return;
+    const std::uint32_t after = message.what;
+    QPointer<amortiva::NumberInputControl> guard(field);
+    recordUndo(
+        plainLabel(unknownMenu_->title()),
+        [this, guard, shown, before] {
+            // Shown while still the unknown, the field enters it when it is given back.
+            if (guard && shown && shown->text != QStringLiteral("Unknown") && shown->value)
+                guard->ShowValue(*shown->value, shown->text);
+            dispatch(before);
+        },
+        [this, after] { dispatch(after); });
 }
 
 // The Window menu.
@@ -865,6 +933,7 @@ void AmortivaWindow::documentNotice(Message& message) {
 
 // The Payment tab's series menu: the tab rebuilds its fields, and the series is the new one.
 void AmortivaWindow::paymentTabCommand(Message& message) {
+    const amortiva::PaymentPlan before = doc_.Payments;
     // Rebuilt here and now (not posted), so that the plan read next is of the fresh fields.
     paymentBox_->MessageReceived(message);
     if (opening_)
@@ -872,25 +941,48 @@ void AmortivaWindow::paymentTabCommand(Message& message) {
     readPlans();
     setScheduleCurrent(false);
     enableAndRecalculate();
+    if (doc_.Payments.series != before.series)
+        recordPlans(tr("Payment Series"), before, doc_.Rates);
 }
 
 // The Interest tab's "Fixed" and "Adjustable".
 void AmortivaWindow::interestTabCommand(Message&) {
     if (opening_)
         return;
+    const amortiva::RatePlan before = doc_.Rates;
     readPlans();
     setScheduleCurrent(false);
     enableAndRecalculate();
+    if (doc_.Rates.adjustable != before.adjustable)
+        recordPlans(tr("Interest Pattern"), doc_.Payments, before);
+}
+
+void AmortivaWindow::recordPlans(const QString& what, const amortiva::PaymentPlan& payments,
+                                 const amortiva::RatePlan& rates) {
+    auto restore = [this](const amortiva::PaymentPlan& p, const amortiva::RatePlan& r) {
+        // As a document shows its plans, then taken as the tabs' own changes are.
+        paymentBox_->SetPlan(p);
+        interestBox_->SetPlan(r);
+        readPlans();
+        setScheduleCurrent(false);
+        enableAndRecalculate();
+    };
+    recordUndo(
+        what, [restore, payments, rates] { restore(payments, rates); },
+        [restore, p = doc_.Payments, r = doc_.Rates] { restore(p, r); });
 }
 
 void AmortivaWindow::planEntry(Message& message) {
     if (opening_)
         return;
-    if (auto* field = amortiva::messageSource<amortiva::NumberInputControl>(message))
+    auto* field = amortiva::messageSource<amortiva::NumberInputControl>(message);
+    const std::optional<FieldState> before = typedBefore(field, message);
+    if (field)
         field->SetProblem(amortiva::formFieldProblem(field));
     readPlans();
     setScheduleCurrent(false);
     enableAndRecalculate();
+    recordEntry(field, before);
 }
 
 void AmortivaWindow::readPlans() {
@@ -1061,13 +1153,16 @@ void AmortivaWindow::numberEntry(Message& message) {
     // The unknown's field holds no entry; it only shows the solved value.
     if (!field || (source && source != field) || field->lineEdit()->isReadOnly())
         return;
-    const amortiva::NumberValue value = field->GetValue();
+    const std::optional<FieldState> before = typedBefore(field, message);
+    // A figure the program showed (a solved value) is entered whole, not as shown.
+    const amortiva::NumberValue value = field->EnteredValue();
     // Pasted text can hold what typing cannot; "7,5" must not count as 7.
     if (!field->HoldsOnlyANumber()) {
         doc_.refuseEntry(message.what);
         field->SetProblem(field->NotANumberText());
         showAlert(QStringLiteral("EntryAlert"), field->NotANumberText());
         enableAndRecalculate();
+        recordEntry(field, before);
         return;
     }
     const bool whole = message.what == code::NPen || message.what == code::PIen;
@@ -1076,12 +1171,18 @@ void AmortivaWindow::numberEntry(Message& message) {
     // A value beyond the top of the entry's range (a pasted "inf" among them) is explained.
     const DocumentState::Entry entry = doc_.enterNumber(message.what, number);
     const QString range = QString::fromStdString(amortiva::entryRangeMessage(message.what));
+    bool released = false;
+    message.FindBool("released", &released);
     switch (entry) {
     case DocumentState::Entry::Accepted:
         field->SetProblem({});
+        // Shown as the field shows its figures: amounts with three decimals, the rate with six.
+        field->SetValue(number, message.what == code::ARen ? 6 : 3);
         break;
     case DocumentState::Entry::Rejected:
-        field->SetProblem(range);
+        // The 0 a field given back by the unknown shows is no entry of the user's yet: it waits,
+        // as a new document's empty entries do, unmarked.
+        field->SetProblem(released && number == 0 ? QString() : range);
         break;
     case DocumentState::Entry::TooManyPayments:
         field->SetProblem(tr("A schedule holds at most %1 payments.").arg(loan::kMaxPayments));
@@ -1093,6 +1194,7 @@ void AmortivaWindow::numberEntry(Message& message) {
         break;
     }
     enableAndRecalculate();
+    recordEntry(field, before);
 }
 
 void AmortivaWindow::dateEntry(Message& message) {
@@ -1102,8 +1204,10 @@ void AmortivaWindow::dateEntry(Message& message) {
     message.FindInt32("value", &value);
     setScheduleCurrent(false);
     const std::int32_t paymentStart = doc_.PaymentStartdate;
+    amortiva::DateInputControl* field = loanBox_->dateField(message.what);
+    const std::optional<FieldState> before = typedBefore(field, message);
     doc_.enterDate(message.what, value, valid);
-    if (amortiva::DateInputControl* field = loanBox_->dateField(message.what)) {
+    if (field) {
         if (!valid)
             field->SetProblem(
                 tr("\"%1\" is no date of the calendar: write MM/DD/CCYY.").arg(field->Text()));
@@ -1112,6 +1216,7 @@ void AmortivaWindow::dateEntry(Message& message) {
     }
     showFollowedPaymentStart(paymentStart);
     enableAndRecalculate();
+    recordEntry(field, before);
 }
 
 void AmortivaWindow::showFollowedPaymentStart(std::int32_t before) {
@@ -1122,6 +1227,48 @@ void AmortivaWindow::showFollowedPaymentStart(std::int32_t before) {
     updateEntryState();
 }
 
+QMenu* AmortivaWindow::choiceMenu(std::uint32_t c) const {
+    amortiva::ChoiceGroup group;
+    if (!amortiva::findChoice(c, &group))
+        return nullptr;
+    switch (group) {
+    case amortiva::ChoiceGroup::Method:
+        return computeMethodMenu_;
+    case amortiva::ChoiceGroup::Compounding:
+        return compoundMenu_;
+    case amortiva::ChoiceGroup::PaymentFrequency:
+        return paymentMenu_;
+    case amortiva::ChoiceGroup::Basis:
+        return basisMenu_;
+    }
+    return nullptr;
+}
+
+std::uint32_t AmortivaWindow::settingInEffect(std::uint32_t c) const {
+    // Read from the document: a menu's marks are flipped by the click before its command arrives.
+    if (amortiva::findUnknown(c)) {
+        for (const amortiva::UnknownChoice& u : amortiva::unknownChoices())
+            if (u.solveFlag == doc_.loan.unknown())
+                return u.code;
+        return 0;
+    }
+    amortiva::ChoiceGroup group;
+    if (!amortiva::findChoice(c, &group))
+        return 0;
+    const std::array<std::uint32_t, 4> codes = doc_.settingCodes();
+    switch (group) {
+    case amortiva::ChoiceGroup::Basis:
+        return codes[0];
+    case amortiva::ChoiceGroup::Method:
+        return codes[1];
+    case amortiva::ChoiceGroup::Compounding:
+        return codes[2];
+    case amortiva::ChoiceGroup::PaymentFrequency:
+        return codes[3];
+    }
+    return 0;
+}
+
 void AmortivaWindow::applyChoice(std::uint32_t c) {
     amortiva::ChoiceGroup group;
     const std::int32_t paymentStart = doc_.PaymentStartdate;
@@ -1130,23 +1277,19 @@ void AmortivaWindow::applyChoice(std::uint32_t c) {
         return;
     setScheduleCurrent(false);
     showFollowedPaymentStart(paymentStart);
-    QMenu* m = nullptr;
+    QMenu* m = choiceMenu(c);
     std::uint32_t boxCode = 0;
     switch (group) {
     case amortiva::ChoiceGroup::Method:
-        m = computeMethodMenu_;
         boxCode = code::SBme;
         break;
     case amortiva::ChoiceGroup::Compounding:
-        m = compoundMenu_;
         boxCode = code::SBco;
         break;
     case amortiva::ChoiceGroup::PaymentFrequency:
-        m = paymentMenu_;
         boxCode = code::SBpa;
         break;
     case amortiva::ChoiceGroup::Basis:
-        m = basisMenu_;
         boxCode = code::SBba;
         break;
     }
@@ -1180,6 +1323,141 @@ void AmortivaWindow::clipboard(std::uint32_t c) {
         if (c == code::COPY)
             table_->Copy();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo and Redo
+
+AmortivaWindow::FieldState AmortivaWindow::fieldState(amortiva::TextControl* field,
+                                                      const QString& text) {
+    FieldState state{text, std::nullopt};
+    if (auto* number = qobject_cast<amortiva::NumberInputControl*>(field))
+        state.value = number->ValueOfText(text);
+    return state;
+}
+
+std::optional<AmortivaWindow::FieldState>
+AmortivaWindow::typedBefore(amortiva::TextControl* field, const Message& message) {
+    bool typed = false;
+    QString previous;
+    if (!field || message.FindBool("typed", &typed) != amortiva::Status::Ok || !typed ||
+        message.FindString("previous", &previous) != amortiva::Status::Ok)
+        return std::nullopt;
+    return fieldState(field, previous);
+}
+
+void AmortivaWindow::recordEntry(amortiva::TextControl* field,
+                                 const std::optional<FieldState>& before) {
+    if (!field || !before)
+        return;
+    const FieldState after = fieldState(field, field->Text());
+    // "300000" taken and shown as "300000.000" is the same entry.
+    const auto* number = qobject_cast<amortiva::NumberInputControl*>(field);
+    const bool same =
+        before->text == after.text ||
+        (number && (number->IsInteger() ? before->value->i == after.value->i
+                                        : before->value->d == after.value->d));
+    if (same)
+        return;
+    // Found again by its tab and name when undone: a Payment tab series makes its fields anew.
+    QPointer<QWidget> box;
+    for (QWidget* tab : {static_cast<QWidget*>(loanBox_), static_cast<QWidget*>(paymentBox_),
+                         static_cast<QWidget*>(interestBox_), static_cast<QWidget*>(analysisBox_)})
+        if (tab->isAncestorOf(field))
+            box = tab;
+    const QString name = field->objectName();
+    auto find = [box, name] {
+        return box ? box->findChild<amortiva::TextControl*>(name) : nullptr;
+    };
+    recordUndo(
+        bareLabel(field), [this, find, was = *before] { restoreEntry(find(), was); },
+        [this, find, after] { restoreEntry(find(), after); });
+}
+
+void AmortivaWindow::recordSetting(const QString& what, std::uint32_t before,
+                                   std::uint32_t after) {
+    recordUndo(what, [this, before] { dispatch(before); }, [this, after] { dispatch(after); });
+}
+
+void AmortivaWindow::recordUndo(const QString& what, std::function<void()> undo,
+                                std::function<void()> redo) {
+    // Undo and Redo themselves, the menus brought in line and a document being read change
+    // nothing the user did.
+    if (undoing_ || replayingSettings_ || opening_)
+        return;
+    undoStack_->push(new ChangeCommand(what, std::move(undo), std::move(redo)));
+}
+
+void AmortivaWindow::restoreEntry(amortiva::TextControl* field, const FieldState& state) {
+    if (!field)
+        return; // a field its tab has made anew since
+    if (auto* number = qobject_cast<amortiva::NumberInputControl*>(field); number && state.value)
+        number->ShowValue(*state.value, state.text);
+    else
+        field->SetText(state.text);
+    if (std::optional<Message> entry = field->EntryMessage())
+        MessageReceived(*entry);
+}
+
+void AmortivaWindow::dispatch(std::uint32_t c) {
+    Message m(c);
+    MessageReceived(m);
+}
+
+QWidget* AmortivaWindow::fieldBeingTyped() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return nullptr;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        const auto* field = qobject_cast<const amortiva::TextControl*>(line->parentWidget());
+        return field && field->HasPendingEntry() ? line : nullptr;
+    }
+    // The notes of the Lender and Borrower tabs keep their own history.
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus); plain && !plain->isReadOnly())
+        return plain;
+    return nullptr;
+}
+
+void AmortivaWindow::updateUndoItems() {
+    if (QWidget* typing = fieldBeingTyped()) {
+        bool canUndo = false, canRedo = false;
+        if (auto* line = qobject_cast<QLineEdit*>(typing)) {
+            canUndo = line->isUndoAvailable();
+            canRedo = line->isRedoAvailable();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(typing)) {
+            canUndo = plain->document()->isUndoAvailable();
+            canRedo = plain->document()->isRedoAvailable();
+        }
+        undoItem_->setText(QStringLiteral("&Undo"));
+        redoItem_->setText(QStringLiteral("&Redo"));
+        undoItem_->setEnabled(canUndo);
+        redoItem_->setEnabled(canRedo);
+        return;
+    }
+    auto label = [](const QString& verb, const QString& what) {
+        return what.isEmpty() ? verb : verb + QLatin1Char(' ') + what;
+    };
+    undoItem_->setText(label(QStringLiteral("&Undo"), undoStack_->undoText()));
+    redoItem_->setText(label(QStringLiteral("&Redo"), undoStack_->redoText()));
+    undoItem_->setEnabled(undoStack_->canUndo());
+    redoItem_->setEnabled(undoStack_->canRedo());
+}
+
+void AmortivaWindow::undoCommand(Message& message) {
+    const bool undo = message.what == code::UNDO;
+    if (QWidget* typing = fieldBeingTyped()) {
+        QMetaObject::invokeMethod(typing, undo ? "undo" : "redo");
+        return;
+    }
+    if (undo ? !undoStack_->canUndo() : !undoStack_->canRedo())
+        return;
+    undoing_ = true;
+    undo ? undoStack_->undo() : undoStack_->redo();
+    undoing_ = false;
+    // A change like any other: nothing tells that the document is back as it was saved (its
+    // Lender and Borrower texts and page settings have no undo).
+    SetLoanModified(true);
+    updateUndoItems();
 }
 
 void AmortivaWindow::UpdateStatusBar() {
@@ -1239,6 +1517,7 @@ void AmortivaWindow::ShowCharts(bool charts) {
 }
 
 bool AmortivaWindow::Amortize(bool fill) {
+    openedUncalculated_ = false;
     std::vector<amortiva::RowValues> values;
     amortiva::AmortizeResult result = doc_.amortize(fill, table_->DriverLatch(), &values);
     UpdateSolveFor(result.solved);
@@ -1280,8 +1559,15 @@ amortiva::Message AmortivaWindow::currentInputs() const {
 }
 
 void AmortivaWindow::showWhetherResultsAreCurrent() {
-    const bool outdated = resultsOutdated_ = resultInputs_ && !(*resultInputs_ == currentInputs());
-    if (outdated) {
+    const bool outdated = resultsOutdated_ =
+        openedUncalculated_ || (resultInputs_ && !(*resultInputs_ == currentInputs()));
+    if (openedUncalculated_) {
+        outdatedNote_->setText(
+            doc_.canCalculate()
+                ? tr("The figures of this document are not calculated: Calculate computes them.")
+                : tr("The figures of this document cannot be calculated until every entry holds "
+                     "an acceptable value."));
+    } else if (outdated) {
         // Which way back there is.
         outdatedNote_->setText(
             doc_.canCalculate()
@@ -1310,37 +1596,25 @@ void AmortivaWindow::showWhetherResultsAreCurrent() {
 }
 
 bool AmortivaWindow::commitTypedEntry() {
-    for (amortiva::TextControl* field : loanBox_->findChildren<amortiva::TextControl*>()) {
+    // The entry is handled here and now, so the command that asked goes on with it.
+    auto commit = [this](amortiva::TextControl* field, auto handle) {
         if (!field->HasPendingEntry())
-            continue;
-        // The entry is handled here and now, so the command that asked goes on with it.
-        Message entry = field->GetMessage();
-        entry.AddPointer("source", static_cast<QObject*>(field));
-        if (auto* date = qobject_cast<amortiva::DateInputControl*>(field)) {
-            const amortiva::DateStatus status = date->GetValue();
-            if (status == amortiva::DateStatus::NoInit)
-                continue;
-            entry.AddBool("valid", status == amortiva::DateStatus::Ok);
-            entry.AddInt32("value", date->Value());
-            field->MarkEntryCommitted();
-            dateEntry(entry);
-        } else {
-            field->MarkEntryCommitted();
-            numberEntry(entry);
-        }
+            return false;
+        std::optional<Message> entry = field->EntryMessage();
+        if (!entry)
+            return false;
+        entry->AddBool("typed", true);
+        entry->AddString("previous", field->MarkEntryCommitted());
+        (this->*handle)(*entry);
         SetLoanModified(true);
         return true;
-    }
-    for (amortiva::TextControl* field : planFields(paymentBox_, interestBox_, analysisBox_)) {
-        if (!field->HasPendingEntry())
-            continue;
-        Message entry = field->GetMessage();
-        entry.AddPointer("source", static_cast<QObject*>(field));
-        field->MarkEntryCommitted();
-        planEntry(entry);
-        SetLoanModified(true);
-        return true;
-    }
+    };
+    for (amortiva::TextControl* field : loanBox_->findChildren<amortiva::TextControl*>())
+        if (commit(field, &AmortivaWindow::entryCommand))
+            return true;
+    for (amortiva::TextControl* field : planFields(paymentBox_, interestBox_, analysisBox_))
+        if (commit(field, &AmortivaWindow::planEntry))
+            return true;
     // A Lender or Borrower field still being typed in: the document holds what the field shows,
     // so the text only has to count as a change.
     for (QWidget* box : {static_cast<QWidget*>(lenderBox_), static_cast<QWidget*>(borrowerBox_)}) {

@@ -17,6 +17,7 @@
 #include <QtCore/QRect>
 #include <QtWidgets/QMainWindow>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,7 @@ class QKeyEvent;
 class QMenu;
 class QMessageBox;
 class QStackedWidget;
+class QUndoStack;
 namespace amortiva {
 class TextControl;
 class InputTabView;
@@ -123,6 +125,8 @@ public:
     // Shows the charts (true) or the schedule table in the schedule's area.
     void ShowCharts(bool charts);
     amortiva::InputTabView* tabView() const { return tabView_; }
+    // Edit > Undo and Redo: one command per committed entry and per setting changed.
+    QUndoStack* UndoStack() const { return undoStack_; }
     QAction* action(std::uint32_t code) const;
     // The page settings of "Page Setup…", kept with the document; none until set.
     std::optional<amortiva::Message>& PrintConfig() { return printConfig_; }
@@ -155,6 +159,8 @@ private:
     void unknownCommand(amortiva::Message& message);
     void windowCommand(amortiva::Message& message);
     void helpCommand(amortiva::Message& message);
+    // Edit > Undo and Redo: the document's, or the own undo of a field being typed in.
+    void undoCommand(amortiva::Message& message);
     void documentNotice(amortiva::Message& message);
     void paymentTabCommand(amortiva::Message& message);
     void analysisTabCommand(amortiva::Message& message);
@@ -199,6 +205,35 @@ private:
     void applyChoice(std::uint32_t code);
     void applyUnknown(std::uint32_t code);
     void clipboard(std::uint32_t code);
+
+    // Undo. An entry's text and, in a number field, the value it stands for (a solved figure's
+    // whole value).
+    struct FieldState;
+    static FieldState fieldState(amortiva::TextControl* field, const QString& text);
+    // What the field held before the user's entry that `message` carries ("typed", "previous");
+    // none for a message the program sent.
+    static std::optional<FieldState> typedBefore(amortiva::TextControl* field,
+                                                 const amortiva::Message& message);
+    // Records the entry just handled as one undo command, when it changed the field's entry.
+    void recordEntry(amortiva::TextControl* field, const std::optional<FieldState>& before);
+    // Records a setting changed from the code `before` to `after`: undone and redone by
+    // handling those codes as a menu choice is handled.
+    void recordSetting(const QString& what, std::uint32_t before, std::uint32_t after);
+    // Records a change of the Payment tab's series or the Interest tab's pattern from the plans
+    // given to the document's present ones: undone and redone by showing the plans in the tabs.
+    void recordPlans(const QString& what, const amortiva::PaymentPlan& payments,
+                     const amortiva::RatePlan& rates);
+    void recordUndo(const QString& what, std::function<void()> undo, std::function<void()> redo);
+    // Shows `state` in the field and enters it as the field's own message does.
+    void restoreEntry(amortiva::TextControl* field, const FieldState& state);
+    void dispatch(std::uint32_t code);
+    // The field whose own undo Ctrl+Z is (the focused line edit holding an entry being typed, or
+    // an editable note); null when Undo is the document's.
+    QWidget* fieldBeingTyped() const;
+    void updateUndoItems();
+    // The code of the choice or unknown in effect in the group of `code`; 0 for another code.
+    std::uint32_t settingInEffect(std::uint32_t code) const;
+    QMenu* choiceMenu(std::uint32_t code) const;
     void showAlert(const QString& objectName, const QString& text);
     // Titles the window with the document's name and the modified-state mark.
     void setDocumentTitle(const QString& name);
@@ -248,6 +283,10 @@ private:
     QLabel* outdatedNote_ = nullptr;
     QString documentTitle_;
     bool replayingSettings_ = false; // UpdateStatusBar brings the menus in line; no change
+    QUndoStack* undoStack_ = nullptr;
+    bool undoing_ = false; // an undo or redo is being carried out: it records nothing itself
+    // A document opened whose entries cannot be calculated: its results are not shown.
+    bool openedUncalculated_ = false;
 
     QWidget* backView_ = nullptr;
     amortiva::InputTabView* tabView_ = nullptr;
@@ -283,5 +322,6 @@ private:
     QAction* copyItem_ = nullptr;
     QAction* pasteItem_ = nullptr;
     QAction* undoItem_ = nullptr;
+    QAction* redoItem_ = nullptr;
     QAction* saveItem_ = nullptr;
 };

@@ -301,8 +301,19 @@ void AmortivaWindow::OpenLoan(const QString& path) {
 
     UpdateStatusBar();
     updateEntryState();
-    if (calculable() && doc_.AutoCalculate)
+    // The document shows the figures of its loan, Auto Calculate on or off; a loan whose entries
+    // cannot be calculated shows none (its unknown "Unknown", a blank summary) under the note.
+    if (calculable()) {
         Amortize(doc_.TableCalculate);
+    } else {
+        openedUncalculated_ = true;
+        loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
+        amortiva::SummaryFigures none;
+        none.amountKnown = none.ratesKnown = none.scheduleKnown = false;
+        loanBox_->SetInfoText(none);
+        showSummary();
+        showWhetherResultsAreCurrent();
+    }
 
     setDocumentTitle(fileName_);
     fileRef_ = path;

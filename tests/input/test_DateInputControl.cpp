@@ -1,5 +1,6 @@
 // Tests of the date field: overwrite editing with real key presses, parsing into Julian day
-// numbers, and what it sends on Enter (and does not send without the focus).
+// numbers, and what it sends on Enter and on leaving after a change (and nothing else without the
+// focus).
 #include "input/DateInputControl.h"
 
 #include <QtWidgets/QLineEdit>
@@ -222,13 +223,62 @@ private slots:
     void withoutTheFocusNothingIsSent() {
         Fixture f(QStringLiteral("01/31/2000"));
         QVERIFY(f.focus());
-        f.field->TextView()->setSelection(3, 1);
-        QTest::keyClick(f.field->TextView(), Qt::Key_1);
-        // Leaving after a change fires the field, which has lost the focus by then.
         f.other->setFocus();
         QVERIFY(!f.field->Invoke());
         test::drainMessages();
         QVERIFY(f.window.received.isEmpty());
+    }
+
+    // A date typed and left, with Tab or by a click elsewhere, is sent as Enter sends it: the
+    // focus has gone when the field fires. It says that the user typed it, and what it replaced.
+    void leavingAfterAChangeSendsTheDate_data() {
+        QTest::addColumn<bool>("byTab");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<std::int32_t>("value");
+        QTest::newRow("Tab") << true << 3 << "1" << true << kJan1st2000 + 10;
+        QTest::newRow("click") << false << 3 << "1" << true << kJan1st2000 + 10;
+        // Month 13: refused with the beep, the 31st staying the last date accepted.
+        QTest::newRow("no date, Tab") << true << 0 << "13" << false << kJan1st2000 + 30;
+    }
+    void leavingAfterAChangeSendsTheDate() {
+        QFETCH(bool, byTab);
+        QFETCH(int, start);
+        QFETCH(QString, typed);
+        QFETCH(bool, valid);
+        QFETCH(std::int32_t, value);
+        Fixture f(QStringLiteral("01/31/2000"));
+        QVERIFY(f.focus());
+        QVERIFY(f.field->GetValue() == DateStatus::Ok);
+        f.field->TextView()->setSelection(start, 1);
+        QTest::keyClicks(f.field->TextView(), typed);
+        BeepCounter counter;
+        if (byTab)
+            QTest::keyClick(f.field->TextView(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(f.other, Qt::LeftButton);
+        QTRY_VERIFY(f.other->hasFocus());
+        test::drainMessages();
+        QCOMPARE(f.window.codes(), QList<std::uint32_t>{code::LSen});
+        const Message sent = f.window.last(code::LSen);
+        bool sentValid = !valid, typedFlag = false;
+        std::int32_t sentValue = 0;
+        QString previous;
+        QCOMPARE(sent.FindBool("valid", &sentValid), Status::Ok);
+        QCOMPARE(sent.FindInt32("value", &sentValue), Status::Ok);
+        QCOMPARE(sent.FindBool("typed", &typedFlag), Status::Ok);
+        QCOMPARE(sent.FindString("previous", &previous), Status::Ok);
+        QCOMPARE(sentValid, valid);
+        QCOMPARE(sentValue, value);
+        QVERIFY(typedFlag);
+        QCOMPARE(previous, QStringLiteral("01/31/2000"));
+        QCOMPARE(counter.value(), valid ? 0 : 1);
+        // Left again without a change, it sends nothing more.
+        f.field->TextView()->setFocus();
+        f.other->setFocus();
+        test::drainMessages();
+        QCOMPARE(f.window.count(code::LSen), 1);
     }
 
     void theModificationMessageNeverLeaves() {

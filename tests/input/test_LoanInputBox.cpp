@@ -199,8 +199,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("payment") << code::UPpm << "PeriodicPayment"
                                  << "UpdatePPayment" << 699.215 << "        699.215";
+        // Rates show six decimals.
         QTest::newRow("rate in percent") << code::UPar << "AnnualPercentageRate"
-                                         << "UpdateAPR" << 7.5 << "          7.500";
+                                         << "UpdateAPR" << 7.5 << "       7.500000";
+        QTest::newRow("rate cut to six decimals")
+            << code::UPar << "AnnualPercentageRate"
+            << "UpdateAPR" << 8.93569512345 << "       8.935695";
         QTest::newRow("ending balance") << code::UPfv << "EndingBalance"
                                         << "UpdateFV" << 0.0 << "          0.000";
         QTest::newRow("loan balance") << code::UPba << "LoanBalance"
@@ -230,9 +234,16 @@ private slots:
         test::drainMessages();
         QCOMPARE(field->Text().trimmed(), text.trimmed());
         QCOMPARE(field->Text().size(), std::max<qsizetype>(text.size(), 15));
-        // The stored value waits for the next GetValue; nothing was announced.
-        QCOMPARE(field->IsInteger() ? double(field->Value().i) : field->Value().d, 5.0);
+        // The solved value becomes the field's value whole, whatever the text rounds it to, and
+        // is what the field enters while it shows that text; nothing was announced.
+        const NumberValue entered = field->EnteredValue();
+        QVERIFY((field->IsInteger() ? double(entered.i) : entered.d) == value);
+        QVERIFY((field->IsInteger() ? double(field->Value().i) : field->Value().d) == value);
         QVERIFY(f.window.received.isEmpty());
+        // Typed over, the field holds what is typed.
+        field->SetText(QStringLiteral("12"));
+        QCOMPARE(field->IsInteger() ? double(field->EnteredValue().i) : field->EnteredValue().d,
+                 12.0);
     }
 
     void updateWithoutItsFieldChangesNothing() {
@@ -351,7 +362,7 @@ private slots:
         f.loan->SetTabValues(document);
 
         QCOMPARE(f.loan->loanBalance()->Text().trimmed(), QStringLiteral("100000.000"));
-        QCOMPARE(f.loan->annualRate()->Text().trimmed(), QStringLiteral("7.500"));
+        QCOMPARE(f.loan->annualRate()->Text().trimmed(), QStringLiteral("7.500000"));
         QCOMPARE(f.loan->periodicPayment()->Text().trimmed(), QStringLiteral("699.215"));
         QCOMPARE(f.loan->numberOfPayments()->Text(), QStringLiteral("   360"));
         QCOMPARE(f.loan->endingBalance()->Text().trimmed(), QStringLiteral("0.000"));

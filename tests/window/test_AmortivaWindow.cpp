@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
+#include <QtGui/QUndoStack>
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
 #include <QtWidgets/QFileDialog>
@@ -12,6 +13,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
 
 #include <cmath>
 
@@ -19,12 +22,14 @@
 #include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
 #include "input/DateInputControl.h"
+#include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "input/PopTextControl.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
 #include "window/LoanStatusBox.h"
+#include "schedule/CellFormat.h"
 
 using namespace amortiva;
 using namespace windowtest;
@@ -33,6 +38,56 @@ namespace {
 
 long jd(int y, int m, int d) {
     return CDate(m, d, y).JulianDay();
+}
+
+// Types the eight digits of a date into a date field over what it shows, as a person does: the
+// cursor on the first digit, the digits overwriting it one by one.
+void typeDateDigits(DateInputControl* field, const QString& digits) {
+    QLineEdit* edit = field->lineEdit();
+    edit->setFocus();
+    edit->setSelection(0, 1);
+    QTest::keyClicks(edit, digits);
+}
+
+// The first payment row of the schedule; null when there is none.
+const AmorTableItem* firstPayment(const AmortivaWindow* w) {
+    for (const AmorTableItem& row : w->ScheduleRows())
+        if (!row.isSuperItem())
+            return &row;
+    return nullptr;
+}
+
+QString firstPaymentDate(const AmortivaWindow* w) {
+    const AmorTableItem* row = firstPayment(w);
+    return row ? QString::fromLatin1(row->cell(AmorTableItem::kDate)).trimmed() : QString();
+}
+
+// What the document holds for the field named `name`, as text.
+QString documentValue(AmortivaWindow* w, const QString& name) {
+    DocumentState& d = w->state();
+    if (name == "LoanBalance")
+        return QString::number(d.loan.PV);
+    if (name == "AnnualPercentageRate")
+        return QString::number(d.loan.NomAnRate * 100);
+    if (name == "NumberOfPayments")
+        return QString::number(std::lround(d.loan.Years * d.loan.NPPerYear));
+    if (name == "PointsPaid")
+        return QString::number(d.PointsPaid);
+    if (name == "EndingBalance")
+        return QString::number(d.loan.FV);
+    if (name == "PrepaidInterestDays")
+        return QString::number(d.PrePaidIntDays);
+    if (name == "LoanStartDate")
+        return QString::number(d.LoanStartDate);
+    if (name == "PaymentStartDate")
+        return QString::number(d.PaymentStartdate);
+    if (name == "NumberOfPeriods")
+        return QString::number(d.Payments.numberOfPeriods);
+    if (name == "RateCapFloor")
+        return QString::number(d.Rates.rateCapFloor * 100);
+    if (name == "InitialRateIndex")
+        return QString::number(d.Rates.initialRateIndex * 100);
+    return QString();
 }
 
 } // namespace
@@ -418,8 +473,11 @@ private slots:
         w->table()->DeselectAll();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->table()));
         w->MenusBeginning();
-        for (std::uint32_t c : {code::CCUT, code::COPY, code::PSTE, code::UNDO})
+        for (std::uint32_t c : {code::CCUT, code::COPY, code::PSTE, code::REDO})
             QVERIFY(!w->action(c)->isEnabled());
+        // Outside a field being typed in, Undo is the document's: the last entry.
+        QVERIFY(w->action(code::UNDO)->isEnabled());
+        QCOMPARE(w->action(code::UNDO)->text(), QString("&Undo Number of Payments"));
         w->table()->Select(1, 1);
         w->MenusBeginning();
         QVERIFY(w->action(code::COPY)->isEnabled());
@@ -431,7 +489,7 @@ private slots:
         emit edit->aboutToShow();
         QVERIFY(w->action(code::COPY)->isEnabled());
         QVERIFY(!w->action(code::CCUT)->isEnabled());
-        QVERIFY(!w->action(code::UNDO)->isEnabled());
+        QVERIFY(w->action(code::UNDO)->isEnabled());
         QVERIFY(w->action(code::SALL)->isEnabled());
     }
 
@@ -727,6 +785,306 @@ private slots:
                      w->loanBox()->periodicPayment()->Text().trimmed()),
                  qPrintable(QGuiApplication::clipboard()->text() + " / " +
                             w->loanBox()->periodicPayment()->Text()));
+    }
+
+    // A date typed and left with Tab or a click is taken as Enter takes it: the schedule is of
+    // that date (or, without Auto Calculate, shown as outdated until calculated), and a payment
+    // start that follows the loan start moves with it.
+    void aDateLeftByTabOrClickIsUsed_data() {
+        QTest::addColumn<bool>("byTab");
+        QTest::addColumn<bool>("autoCalculate");
+        QTest::newRow("Tab, Auto Calculate") << true << true;
+        QTest::newRow("click, Auto Calculate") << false << true;
+        QTest::newRow("Tab, calculated by hand") << true << false;
+    }
+    void aDateLeftByTabOrClickIsUsed() {
+        QFETCH(bool, byTab);
+        QFETCH(bool, autoCalculate);
+        AmortivaWindow* w = mortgage();
+        if (autoCalculate)
+            choose(w, code::MCau);
+        choose(w, code::MCca);
+        QTRY_VERIFY(firstPayment(w));
+        DateInputControl* loanStart = w->loanBox()->loanStartDate();
+        DateInputControl* paymentStart = w->loanBox()->paymentStartDate();
+        typeDateDigits(loanStart, "03152025");
+        QCOMPARE(loanStart->Text(), QString("03/15/2025"));
+        if (byTab)
+            QTest::keyClick(loanStart->lineEdit(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(w->loanBox()->loanBalance()->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(!loanStart->lineEdit()->hasFocus());
+        settle();
+        QCOMPARE(long(w->state().LoanStartDate), jd(2025, 3, 15));
+        QCOMPARE(long(w->state().PaymentStartdate), jd(2025, 4, 15));
+        QCOMPARE(paymentStart->Text(), QString("04/15/2025"));
+        if (!autoCalculate) {
+            QVERIFY(w->ResultsOutdated());
+            QVERIFY(w->findChild<QLabel*>("OutdatedNote")->isVisible());
+            choose(w, code::MCca);
+        }
+        QTRY_COMPARE(firstPaymentDate(w), QString("04/15/2025"));
+        QTRY_VERIFY(!w->ResultsOutdated());
+        // Passing through the payment start, which the program moved, enters nothing: it still
+        // follows the loan start.
+        paymentStart->lineEdit()->setFocus();
+        QTest::keyClick(paymentStart->lineEdit(), Qt::Key_Tab);
+        settle();
+        QVERIFY(w->state().PaymentStartFollows);
+    }
+
+    // Every field of every tab takes its entry when it is left with Tab, as on Enter: the
+    // document holds it at once, and the field shows it as it shows its figures.
+    void everyFieldTakesItsEntryOnLeaving_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("loan balance") << 0 << "LoanBalance" << "300000" << "300000"
+                                      << "300000.000";
+        QTest::newRow("rate") << 0 << "AnnualPercentageRate" << "6.25" << "6.25" << "6.250000";
+        QTest::newRow("payments") << 0 << "NumberOfPayments" << "240" << "240" << "240";
+        QTest::newRow("points") << 0 << "PointsPaid" << "1.5" << "1.5" << "1.500";
+        QTest::newRow("ending balance") << 0 << "EndingBalance" << "500" << "500" << "500.000";
+        QTest::newRow("prepaid days") << 0 << "PrepaidInterestDays" << "3" << "3" << "3";
+        QTest::newRow("loan start") << 0 << "LoanStartDate" << "02012030"
+                                    << QString::number(jd(2030, 2, 1)) << "02/01/2030";
+        QTest::newRow("payment start") << 0 << "PaymentStartDate" << "12312099"
+                                       << QString::number(jd(2099, 12, 31)) << "12/31/2099";
+        QTest::newRow("payment tab") << 2 << "NumberOfPeriods" << "12" << "12" << "12";
+        QTest::newRow("interest tab") << 1 << "RateCapFloor" << "5" << "5" << "5";
+        QTest::newRow("analysis tab") << 3 << "InitialRateIndex" << "2.5" << "2.5" << "2.5";
+    }
+    void everyFieldTakesItsEntryOnLeaving() {
+        QFETCH(int, tab);
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, held);
+        QFETCH(QString, shown);
+        AmortivaWindow* w = mortgage();
+        w->tabView()->setCurrentIndex(tab);
+        auto* field = w->tabView()->widget(tab)->findChild<TextControl*>(name);
+        QVERIFY(field);
+        if (auto* date = qobject_cast<DateInputControl*>(field)) {
+            typeDateDigits(date, typed);
+        } else {
+            field->lineEdit()->setFocus();
+            QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field->lineEdit(), typed);
+        }
+        QTest::keyClick(field->lineEdit(), Qt::Key_Tab);
+        settle();
+        QVERIFY(!field->lineEdit()->hasFocus());
+        QCOMPARE(documentValue(w, name), held);
+        QCOMPARE(field->Text().trimmed(), shown);
+        QVERIFY(field->Problem().isEmpty());
+        QTRY_VERIFY(w->LoanModified());
+    }
+
+    // A Borrower field left with Tab counts as a change to the document.
+    void aContactFieldLeftWithTabChangesTheDocument() {
+        AmortivaWindow* w = newWindow();
+        Message opened(code::OLco);
+        w->MessageReceived(opened);
+        settle();
+        QVERIFY(!w->LoanModified());
+        w->tabView()->setCurrentIndex(5);
+        auto* name = w->tabView()->widget(5)->findChildren<TextControl*>().value(0);
+        QVERIFY(name);
+        name->lineEdit()->setFocus();
+        QTest::keyClicks(name->lineEdit(), "Ada");
+        QTest::keyClick(name->lineEdit(), Qt::Key_Tab);
+        QTRY_VERIFY(w->LoanModified());
+    }
+
+    // The rate solved is kept whole as the entry it becomes: solving for the payment again gives
+    // the payment the rate was solved from, not one of a rate cut to the decimals shown.
+    void aSolvedRateGivesBackItsPayment() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::SUar);
+        enter(w->loanBox()->periodicPayment(), "800");
+        choose(w, code::MCca);
+        NumberInputControl* rate = w->loanBox()->annualRate();
+        QTRY_VERIFY(rate->Text() != "Unknown");
+        const double solved = w->state().loan.NomAnRate;
+        QCOMPARE(rate->Text().trimmed(), QString::fromStdString(fixedText(solved * 100, 6)));
+        QVERIFY(rate->Text().trimmed() != QString::fromStdString(fixedText(solved * 100, 3)));
+        choose(w, code::SUpa);
+        QTRY_VERIFY(!rate->lineEdit()->isReadOnly());
+        settle();
+        QVERIFY(w->state().loan.NomAnRate == solved);
+        choose(w, code::MCca);
+        QTRY_COMPARE(w->loanBox()->periodicPayment()->Text().trimmed(), QString("800.000"));
+        QVERIFY(std::fabs(w->state().loan.PerPayment - 800) < 1e-9);
+    }
+
+    // A new document whose unknown becomes the rate asks for the payment, without marking the
+    // 0 the freed field shows as refused; a 0 the user enters is refused with the reason.
+    void aFreedFieldIsNotMarkedUntilTypedInto() {
+        AmortivaWindow* w = newWindow();
+        choose(w, code::SUar);
+        settle();
+        QCOMPARE(w->loanBox()->periodicPayment()->Text(), QString("0"));
+        for (const TextControl* field : w->loanBox()->findChildren<TextControl*>())
+            QVERIFY2(field->Problem().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(!w->statusBar()->isVisible());
+        QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
+        QVERIFY(w->loanBox()->calculateButton()->toolTip().contains("\"Periodic Payment\""));
+        enter(w->loanBox()->periodicPayment(), "0");
+        QVERIFY(!w->loanBox()->periodicPayment()->Problem().isEmpty());
+    }
+
+    // Undo and Redo of an entry: the value goes back through the entry, the schedule follows
+    // with Auto Calculate, and the menu items name what they undo and redo.
+    void undoAndRedoAnEntry() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCau);
+        choose(w, code::MCca);
+        NumberInputControl* amount = w->loanBox()->loanBalance();
+        enter(amount, "120000");
+        QTRY_COMPARE(w->ScheduleLoan().PV, 120000.0);
+        QCOMPARE(w->action(code::UNDO)->text(), QString("&Undo Loan Balance"));
+        QVERIFY(!w->action(code::REDO)->isEnabled());
+        w->table()->setFocus();
+        choose(w, code::UNDO);
+        QCOMPARE(w->state().loan.PV, 100000.0);
+        QCOMPARE(amount->Text().trimmed(), QString("100000.000"));
+        QTRY_COMPARE(w->loanBox()->periodicPayment()->Text().trimmed(), QString("699.215"));
+        QTRY_COMPARE(w->ScheduleLoan().PV, 100000.0);
+        QVERIFY(w->LoanModified());
+        QCOMPARE(w->action(code::REDO)->text(), QString("&Redo Loan Balance"));
+        QVERIFY(w->action(code::REDO)->isEnabled());
+        // Ctrl+Shift+Z from a field not being typed in is the document's Redo.
+        amount->lineEdit()->setFocus();
+        QTest::keyClick(amount->lineEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        settle();
+        QCOMPARE(w->state().loan.PV, 120000.0);
+        QTRY_COMPARE(w->ScheduleLoan().PV, 120000.0);
+        // Ctrl+Z there is the document's Undo too.
+        QTest::keyClick(amount->lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        QCOMPARE(w->state().loan.PV, 100000.0);
+    }
+
+    // While an entry is being typed, Ctrl+Z is the field's own: it takes back the typing and
+    // leaves the document and its history as they are.
+    void ctrlZInAFieldBeingTypedIsTheFieldsOwn() {
+        AmortivaWindow* w = mortgage();
+        NumberInputControl* rate = w->loanBox()->annualRate();
+        const QString before = rate->Text();
+        const int commands = w->UndoStack()->count();
+        rate->lineEdit()->setFocus();
+        QTest::keyClick(rate->lineEdit(), Qt::Key_End);
+        QTest::keyClicks(rate->lineEdit(), "9");
+        QCOMPARE(rate->Text(), before + "9");
+        QTest::keyClick(rate->lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        QCOMPARE(rate->Text(), before);
+        QCOMPARE(w->state().loan.NomAnRate, 0.075);
+        QCOMPARE(w->state().loan.Years, 30.0);
+        QCOMPARE(w->UndoStack()->count(), commands);
+        QCOMPARE(w->UndoStack()->index(), commands);
+    }
+
+    // Undo and Redo of the settings: each goes back through the same path as the menu choice,
+    // the menus, the status box and the document following.
+    void undoAndRedoASetting_data() {
+        QTest::addColumn<quint32>("choice");
+        QTest::addColumn<quint32>("before");
+        QTest::addColumn<QString>("undoText");
+        QTest::newRow("payment frequency") << quint32(code::PAbw) << quint32(code::PAmo)
+                                           << "&Undo Payment Frequency";
+        QTest::newRow("method") << quint32(code::SM78) << quint32(code::SMac)
+                                << "&Undo Compute Method";
+        QTest::newRow("compounding") << quint32(code::COda) << quint32(code::COmo)
+                                     << "&Undo Compound Frequency";
+        QTest::newRow("basis") << quint32(code::D360) << quint32(code::D365)
+                               << "&Undo Day Count Basis";
+        QTest::newRow("auto calculate") << quint32(code::MCau) << quint32(code::MCau)
+                                        << "&Undo Auto Calculate";
+        QTest::newRow("schedule") << quint32(code::MCta) << quint32(code::MCta)
+                                  << "&Undo Amortization Schedule";
+    }
+    void undoAndRedoASetting() {
+        QFETCH(quint32, choice);
+        QFETCH(quint32, before);
+        QFETCH(QString, undoText);
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        auto settings = [w] {
+            const DocumentState& d = w->state();
+            return QList<double>{double(d.loan.NPPerYear),   double(d.loan.CompoundPerYear),
+                                 double(d.ComputeMethod),    double(d.DayCountBasis),
+                                 double(d.AutoCalculate),    double(d.TableCalculate),
+                                 d.loan.Years,               double(d.PaymentStartdate)};
+        };
+        auto boxTexts = [w] {
+            QStringList texts;
+            for (int k = 0; k < 4; ++k)
+                texts << w->statusBox()->field(k)->Text();
+            return texts;
+        };
+        const QList<double> original = settings();
+        const QStringList originalBox = boxTexts();
+        choose(w, choice);
+        settle();
+        const QList<double> changed = settings();
+        const QStringList changedBox = boxTexts();
+        QVERIFY(changed != original);
+        QCOMPARE(w->action(code::UNDO)->text(), undoText);
+        w->table()->setFocus();
+        choose(w, code::UNDO);
+        settle();
+        QCOMPARE(settings(), original);
+        QTRY_COMPARE(boxTexts(), originalBox);
+        // Marked as before: the earlier choice, Auto Calculate off, the schedule on.
+        QCOMPARE(w->action(before)->isChecked(), before != code::MCau);
+        QVERIFY(w->LoanModified());
+        choose(w, code::REDO);
+        settle();
+        QCOMPARE(settings(), changed);
+        QTRY_COMPARE(boxTexts(), changedBox);
+        w->state().AutoCalculate = false;
+    }
+
+    // Undoing a change of the unknown gives the freed field back the entry it held: the rate
+    // typed before it became the unknown, and the payment is the unknown again.
+    void undoAChangeOfTheUnknown() {
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        choose(w, code::SUar);
+        QCOMPARE(w->loanBox()->annualRate()->Text(), QString("Unknown"));
+        QCOMPARE(w->action(code::UNDO)->text(), QString("&Undo Unknown Value"));
+        w->table()->setFocus();
+        choose(w, code::UNDO);
+        settle();
+        QVERIFY(w->action(code::SUpa)->isChecked());
+        QCOMPARE(std::int32_t(w->state().loan.SFlag) & ~1, 58);
+        QCOMPARE(w->loanBox()->annualRate()->Text().trimmed(), QString("7.500000"));
+        QVERIFY(!w->loanBox()->annualRate()->lineEdit()->isReadOnly());
+        QCOMPARE(w->state().loan.NomAnRate, 0.075);
+        QVERIFY(w->loanBox()->periodicPayment()->lineEdit()->isReadOnly());
+        QVERIFY(w->loanBox()->calculateButton()->isEnabled());
+        choose(w, code::REDO);
+        settle();
+        QCOMPARE(w->loanBox()->annualRate()->Text(), QString("Unknown"));
+        QCOMPARE(std::int32_t(w->state().loan.SFlag) & ~1, 46);
+    }
+
+    // An undone entry leaves the figures calculated before it outdated, as the entry did.
+    void anUndoneEntryOutdatesTheFigures() {
+        AmortivaWindow* w = mortgage();
+        enter(w->loanBox()->loanBalance(), "120000");
+        choose(w, code::MCca);
+        QTRY_COMPARE(w->ScheduleLoan().PV, 120000.0);
+        QTRY_VERIFY(!w->ResultsOutdated());
+        w->table()->setFocus();
+        choose(w, code::UNDO);
+        QVERIFY(w->ResultsOutdated());
+        QVERIFY(w->findChild<QLabel*>("OutdatedNote")->isVisible());
+        choose(w, code::REDO);
+        QVERIFY(!w->ResultsOutdated());
     }
 
     void lastWindowClosingQuits() {

@@ -4,9 +4,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
+#include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
@@ -31,6 +33,8 @@
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "input/TextControl.h"
+#include "schedule/CellFormat.h"
+#include "schedule/ScheduleDriver.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
 
@@ -199,7 +203,10 @@ private slots:
         QCOMPARE(r->state().loan.TotalPayPeriods, 24);
         QVERIFY(r->action(code::SMsi)->isChecked());
         QVERIFY(r->action(code::COqu)->isChecked());
-        QCOMPARE(r->loanBox()->annualRate()->Text(), QString("Unknown"));
+        // Computed as it opens: the rate solved, to six decimals, and the schedule.
+        QTRY_COMPARE(r->loanBox()->annualRate()->Text().trimmed(),
+                     QString::fromStdString(fixedText(rate * 100, 6)));
+        QVERIFY(r->loanBox()->annualRate()->lineEdit()->isReadOnly());
         QCOMPARE(r->tabView()->currentIndex(), 4);
         QCOMPARE(r->frameGeometry().topLeft(), frame.topLeft());
         QCOMPARE(r->table()->GetColVisibility(16), 0xFFFF & ~(1 << 4));
@@ -209,7 +216,10 @@ private slots:
         char lender[1024];
         r->tabView()->lenderBox()->GetTabInfo(code::LCom, lender, true);
         QCOMPARE(QString::fromUtf8(lender), QString::fromUtf8("Ünïcode Bank"));
-        // The collapsed year stays collapsed once the schedule is built again.
+        // The collapsed year stays collapsed in the schedule built as the document opens, and
+        // once it is built again.
+        QTRY_COMPARE(r->ScheduleRows().size(), std::size_t(27));
+        QVERIFY(!r->table()->IsExpanded(0));
         choose(r, code::MCca);
         QCOMPARE(r->ScheduleRows().size(), std::size_t(27));
         QVERIFY(!r->table()->IsExpanded(0));
@@ -314,9 +324,12 @@ private slots:
         QCOMPARE(runCli(args, out, err, CDate(1, 1, 2024)), 0);
         AmortivaWindow* r = open(path("r.amortiva"));
         QCOMPARE(r->loanBox()->periodicPayment()->Text().trimmed(), QString("450.000"));
-        QCOMPARE(r->loanBox()->annualRate()->Text(), QString("Unknown"));
+        // Solved as it opens, and again on Calculate.
+        QTRY_COMPARE(r->loanBox()->annualRate()->Text().trimmed(), QString("12.292326"));
+        QCOMPARE(QString::fromStdString(r->loanBox()->InfoText()),
+                 QString::fromStdString(out.str().substr(out.str().find('\n') + 1)).chopped(1));
         choose(r, code::MCca);
-        QCOMPARE(r->loanBox()->annualRate()->Text().trimmed(), QString("12.292"));
+        QTRY_COMPARE(r->loanBox()->annualRate()->Text().trimmed(), QString("12.292326"));
         QCOMPARE(r->state().loan.PerPayment, 450.0);
         QCOMPARE(QString::fromStdString(r->loanBox()->InfoText()),
                  QString::fromStdString(out.str().substr(out.str().find('\n') + 1)).chopped(1));
@@ -374,24 +387,113 @@ private slots:
         QVERIFY2(QString::fromStdString(err.str()).contains(entry), err.str().c_str());
     }
 
-    void autoCalculateDecidesWhetherTheTableIsRebuilt_data() {
+    // A reopened document shows the figures of its loan, solved for its unknown, whether it
+    // calculates automatically or not: the solved value, the summary it was saved with (not zeros
+    // ending today) and the schedule when it is switched on.
+    void aReopenedDocumentShowsItsFigures_data() {
         QTest::addColumn<bool>("autoCalculate");
-        QTest::newRow("on") << true;
-        QTest::newRow("off") << false;
+        QTest::addColumn<bool>("schedule");
+        QTest::newRow("Auto Calculate on") << true << true;
+        QTest::newRow("Auto Calculate off") << false << true;
+        QTest::newRow("schedule off") << false << false;
     }
-    void autoCalculateDecidesWhetherTheTableIsRebuilt() {
+    void aReopenedDocumentShowsItsFigures() {
         QFETCH(bool, autoCalculate);
+        QFETCH(bool, schedule);
         AmortivaWindow* w = mortgage();
         if (autoCalculate)
             choose(w, code::MCau);
+        if (!schedule)
+            choose(w, code::MCta);
         choose(w, code::MCca);
-        QVERIFY(!w->ScheduleRows().empty());
+        QTRY_VERIFY(!w->loanBox()->periodicPayment()->Text().contains("Unknown"));
+        QTRY_COMPARE(w->ScheduleRows().empty(), !schedule);
+        QTRY_VERIFY(!w->ResultsOutdated() && w->ScheduleIsCurrent());
+        const QString payment = w->loanBox()->periodicPayment()->Text().trimmed();
+        const std::string summary = w->loanBox()->InfoText();
         QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "auto.amortiva")));
         AmortivaWindow* r = open(path("auto.amortiva"));
         QCOMPARE(r->state().AutoCalculate, autoCalculate);
         QCOMPARE(r->action(code::MCau)->isChecked(), autoCalculate);
-        QCOMPARE(r->ScheduleRows().empty(), !autoCalculate);
+        QTRY_COMPARE(r->loanBox()->periodicPayment()->Text().trimmed(), payment);
+        QTRY_COMPARE(r->loanBox()->InfoText(), summary);
+        QTRY_COMPARE(r->table()->FullListCountItems(), w->table()->FullListCountItems());
+        QCOMPARE(r->ScheduleRows().size(), w->ScheduleRows().size());
+        QTRY_VERIFY(!r->ResultsOutdated());
+        QVERIFY(!r->findChild<QLabel*>("OutdatedNote")->isVisible());
         QVERIFY(!r->LoanModified());
+        // Reading the document is nothing to undo.
+        QVERIFY(!r->action(code::UNDO)->isEnabled());
+        QCOMPARE(r->UndoStack()->count(), 0);
+    }
+
+    // A document whose entries cannot be calculated opens without figures of its own: its
+    // unknown "Unknown", a blank summary and the note that says so, until it is calculated.
+    void aReopenedDocumentThatCannotBeCalculatedSaysSo() {
+        DocumentState state(CDate(1, 1, 2024));
+        state.enterNumber(code::LBen, 100000);
+        state.enterNumber(code::ARen, 7.5);
+        state.loan.PerPayment = 699.215; // no number of payments: nothing solved this payment
+        QVERIFY(!state.canCalculate());
+        QString error;
+        QVERIFY2(writeDocumentFile(path("open.amortiva"), documentMessage(state, DocumentLayout()),
+                                   &error),
+                 qPrintable(error));
+        AmortivaWindow* r = open(path("open.amortiva"));
+        QCOMPARE(r->loanBox()->periodicPayment()->Text(), QString("Unknown"));
+        SummaryFigures none;
+        none.amountKnown = none.ratesKnown = none.scheduleKnown = false;
+        QCOMPARE(r->loanBox()->InfoText(), summaryText(none, CDate()));
+        auto* note = r->findChild<QLabel*>("OutdatedNote");
+        QVERIFY(r->ResultsOutdated());
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains("cannot be calculated until every entry"),
+                 qPrintable(note->text()));
+        QVERIFY(!r->LoanModified());
+        enter(r->loanBox()->numberOfPayments(), "360");
+        QVERIFY2(note->text().contains("Calculate computes them"), qPrintable(note->text()));
+        choose(r, code::MCca);
+        QTRY_COMPARE(r->loanBox()->periodicPayment()->Text().trimmed(), QString("699.215"));
+        QTRY_VERIFY(!r->ResultsOutdated());
+        QVERIFY(!note->isVisible());
+    }
+
+    // What Save writes is what the window shows: a date typed and left with Tab (the payment
+    // start following the loan start) and a solved rate to its last digit.
+    void saveWritesTheDateLeftWithTabAndTheRateSolved() {
+        AmortivaWindow* w = open();
+        enter(w->loanBox()->loanBalance(), "100000");
+        enter(w->loanBox()->annualRate(), "7.5");
+        enter(w->loanBox()->numberOfPayments(), "24");
+        DateInputControl* loanStart = w->loanBox()->loanStartDate();
+        loanStart->lineEdit()->setFocus();
+        loanStart->lineEdit()->setSelection(0, 1);
+        QTest::keyClicks(loanStart->lineEdit(), "07042026");
+        QTest::keyClick(loanStart->lineEdit(), Qt::Key_Tab);
+        settle();
+        choose(w, code::SUar);
+        enter(w->loanBox()->periodicPayment(), "4600");
+        choose(w, code::MCca);
+        QTRY_VERIFY(w->loanBox()->annualRate()->Text() != "Unknown");
+        const double solved = w->state().loan.NomAnRate;
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "typed.amortiva")));
+        Message read(0);
+        QVERIFY(readDocumentFile(path("typed.amortiva"), read, nullptr));
+        std::int32_t loanStartDay = 0, paymentStartDay = 0;
+        double rate = 0;
+        QCOMPARE(read.FindInt32("LoanStartDate", &loanStartDay), Status::Ok);
+        QCOMPARE(read.FindInt32("PaymentStartdate", &paymentStartDay), Status::Ok);
+        QCOMPARE(read.FindDouble("AnRate", &rate), Status::Ok);
+        QCOMPARE(loanStartDay, CDate(7, 4, 2026).JulianDay());
+        QCOMPARE(paymentStartDay, CDate(7, 4, 2026).AddMonth(1).JulianDay());
+        QVERIFY(rate == solved);
+        // Given back to entry and saved again, the rate is still the one solved.
+        choose(w, code::SUpa);
+        settle();
+        QVERIFY(w->SaveLoan(saveRequest(dir_.path(), "typed.amortiva")));
+        QVERIFY(readDocumentFile(path("typed.amortiva"), read, nullptr));
+        QCOMPARE(read.FindDouble("AnRate", &rate), Status::Ok);
+        QVERIFY(rate == solved);
     }
 
     void frameOffTheScreenCascades() {

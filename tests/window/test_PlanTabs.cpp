@@ -463,6 +463,52 @@ private slots:
 
     // Refused Loan tab entries are marked at their field and told in the status strip; while
     // Calculate is greyed its tooltip names what is missing.
+    // Undo and Redo go back through a change of series and the entries made under it: the
+    // series comes back with the figures it had, and an entry of a field the series made anew is
+    // undone in the field that stands there now.
+    void undoAndRedoASeriesAndItsEntries() {
+        AmortivaWindow* w = mortgage();
+        w->tabView()->setCurrentWidget(payment(w));
+        choosePattern(payment(w)->seriesField(), QStringLiteral("Amount Step"));
+        NumberInputControl* change = fieldLabelled(payment(w), QStringLiteral("Amount Change:"));
+        QVERIFY(change);
+        const QString shown = change->Text();
+        enter(change, "50");
+        QCOMPARE(w->state().Payments.amountChange, 50.0);
+        choosePattern(payment(w)->seriesField(), QStringLiteral("Interest Only"));
+        QCOMPARE(w->state().Payments.series, PaymentPlan::Series::InterestOnly);
+        QCOMPARE(w->action(code::UNDO)->text(), QString("&Undo Payment Series"));
+        auto undo = [w](std::uint32_t c) {
+            w->table()->setFocus();
+            choose(w, c);
+        };
+        undo(code::UNDO);
+        QCOMPARE(w->state().Payments.series, PaymentPlan::Series::AmountStep);
+        QCOMPARE(w->state().Payments.amountChange, 50.0);
+        QCOMPARE(payment(w)->seriesField()->MarkedLabel(), QString("Amount Step"));
+        QCOMPARE(w->action(code::UNDO)->text(), QString("&Undo Amount Change"));
+        undo(code::UNDO);
+        QCOMPARE(w->state().Payments.amountChange, 0.0);
+        QCOMPARE(fieldLabelled(payment(w), QStringLiteral("Amount Change:"))->Text(), shown);
+        undo(code::UNDO);
+        QCOMPARE(w->state().Payments.series, PaymentPlan::Series::Regular);
+        QTRY_COMPARE(paymentRows(w).size(), 360);
+        undo(code::REDO);
+        undo(code::REDO);
+        QCOMPARE(w->state().Payments.amountChange, 50.0);
+        undo(code::REDO);
+        QCOMPARE(w->state().Payments.series, PaymentPlan::Series::InterestOnly);
+        QVERIFY(!w->action(code::REDO)->isEnabled());
+        // The Interest tab's pattern the same way.
+        w->tabView()->setCurrentWidget(interest(w));
+        choosePattern(interest(w)->patternField(), QStringLiteral("Adjustable"));
+        QVERIFY(w->state().Rates.adjustable);
+        undo(code::UNDO);
+        QVERIFY(!w->state().Rates.adjustable);
+        QCOMPARE(interest(w)->patternField()->MarkedLabel(), QString("Fixed"));
+        w->state().AutoCalculate = false;
+    }
+
     void loanTabEntriesSayWhatIsWrong() {
         AmortivaWindow* w = newWindow();
         LoanInputBox* box = w->loanBox();

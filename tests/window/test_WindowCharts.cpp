@@ -87,7 +87,7 @@ private slots:
         QVERIFY(!w->chartView()->isVisible());
         QCOMPARE(w->LoanModified(), modified);
         QCOMPARE(w->loanBox()->loanBalance()->lineEdit()->text().trimmed(),
-                 QStringLiteral("100000"));
+                 QStringLiteral("100000.000"));
     }
 
     // No two commands of the window share a shortcut.
