@@ -760,6 +760,7 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
     num("amountFinanced", s.amountFinanced);
     num("totalPayments", s.totalPayments);
     num("totalInterest", s.totalInterest);
+    num("interestCapitalized", s.interestCapitalized);
     num("effAnRate", s.effAnRate);
     num("perRate", s.perRate);
     num("dailyRate", s.dailyRate);
@@ -790,7 +791,9 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
                 o += ',';
             appendNumber(o, k < values.size() ? values[k][std::size_t(c)] : std::nan(""));
         }
-        o += ']';
+        // Interest the payments did not cover, added to the principal (a year row: the year's).
+        o += "],\"interestCapitalized\":";
+        appendNumber(o, row.capitalized);
         // A payment row's annual rate in effect (a fraction) and what changed at it.
         if (!row.superItem && payment < r.annualRates.size()) {
             o += ",\"annualRate\":";

@@ -20,7 +20,8 @@
 
 namespace amortiva {
 
-// What a row of a structured schedule marks (bits of StructuredSchedule::Marks).
+// What a row of a structured schedule marks (bits of StructuredSchedule::Marks). Figures are
+// compared as the table shows them: amounts to three decimals, rates in percent to six.
 enum RowMark : std::uint8_t {
     kPaymentChange = 1,        // the payment differs from the row before's
     kRateChange = 2,           // the annual rate differs from the row before's

@@ -7,6 +7,7 @@
 
 #include "calendar/CDate.h"
 #include "chart/LoanCharts.h"
+#include "engine/RowSums.h"
 #include "print/PrintDestination.h"
 #include "schedule/CellFormat.h"
 #include "schedule/ScheduleExport.h"
@@ -171,6 +172,19 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
             labels += u'\n' + label[pair];
             values += value[pair];
         }
+    }
+
+    // Interest the payments did not cover joined the balance: a line of its own, under the loan's
+    // terms, when it shows.
+    RunningSum capitalized;
+    for (const AmorTableItem& row : rows_)
+        if (!row.isSuperItem())
+            capitalized.add(row.capitalized);
+    if (showsNonZero(capitalized.value())) {
+        if (!views_[1].text.endsWith(u'\n'))
+            views_[1].text += u'\n';
+        views_[0].text += QStringLiteral("\nInterest Capitalized:");
+        views_[1].text += leftFixed(capitalized.value(), 3);
     }
 
     for (int c = 0; c < kColumns; ++c) {

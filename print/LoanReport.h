@@ -1,7 +1,8 @@
 // LoanReport: the printed loan report. Six summary blocks of terms and rates on the first page
 // (with a payment series or an adjustable rate, a fifth line each: the series, the payments' range
-// and the rates' range),
-// then the schedule in ten columns, 36 rows on the first page and 35 on each later page, drawn
+// and the rates' range;
+// when interest was capitalized, an "Interest Capitalized:" line under the loan's terms), then the
+// schedule in ten columns, 36 rows on the first page and 35 on each later page, drawn
 // page by page into a LoanPrintJob. With charts, the page after the first (the one with the
 // summary) holds the two loan charts, and the schedule goes on from the third. It keeps its own
 // copy of the loan and the rows, taken when printing starts, so the document window may recalculate

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -74,10 +76,25 @@ RatePlan arm(long initial, long interval, double first, double later, double cap
     return r;
 }
 
-// The identities of every schedule: payment = interest + principal, running totals that are
-// the sums of the rows, each row starting where the one before ended, interest paid = accrued
-// + carried in - carried on, each row's interest (after the first) its balance times its own
-// periodic rate, and the last row ending at the ending balance.
+// Whether two figures show alike with `decimals` decimals (the table's "%.3f" for amounts,
+// "%.6f" for rates in percent).
+bool showAlike(double a, double b, int decimals) {
+    char x[400], y[400];
+    std::snprintf(x, sizeof x, "%.*f", decimals, a == 0 ? 0.0 : a);
+    std::snprintf(y, sizeof y, "%.*f", decimals, b == 0 ? 0.0 : b);
+    auto unsignedZero = [](char* t) {
+        return t[0] == '-' && std::strspn(t + 1, "0.") == std::strlen(t + 1) ? t + 1 : t;
+    };
+    return std::strcmp(unsignedZero(x), unsignedZero(y)) == 0;
+}
+
+// The identities of every schedule: payment = interest paid + principal paid, interest paid
+// never more than a payment of 0 or more and principal paid never below 0 then, running totals
+// that are the sums of the rows, each row starting where the one before ended, beginning -
+// principal paid + capitalized = principal due, accrued + carried in = paid + carried on +
+// capitalized (the U.S. Rule carries and never capitalizes), each row's interest (after the
+// first) its balance times its own periodic rate, the marks where the shown figures change, and
+// the last row ending at the ending balance.
 ::testing::AssertionResult keepsItsIdentities(const loan& l, const StructuredSchedule& s) {
     const loanTable& t = s.table;
     constexpr double kMill = 1e-6;
@@ -100,6 +117,13 @@ RatePlan arm(long initial, long interval, double first, double later, double cap
         if (std::fabs(t.InterestPaid[r] + t.PrincipalPaid[r] - t.PaymentAmount[r]) > kMill)
             return fail(r, "interest + principal", t.InterestPaid[r] + t.PrincipalPaid[r],
                         t.PaymentAmount[r]);
+        const double capitalized = t.InterestCapitalized[r];
+        if (t.PaymentAmount[r] >= 0 && t.InterestPaid[r] > t.PaymentAmount[r] + kMill)
+            return fail(r, "Interest Paid", t.InterestPaid[r], t.PaymentAmount[r]);
+        if (t.PaymentAmount[r] >= 0 && t.PrincipalPaid[r] < 0)
+            return fail(r, "Principal Paid", t.PrincipalPaid[r], 0);
+        if (capitalized < 0 || (l.ComputeMethod == loan::kUSRule && capitalized > kMill))
+            return fail(r, "capitalized interest", capitalized, 0);
         interest += t.InterestPaid[r];
         principal += t.PrincipalPaid[r];
         payments += t.PaymentAmount[r];
@@ -109,28 +133,31 @@ RatePlan arm(long initial, long interval, double first, double later, double cap
             return fail(r, "Cumul. Pr. Paid", t.CumPrincipalPaid[r], double(principal));
         if (std::fabs(t.CumPayment[r] - double(payments)) > kMill)
             return fail(r, "Cumul. Pmt.", t.CumPayment[r], double(payments));
-        if (std::fabs(t.BegBalance[r] - t.PrincipalPaid[r] - t.PrincipalDue[r]) > kMill)
-            return fail(r, "principal left", t.BegBalance[r] - t.PrincipalPaid[r],
+        if (std::fabs(t.BegBalance[r] - t.PrincipalPaid[r] + capitalized - t.PrincipalDue[r]) >
+            kMill)
+            return fail(r, "principal left", t.BegBalance[r] - t.PrincipalPaid[r] + capitalized,
                         t.PrincipalDue[r]);
         if (r + 1 < t.count && t.BegBalance[r + 1] != t.PrincipalDue[r])
             return fail(r + 1, "Beginning Bal.", t.BegBalance[r + 1], t.PrincipalDue[r]);
         if (t.InterestDue[r] < 0)
             return fail(r, "Interest Due", t.InterestDue[r], 0);
         const double carriedIn = r > 0 ? t.InterestDue[r - 1] : 0;
-        const double paid = t.AccruedInterest[r] + carriedIn - t.InterestDue[r];
+        const double paid = t.AccruedInterest[r] + carriedIn - t.InterestDue[r] - capitalized;
         if (std::fabs(t.InterestPaid[r] - paid) > kMill)
             return fail(r, "Interest Paid", t.InterestPaid[r], paid);
         const double i = PeriodicInterest(s.AnnualRate[r], l.NPPerYear, l.CompoundPerYear, 0);
         if (r > 0 && std::fabs(t.AccruedInterest[r] - t.BegBalance[r] * i) >
                          1e-12 * std::max(1.0, std::fabs(t.BegBalance[r])))
             return fail(r, "Accrued Int.", t.AccruedInterest[r], t.BegBalance[r] * i);
-        const bool negative = t.PaymentAmount[r] < t.AccruedInterest[r];
+        const bool negative = t.PaymentAmount[r] < t.AccruedInterest[r] &&
+                              !showAlike(t.PaymentAmount[r], t.AccruedInterest[r], 3);
         if (negative != bool(s.Marks[r] & kNegativeAmortization))
             return fail(r, "the negative amortization mark", s.Marks[r], negative);
-        if (r > 0 &&
-            (t.PaymentAmount[r] != t.PaymentAmount[r - 1]) != bool(s.Marks[r] & kPaymentChange))
+        if (r > 0 && !showAlike(t.PaymentAmount[r], t.PaymentAmount[r - 1], 3) !=
+                         bool(s.Marks[r] & kPaymentChange))
             return fail(r, "the payment change mark", s.Marks[r], 0);
-        if (r > 0 && (s.AnnualRate[r] != s.AnnualRate[r - 1]) != bool(s.Marks[r] & kRateChange))
+        if (r > 0 && !showAlike(s.AnnualRate[r] * 100, s.AnnualRate[r - 1] * 100, 6) !=
+                         bool(s.Marks[r] & kRateChange))
             return fail(r, "the rate change mark", s.Marks[r], 0);
     }
     const unsigned last = t.count - 1;
@@ -887,13 +914,12 @@ TEST_P(GrowingTermTest, BalanceGrowsToTheEndingBalance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Structured, GrowingTermTest,
-    ::testing::Values(
-        GrowingTermCase{"LevelSeries", loan::kActuarial, 250000, 7.25, 1000, 300000,
-                        amountStep(0, 0, 1, 1, 0), 77},
-        GrowingTermCase{"InterestOnlyFirst", loan::kActuarial, 250000, 7.25, 1000, 300000,
-                        interestOnly(3), 0},
-        GrowingTermCase{"USRuleCarriesTheInterest", loan::kUSRule, 100000, 12, 900, 103000,
-                        amountStep(0, 0, 1, 1, 0), 0}),
+    ::testing::Values(GrowingTermCase{"LevelSeries", loan::kActuarial, 250000, 7.25, 1000, 300000,
+                                      amountStep(0, 0, 1, 1, 0), 77},
+                      GrowingTermCase{"InterestOnlyFirst", loan::kActuarial, 250000, 7.25, 1000,
+                                      300000, interestOnly(3), 0},
+                      GrowingTermCase{"USRuleCarriesTheInterest", loan::kUSRule, 100000, 12, 900,
+                                      103000, amountStep(0, 0, 1, 1, 0), 0}),
     [](const ::testing::TestParamInfo<GrowingTermCase>& info) { return info.param.name; });
 
 // A series that sets every payment leaves nothing for the regular payment to solve.
