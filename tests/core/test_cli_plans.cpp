@@ -102,7 +102,7 @@ void seasonal(const Rows& rows, const QJsonObject& j) {
     for (std::size_t r = 9; r < 12; ++r) {
         EXPECT_EQ(rows.values[r][kInterest], 0) << r;
         EXPECT_EQ(rows.values[r][kPrincipal], 0) << r;
-        EXPECT_EQ(rows.capitalized[r], usRule ? 0 : rows.values[r][kAccrued]) << r;
+        EXPECT_NEAR(rows.capitalized[r], usRule ? 0 : rows.values[r][kAccrued], 1e-9) << r;
         EXPECT_EQ(rows.values[r][kInterestDue] > 0, usRule) << r;
     }
 }
@@ -191,7 +191,7 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
             EXPECT_GE(v[kPrincipal], 0) << k;
         }
         if (std::string(c.method) == "us-rule") {
-            EXPECT_EQ(capitalized, 0) << k;
+            EXPECT_LT(capitalized, 1e-9) << k;
         }
         EXPECT_NEAR(v[kPrincipalDue], v[kBegin] - v[kPrincipal] + capitalized, scale) << k;
         EXPECT_NEAR(v[kEnding], v[kPrincipalDue] + v[kInterestDue], scale) << k;

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/TimeValue.h"
 
@@ -708,6 +709,43 @@ TEST(Structured, PaymentIsRecastAtEachRateChange) {
     EXPECT_GT(g.FV, 0); // the rate rose: the payment leaves a balance
 }
 
+// The marks compare the figures as the table shows them: an index and margin that add up to
+// 0.07500000000000001 against a rate of 0.075, and the payment recast at it that differs from
+// the one before far below a mill, change nothing a row shows; a rate of 7.6 % changes both.
+struct MarkCase {
+    double margin;     // the index is 5 %
+    bool changesShown; // whether rows 12, 24, ... show a change
+};
+
+class MarkTest : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MarkTest, MarksFollowTheFiguresShown) {
+    Terms t;
+    t.ratePercent = 7.5;
+    t.payments = 60;
+    loan l = make(t);
+    RatePlan plan = arm(12, 12, 0, 0, 0);
+    plan.initialRateIndex = 0.05;
+    plan.rateMargin = GetParam().margin;
+    const StructuredSchedule s = amortiva::amortize(l, PaymentPlan{}, plan);
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    // The rate moves at payment 13 and then stays (the index does not change).
+    const bool shown = GetParam().changesShown;
+    EXPECT_NE(s.AnnualRate[12], 0.075); // if only in its last bit
+    for (std::size_t r = 1; r < 60; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(bool(s.Marks[r] & kRateChange), shown && r == 12);
+        EXPECT_EQ(bool(s.Marks[r] & kPaymentChange), shown && r == 12);
+        EXPECT_FALSE(s.Marks[r] & kNegativeAmortization);
+    }
+    if (!shown) {
+        EXPECT_NEAR(s.table.PaymentAmount[12], s.table.PaymentAmount[11], 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MarkTest,
+                         ::testing::Values(MarkCase{0.025, false}, MarkCase{0.026, true}));
+
 // A series that sets every payment after some change leaves no recast to make there: the
 // payment solved before takes the plan's later rates into account, and the rows still end at
 // the ending balance.
@@ -845,6 +883,110 @@ TEST(Structured, NegativePaymentIsAnAdvanceOfPrincipal) {
     EXPECT_EQ(tb.InterestDue[2], 0);
     EXPECT_EQ(tb.PrincipalPaid[2], tb.PaymentAmount[2] - tb.AccruedInterest[2]);
 }
+
+// A row whose payment is below its interest, worked by hand: 100,000 at 9 % (0.75 % a month,
+// 750 of interest on the amount) unless the case says otherwise.
+struct ShortfallRow {
+    long row;
+    double payment, accrued, paid, principal, capitalized, carried, principalDue;
+};
+
+struct ShortfallCase {
+    const char* name;
+    Terms terms;
+    PaymentPlan plan;
+    std::vector<ShortfallRow> rows;
+};
+
+void PrintTo(const ShortfallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Terms shortfallTerms(int method, loan::kSolveType unknown = loan::kSolvePayment, double pv = 100000,
+                     double ratePercent = 9) {
+    Terms t;
+    t.method = method;
+    t.unknown = unknown;
+    t.pv = pv;
+    t.ratePercent = ratePercent;
+    return t;
+}
+
+Terms belowInterestForAYear() {
+    Terms t = shortfallTerms(loan::kActuarial, loan::kSolveFV);
+    t.pmt = 500;
+    t.payments = 12;
+    return t;
+}
+
+class ShortfallTest : public ::testing::TestWithParam<ShortfallCase> {};
+
+// Interest paid is never more than the payment: the Actuarial method adds what the payment
+// leaves to the balance (capitalized), the U.S. Rule carries it unpaid; interest-only pays it
+// all, and an advance (a payment below 0) pays none.
+TEST_P(ShortfallTest, InterestPaidIsAtMostThePayment) {
+    const ShortfallCase& c = GetParam();
+    loan l = make(c.terms);
+    const StructuredSchedule s = amortiva::amortize(l, c.plan, RatePlan{});
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    const loanTable& t = s.table;
+    for (const ShortfallRow& w : c.rows) {
+        SCOPED_TRACE(w.row);
+        const auto r = std::size_t(w.row);
+        EXPECT_NEAR(t.PaymentAmount[r], w.payment, 1e-6);
+        EXPECT_NEAR(t.AccruedInterest[r], w.accrued, 1e-6);
+        EXPECT_NEAR(t.InterestPaid[r], w.paid, 1e-6);
+        EXPECT_NEAR(t.PrincipalPaid[r], w.principal, 1e-6);
+        EXPECT_NEAR(t.InterestCapitalized[r], w.capitalized, 1e-6);
+        EXPECT_NEAR(t.InterestDue[r], w.carried, 1e-6);
+        EXPECT_NEAR(t.PrincipalDue[r], w.principalDue, 1e-6);
+        EXPECT_EQ(bool(s.Marks[r] & kNegativeAmortization), w.payment < w.accrued);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ShortfallTest,
+    ::testing::Values(
+        // Three payments skipped: each month's interest joins the balance and earns interest.
+        ShortfallCase{"SkippedActuarial",
+                      shortfallTerms(loan::kActuarial),
+                      skip(0, 0, 0, 1, 1, 3),
+                      {{0, 0, 750, 0, 0, 750, 0, 100750},
+                       {1, 0, 755.625, 0, 0, 755.625, 0, 101505.625},
+                       {2, 0, 761.2921875, 0, 0, 761.2921875, 0, 102266.9171875}}},
+        // The same under the U.S. Rule: carried, on the principal alone, never capitalized.
+        ShortfallCase{"SkippedUSRule",
+                      shortfallTerms(loan::kUSRule),
+                      skip(0, 0, 0, 1, 1, 3),
+                      {{0, 0, 750, 0, 0, 0, 750, 100000},
+                       {1, 0, 750, 0, 0, 0, 1500, 100000},
+                       {2, 0, 750, 0, 0, 0, 2250, 100000}}},
+        // A graduated payment of 1,000 on 200,000 at 7 %: 1,166.667 of interest, 1,000 paid.
+        ShortfallCase{"GraduatedPayment",
+                      shortfallTerms(loan::kActuarial, loan::kSolvePayment, 200000, 7),
+                      percentStep(1000, 0.05, 12, 60),
+                      {{0, 1000, 200000 * 0.07 / 12, 1000, 0, 200000 * 0.07 / 12 - 1000, 0,
+                        200000 + 200000 * 0.07 / 12 - 1000}}},
+        // 100, then an advance of 100: the advance pays no interest and adds to the principal.
+        ShortfallCase{"AmountStepToAnAdvance",
+                      shortfallTerms(loan::kActuarial),
+                      amountStep(100, -200, 1, 1, 2),
+                      {{0, 100, 750, 100, 0, 650, 0, 100650},
+                       {1, -100, 754.875, 0, -100, 754.875, 0, 101504.875}}},
+        // Interest only: the payment is the interest, nothing is left.
+        ShortfallCase{"InterestOnly",
+                      shortfallTerms(loan::kActuarial),
+                      interestOnly(60),
+                      {{0, 750, 750, 750, 0, 0, 0, 100000}, {59, 750, 750, 750, 0, 0, 0, 100000}}},
+        // The plain schedule, its ending balance solved for a payment below the interest.
+        ShortfallCase{"PlainBelowInterest",
+                      belowInterestForAYear(),
+                      PaymentPlan{},
+                      {{0, 500, 750, 500, 0, 250, 0, 100250},
+                       {1, 500, 751.875, 500, 0, 251.875, 0, 100501.875}}}),
+    [](const ::testing::TestParamInfo<ShortfallCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // The term of a structured schedule: where the balance reaches the ending balance, the last
 // payment settling it.
