@@ -739,6 +739,7 @@ TEST_P(MarkTest, MarksFollowTheFiguresShown) {
         EXPECT_FALSE(s.Marks[r] & kNegativeAmortization);
     }
     if (!shown) {
+        EXPECT_NE(s.table.PaymentAmount[12], s.table.PaymentAmount[11]); // recast, in its last bits
         EXPECT_NEAR(s.table.PaymentAmount[12], s.table.PaymentAmount[11], 1e-9);
     }
 }
