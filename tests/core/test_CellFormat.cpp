@@ -28,17 +28,13 @@ INSTANTIATE_TEST_SUITE_P(
                     GroupCase{"   -999.000", "   -999.000"},
                     // Not enough padding: the text grows rather than losing a digit.
                     GroupCase{"123456789012.000", "123,456,789,012.000"},
-                    GroupCase{"1234", "1,234"},
-                    GroupCase{"0.000", "0.000"},
+                    GroupCase{"1234", "1,234"}, GroupCase{"0.000", "0.000"},
                     // Anything that is no plain amount is left as it is.
                     GroupCase{"1.23456789e+15", "1.23456789e+15"},
-                    GroupCase{"       nan", "       nan"},
-                    GroupCase{"", ""},
+                    GroupCase{"       nan", "       nan"}, GroupCase{"", ""},
                     GroupCase{"               ", "               "},
-                    GroupCase{"01/22/2027", "01/22/2027"},
-                    GroupCase{"-", "-"},
-                    GroupCase{"12.", "12."},
-                    GroupCase{"1234.5.6", "1234.5.6"}));
+                    GroupCase{"01/22/2027", "01/22/2027"}, GroupCase{"-", "-"},
+                    GroupCase{"12.", "12."}, GroupCase{"1234.5.6", "1234.5.6"}));
 
 TEST(GroupedAmountOf, FormattedCellsKeepTheirWidthWherePaddingAllows) {
     char cell[20];
@@ -57,5 +53,24 @@ TEST(GroupedAmountOf, FormattedCellsKeepTheirWidthWherePaddingAllows) {
         EXPECT_EQ(digits, plain);
     }
 }
+
+struct NonZeroCase {
+    double value;
+    bool shows;
+};
+
+class ShowsNonZero : public testing::TestWithParam<NonZeroCase> {};
+
+// What rounds to 0.000 (either side of 0) shows nothing; half a mill shows as 0.001.
+TEST_P(ShowsNonZero, ComparesTheFigureAsShown) {
+    EXPECT_EQ(amortiva::showsNonZero(GetParam().value), GetParam().shows) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, ShowsNonZero,
+                         testing::Values(NonZeroCase{0, false}, NonZeroCase{-0.0, false},
+                                         NonZeroCase{1.1e-98, false}, NonZeroCase{0.0004, false},
+                                         NonZeroCase{-0.0004, false}, NonZeroCase{0.0006, true},
+                                         NonZeroCase{-0.0006, true}, NonZeroCase{250, true},
+                                         NonZeroCase{1e15, true}));
 
 } // namespace
