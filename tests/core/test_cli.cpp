@@ -533,6 +533,22 @@ TEST(Cli, JsonShowsTheInterestPaidAndTheInterestCapitalized) {
     EXPECT_NEAR(balance, fv, 1e-6);
 }
 
+// The same loan as comma-delimited text, the export's lines: the year row pays 5,500 of interest
+// (its payments), 8,355.480 accrued; each payment row pays 500 of interest and no principal.
+TEST(Cli, ExportedLinesShowTheInterestPaid) {
+    CliRun r = run({"--solve", "ending-balance", "--amount", "100000", "--rate", "9", "--payment",
+                    "500", "--payments", "12", "--loan-start", "01/15/2024", "--format", "csv"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::vector<std::string> l = lines(r.out);
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[0], ",12/15/2024,100000.000,5500.000,5500.000,8355.480,5500.000,5500.000,0.000,"
+                    "0.000,0.000,102855.480,102855.480");
+    EXPECT_EQ(l[1], "1,02/15/2024,100000.000,500.000,500.000,750.000,500.000,500.000,0.000,0.000,"
+                    "0.000,100250.000,100250.000");
+    EXPECT_EQ(l[2], "2,03/15/2024,100250.000,500.000,1000.000,751.875,500.000,1000.000,0.000,0.000,"
+                    "0.000,100501.875,100501.875");
+}
+
 TEST(Cli, SettingsReachTheLoan) {
     CliRun r = run({"--amount", "1200", "--rate", "12", "--payments", "12", "--format", "json",
                     "--method", "rule-of-78", "--compounding", "continuous", "--frequency", "daily",
