@@ -515,6 +515,7 @@ TEST(Cli, JsonShowsTheInterestPaidAndTheInterestCapitalized) {
             const double payments = v[0] == "2024" ? 5500 : 500;
             EXPECT_NEAR(std::stod(v[AmorTableItem::kInterestPaid]), payments, 1e-9) << v[0];
             EXPECT_EQ(std::stod(v[AmorTableItem::kPrincipalPaid]), 0) << v[0];
+            EXPECT_NEAR(yearCapitalized, 0, 1e-6); // the year before: its payments' sum
             yearCapitalized = capitalized;
             continue;
         }
@@ -529,7 +530,7 @@ TEST(Cli, JsonShowsTheInterestPaidAndTheInterestCapitalized) {
         yearCapitalized -= capitalized;
     }
     EXPECT_EQ(paymentRows, 12);
-    EXPECT_NEAR(yearCapitalized, 0, 1e-6); // the last year row's, less its one payment's
+    EXPECT_NEAR(yearCapitalized, 0, 1e-6); // the last year's
     EXPECT_NEAR(balance, fv, 1e-6);
 }
 
