@@ -28,13 +28,17 @@ INSTANTIATE_TEST_SUITE_P(
                     GroupCase{"   -999.000", "   -999.000"},
                     // Not enough padding: the text grows rather than losing a digit.
                     GroupCase{"123456789012.000", "123,456,789,012.000"},
-                    GroupCase{"1234", "1,234"}, GroupCase{"0.000", "0.000"},
+                    GroupCase{"1234", "1,234"},
+                    GroupCase{"0.000", "0.000"},
                     // Anything that is no plain amount is left as it is.
                     GroupCase{"1.23456789e+15", "1.23456789e+15"},
-                    GroupCase{"       nan", "       nan"}, GroupCase{"", ""},
+                    GroupCase{"       nan", "       nan"},
+                    GroupCase{"", ""},
                     GroupCase{"               ", "               "},
-                    GroupCase{"01/22/2027", "01/22/2027"}, GroupCase{"-", "-"},
-                    GroupCase{"12.", "12."}, GroupCase{"1234.5.6", "1234.5.6"}));
+                    GroupCase{"01/22/2027", "01/22/2027"},
+                    GroupCase{"-", "-"},
+                    GroupCase{"12.", "12."},
+                    GroupCase{"1234.5.6", "1234.5.6"}));
 
 TEST(GroupedAmountOf, FormattedCellsKeepTheirWidthWherePaddingAllows) {
     char cell[20];

@@ -1057,12 +1057,13 @@ TEST_P(GrowingTermTest, BalanceGrowsToTheEndingBalance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Structured, GrowingTermTest,
-    ::testing::Values(GrowingTermCase{"LevelSeries", loan::kActuarial, 250000, 7.25, 1000, 300000,
-                                      amountStep(0, 0, 1, 1, 0), 77},
-                      GrowingTermCase{"InterestOnlyFirst", loan::kActuarial, 250000, 7.25, 1000,
-                                      300000, interestOnly(3), 0},
-                      GrowingTermCase{"USRuleCarriesTheInterest", loan::kUSRule, 100000, 12, 900,
-                                      103000, amountStep(0, 0, 1, 1, 0), 0}),
+    ::testing::Values(
+        GrowingTermCase{"LevelSeries", loan::kActuarial, 250000, 7.25, 1000, 300000,
+                        amountStep(0, 0, 1, 1, 0), 77},
+        GrowingTermCase{"InterestOnlyFirst", loan::kActuarial, 250000, 7.25, 1000, 300000,
+                        interestOnly(3), 0},
+        GrowingTermCase{"USRuleCarriesTheInterest", loan::kUSRule, 100000, 12, 900, 103000,
+                        amountStep(0, 0, 1, 1, 0), 0}),
     [](const ::testing::TestParamInfo<GrowingTermCase>& info) { return info.param.name; });
 
 // A series that sets every payment leaves nothing for the regular payment to solve.

@@ -389,27 +389,19 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("labels");
         const QStringList periods{"Starting Period:", "Number of Periods:"};
-        QTest::newRow("interest only") << "Payment"
-                                       << "Interest Only" << periods;
-        QTest::newRow("regular again") << "Payment"
-                                       << "Regular" << periods;
+        QTest::newRow("interest only") << "Payment" << "Interest Only" << periods;
+        QTest::newRow("regular again") << "Payment" << "Regular" << periods;
         QTest::newRow("amount step")
-            << "Payment"
-            << "Amount Step"
+            << "Payment" << "Amount Step"
             << periods + QStringList{"Starting Amount:", "Amount Change:", "Number Per Level:"};
-        QTest::newRow("skip payment")
-            << "Payment"
-            << "Skip Payment"
-            << periods + QStringList{"Amount to Make:", "Amount to Skip:", "Number to Make:",
-                                     "Number to Skip:"};
+        QTest::newRow("skip payment") << "Payment" << "Skip Payment"
+                                      << periods + QStringList{"Amount to Make:", "Amount to Skip:",
+                                                               "Number to Make:", "Number to Skip:"};
         QTest::newRow("extra payment")
-            << "Analysis"
-            << "Extra Payment" << QStringList{"Starting Period:",
-                                              "Number of Periods:",
-                                              "Initial Rate Index:",
-                                              "Rate Margin:",
-                                              "Index Change Per Adjustment:",
-                                              "Index Adjustment Interval:"};
+            << "Analysis" << "Extra Payment"
+            << QStringList{"Starting Period:", "Number of Periods:", "Initial Rate Index:",
+                           "Rate Margin:", "Index Change Per Adjustment:",
+                           "Index Adjustment Interval:"};
     }
 
     // With the keyboard alone: from the pattern menu's button, Tab goes through the fields of the
@@ -437,9 +429,8 @@ private slots:
         for (int k = 0; k < labels.size(); ++k) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             auto* field = qobject_cast<NumberInputControl*>(QApplication::focusWidget()->parent());
-            visited << (field && box->isAncestorOf(field)
-                            ? field->Label()
-                            : QApplication::focusWidget()->objectName());
+            visited << (field && box->isAncestorOf(field) ? field->Label()
+                                                          : QApplication::focusWidget()->objectName());
         }
         QCOMPARE(visited, labels);
     }
