@@ -760,6 +760,7 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
     num("amountFinanced", s.amountFinanced);
     num("totalPayments", s.totalPayments);
     num("totalInterest", s.totalInterest);
+    num("interestCapitalized", s.interestCapitalized);
     num("effAnRate", s.effAnRate);
     num("perRate", s.perRate);
     num("dailyRate", s.dailyRate);
@@ -790,7 +791,9 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
                 o += ',';
             appendNumber(o, k < values.size() ? values[k][std::size_t(c)] : std::nan(""));
         }
-        o += ']';
+        // Interest the payments did not cover, added to the principal (a year row: the year's).
+        o += "],\"interestCapitalized\":";
+        appendNumber(o, row.capitalized);
         // A payment row's annual rate in effect (a fraction) and what changed at it.
         if (!row.superItem && payment < r.annualRates.size()) {
             o += ",\"annualRate\":";
@@ -976,9 +979,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 #ifdef AMORTIVA_CLI_PDF
     const Message* pageSettings = printConfig ? &*printConfig : nullptr;
-    if (o.pages &&
-        o.pages->first > reportPageCount(result.rows.size(), reportCharts, pageSettings)) {
-        const std::int32_t count = reportPageCount(result.rows.size(), reportCharts, pageSettings);
+    if (o.pages && o.pages->first > reportPageCount(result.rows.size(), reportCharts, pageSettings,
+                                                    result.summary)) {
+        const std::int32_t count =
+            reportPageCount(result.rows.size(), reportCharts, pageSettings, result.summary);
         err << "amortiva-cli: --pages: the report has " << count
             << (count == 1 ? " page\n" : " pages\n");
         return kExitUsage;

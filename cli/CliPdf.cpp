@@ -23,9 +23,10 @@ QPageLayout reportPageLayout(const Message* pageSettings) {
 
 } // namespace
 
-std::int32_t reportPageCount(std::size_t rows, bool charts, const Message* pageSettings) {
+std::int32_t reportPageCount(std::size_t rows, bool charts, const Message* pageSettings,
+                             const std::optional<SummaryFigures>& summary) {
     const QRectF area = LoanPrintJob::contentArea(reportPageLayout(pageSettings));
-    return ReportLayout::forArea(area.size())
+    return ReportLayout::forArea(area.size(), ReportLayout::summaryLinesFor(summary))
         .pageCount(std::int32_t(std::min<std::size_t>(rows, INT32_MAX)), charts);
 }
 

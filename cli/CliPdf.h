@@ -23,13 +23,14 @@ struct PdfRequest {
     std::string path;
     std::string documentPath; // the document the loan came from; empty for options
     std::int32_t firstPage = 1;
-    std::int32_t lastPage = 0;       // 0: to the end
+    std::int32_t lastPage = 0;             // 0: to the end
     std::optional<SummaryFigures> summary; // the summary's figures
 };
 
 // Pages the report of `rows` rows takes, with the page of the charts or without it, on the pages
 // `pageSettings` set up (null for none: the locale's paper in landscape).
-std::int32_t reportPageCount(std::size_t rows, bool charts, const Message* pageSettings);
+std::int32_t reportPageCount(std::size_t rows, bool charts, const Message* pageSettings,
+                             const std::optional<SummaryFigures>& summary);
 
 // Prints the report of `l` and `rows` to the PDF file of `request`. The page frame is titled with
 // the document's file name as its window is, or for a loan given by options with the PDF file's

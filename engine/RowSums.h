@@ -23,8 +23,14 @@ private:
     double sum_ = 0, lost_ = 0;
 };
 
-// Writes the running totals ("Cumul." columns) of `t` as the sums of its rows; false when any
-// figure of the rows is not finite.
+// Settles what each row's payment leaves of its interest, then writes the running totals
+// ("Cumul." columns) of `t` as the sums of its rows; false when any figure of the rows is not
+// finite. The rows come with InterestPaid the interest the row owes and PrincipalPaid the
+// payment less it. Where the payment is below that interest (the principal below 0, the
+// interest above 0) the payment pays what it covers, none of it when the payment is below 0 (an
+// advance), and the rest is capitalized: InterestPaid = max(payment, 0), PrincipalPaid =
+// payment - InterestPaid (0, or the advance), InterestCapitalized = the interest not paid. The
+// principal owed after the row stays the same figure.
 bool finishRows(loanTable& t);
 
 } // namespace amortiva

@@ -3,6 +3,7 @@
 #include "engine/StructuredSchedule.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -27,6 +28,29 @@ constexpr int kRefinements = 200;
 
 int sign(double v) {
     return (v > 0) - (v < 0);
+}
+
+// `v` with `decimals` decimals as the table shows it, "-0.000" as "0.000".
+std::string shown(double v, int decimals) {
+    char text[400];
+    const auto end =
+        std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals).ptr;
+    std::string s(text, end);
+    if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+// Whether two figures show alike: amounts with three decimals, rates (fractions) in percent
+// with six. What changes below that is no change a row marks.
+bool amountsDiffer(double a, double b) {
+    return a != b && shown(a, 3) != shown(b, 3);
+}
+bool ratesDiffer(double a, double b) {
+    return a != b && shown(a * 100, 6) != shown(b * 100, 6);
+}
+bool paymentBelowInterest(double payment, double interest) {
+    return payment < interest && amountsDiffer(payment, interest);
 }
 
 // How a row's payment follows from the regular payment P.
@@ -270,9 +294,9 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         out.Marks.assign(out.table.count, 0);
         const loanTable& t = out.table;
         for (std::uint32_t r = 0; r < t.count; ++r) {
-            if (r > 0 && t.PaymentAmount[r] != t.PaymentAmount[r - 1])
+            if (r > 0 && amountsDiffer(t.PaymentAmount[r], t.PaymentAmount[r - 1]))
                 out.Marks[r] |= kPaymentChange;
-            if (t.PaymentAmount[r] < t.AccruedInterest[r])
+            if (paymentBelowInterest(t.PaymentAmount[r], t.AccruedInterest[r]))
                 out.Marks[r] |= kNegativeAmortization;
         }
         return out;
@@ -510,7 +534,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         t.PrincipalPaid[r] = principal;
         t.InterestDue[r] = carried;
         t.PrincipalDue[r] = b - principal;
-        if (m < h)
+        if (paymentBelowInterest(m, h))
             out.Marks[r] |= kNegativeAmortization;
     };
     const double firstPayment = P;
@@ -556,9 +580,9 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         t.InterestPaid[last] = t.PaymentAmount[last] - t.PrincipalPaid[last];
     }
     for (long r = 1; r < n; ++r) {
-        if (t.PaymentAmount[r] != t.PaymentAmount[r - 1])
+        if (amountsDiffer(t.PaymentAmount[r], t.PaymentAmount[r - 1]))
             out.Marks[r] |= kPaymentChange;
-        if (annual[r] != annual[r - 1])
+        if (ratesDiffer(annual[r], annual[r - 1]))
             out.Marks[r] |= kRateChange;
     }
     if (!computable || !finishRows(t)) {

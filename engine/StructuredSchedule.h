@@ -4,8 +4,9 @@
 //
 // With the "Regular" series and a fixed rate it is the loan's own schedule (loan::amortize),
 // unchanged. Otherwise each row has its own payment and periodic rate; the timing and the odd
-// first period are the plain schedule's. Actuarial: a payment below its interest adds the
-// shortfall to the balance (negative amortization). U.S. Rule: interest not paid is carried,
+// first period are the plain schedule's. Actuarial: a payment below its interest pays what it
+// covers and capitalizes the shortfall, adding it to the balance (InterestCapitalized, negative
+// amortization). U.S. Rule: interest not paid is carried,
 // without earning interest, and paid first by the next payments. The Rule of 78 is refused.
 #pragma once
 
@@ -20,7 +21,8 @@
 
 namespace amortiva {
 
-// What a row of a structured schedule marks (bits of StructuredSchedule::Marks).
+// What a row of a structured schedule marks (bits of StructuredSchedule::Marks). Figures are
+// compared as the table shows them: amounts to three decimals, rates in percent to six.
 enum RowMark : std::uint8_t {
     kPaymentChange = 1,        // the payment differs from the row before's
     kRateChange = 2,           // the annual rate differs from the row before's

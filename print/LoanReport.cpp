@@ -9,6 +9,7 @@
 
 #include "calendar/CDate.h"
 #include "chart/LoanCharts.h"
+#include "engine/RowSums.h"
 #include "print/PrintDestination.h"
 #include "schedule/CellFormat.h"
 #include "schedule/ScheduleExport.h"
@@ -42,9 +43,15 @@ constexpr std::array<Column, LoanReport::kColumns> kColumnTable{{
 constexpr double kBlockWidth = 120, kBlockStep = 125, kPairStep = 2 * kBlockStep;
 // A block's lines; a row of blocks takes this much of the page's height, the first row at least
 // the report's own 72 points above the headings.
-constexpr double kBlockHeight = ReportLayout::kSummaryLines * TextView::kLinePitch;
-constexpr double kBlockRowStep = kBlockHeight + 6;
-constexpr double kFirstHeadingTop = std::max(72.0, kBlockRowStep);
+constexpr double blockHeight(int lines) {
+    return lines * TextView::kLinePitch;
+}
+constexpr double blockRowStep(int lines) {
+    return blockHeight(lines) + 6;
+}
+constexpr double firstHeadingTop(int lines) {
+    return std::max(72.0, blockRowStep(lines));
+}
 constexpr double kHeadingHeight = 15, kBodyBelowHeading = 19, kLaterBodyTop = 17;
 // The charts' page: as wide as the report and as tall as a later page's headings and rows; the
 // charts are laid out as on a screen of 96 pixels an inch and scaled onto it.
@@ -123,9 +130,9 @@ const char* LoanReport::methodName(std::int32_t computeMethod) {
 static_assert(std::tuple_size_v<decltype(ReportLayout::blocks)> == LoanReport::kBlocks);
 static_assert(std::tuple_size_v<decltype(ReportLayout::columns)> == LoanReport::kColumns);
 
-ReportLayout::ReportLayout() : headingTop(kFirstHeadingTop) {
+ReportLayout::ReportLayout(int lines) : summaryLines(lines), headingTop(firstHeadingTop(lines)) {
     for (int b = 0; b < LoanReport::kBlocks; ++b)
-        blocks[std::size_t(b)] = QRectF(b * kBlockStep, 0, kBlockWidth, kBlockHeight);
+        blocks[std::size_t(b)] = QRectF(b * kBlockStep, 0, kBlockWidth, blockHeight(lines));
     for (int c = 0; c < LoanReport::kColumns; ++c)
         columns[std::size_t(c)] =
             QRectF(QPointF(kColumnTable[std::size_t(c)].left, 0),
@@ -133,14 +140,21 @@ ReportLayout::ReportLayout() : headingTop(kFirstHeadingTop) {
     charts = QRectF(0, 0, kReportWidth, kChartsHeight);
 }
 
-ReportLayout ReportLayout::forArea(const QSizeF& size) {
-    ReportLayout layout;
+int ReportLayout::summaryLinesFor(const std::optional<SummaryFigures>& summary) {
+    // The plan's line and the capitalized interest's line both under the five of every loan.
+    return summary && summary->plan && showsNonZero(summary->interestCapitalized)
+               ? kSummaryLines + 1
+               : kSummaryLines;
+}
+
+ReportLayout ReportLayout::forArea(const QSizeF& size, int summaryLines) {
+    ReportLayout layout(summaryLines);
     if (size.width() <= 0 || size.height() <= 0)
         return layout;
     if (size.width() >= kReportWidth) {
         // The report's own rows, fewer only where margins leave a page too short for them.
-        layout.firstPageRows = std::min(
-            kFirstPageRows, rowsIn(size.height() - layout.headingTop - kBodyBelowHeading));
+        layout.firstPageRows =
+            std::min(kFirstPageRows, rowsIn(size.height() - layout.headingTop - kBodyBelowHeading));
         layout.rowsPerPage = std::min(kRowsPerPage, rowsIn(size.height() - kLaterBodyTop));
         return layout;
     }
@@ -154,10 +168,11 @@ ReportLayout ReportLayout::forArea(const QSizeF& size) {
         const int pair = b / 2, row = pair / pairsPerRow, column = pair % pairsPerRow;
         const double left = column * kPairStep + (b % 2) * (kBlockStep - kBlockWidth + blockWidth);
         layout.blocks[std::size_t(b)] =
-            QRectF(left, row * kBlockRowStep, blockWidth, kBlockHeight);
+            QRectF(left, row * blockRowStep(summaryLines), blockWidth, blockHeight(summaryLines));
     }
     const int blockRows = (3 + pairsPerRow - 1) / pairsPerRow;
-    layout.headingTop = kFirstHeadingTop + (blockRows - 1) * kBlockRowStep;
+    layout.headingTop =
+        firstHeadingTop(summaryLines) + (blockRows - 1) * blockRowStep(summaryLines);
     // The payment number, the date, and eight amounts of equal width.
     const double amount =
         std::max(10.0, (w - kNarrowNumberWidth - kNarrowDateWidth - 9 * kNarrowGap) / 8);
@@ -189,7 +204,8 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
                        const std::optional<SummaryFigures>& summary,
                        std::optional<LoanChartData> charts)
     : loan_(l), rows_(std::move(rows)), font_(font),
-      rowCount_(std::int32_t(std::min<std::size_t>(rows_.size(), INT32_MAX))) {
+      rowCount_(std::int32_t(std::min<std::size_t>(rows_.size(), INT32_MAX))),
+      summaryLines_(ReportLayout::summaryLinesFor(summary)) {
     font_.setPointSizeF(kReportFontSize);
     // Charts of a loan without a schedule would have nothing to show.
     if (charts && !charts->empty() && rowCount_ > 0)
@@ -237,6 +253,17 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
         values[1] << QString::fromStdString(lines[2].second + " to " + lines[1].second);
         values[2] << QString::fromStdString(lines[3].second);
     }
+    // Interest the payments did not cover joined the balance: a line of its own, under the loan's
+    // terms, when it shows.
+    RunningSum rowsCapitalized;
+    for (const AmorTableItem& row : rows_)
+        if (!row.isSuperItem())
+            rowsCapitalized.add(row.capitalized);
+    const double capitalized = summary ? summary->interestCapitalized : rowsCapitalized.value();
+    if (showsNonZero(capitalized)) {
+        labels[0] << QStringLiteral("Interest Capitalized:");
+        values[0] << leftFixed(capitalized, 3);
+    }
     for (std::size_t pair = 0; pair < 3; ++pair) {
         views_[2 * pair].text = labels[pair].join(u'\n');
         views_[2 * pair + 1].text = values[pair].join(u'\n');
@@ -251,7 +278,7 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
 }
 
 void LoanReport::setContentArea(const QSizeF& size) {
-    layout_ = ReportLayout::forArea(size);
+    layout_ = ReportLayout::forArea(size, summaryLines_);
     bodiesMoved_ = false;
     for (int b = 0; b < kBlocks; ++b)
         views_[b].frame = layout_.blocks[std::size_t(b)];
@@ -370,13 +397,11 @@ void LoanReport::DrawCharts(LoanPrintJob& job) {
 
 PrintOutcome printLoanReport(ReportData data, PrintDestination& destination, PageRange range,
                              const QFont& font) {
-    LoanReport report(data.loan, std::move(data.rows), font, data.summary,
-                      std::move(data.charts));
+    LoanReport report(data.loan, std::move(data.rows), font, data.summary, std::move(data.charts));
     if (QPagedPaintDevice* device = destination.device())
         report.setContentArea(LoanPrintJob::contentArea(device->pageLayout()).size());
     if (!report.hasPages(range)) {
-        const std::int32_t pages =
-            report.layout().pageCount(report.rowCount(), report.hasCharts());
+        const std::int32_t pages = report.layout().pageCount(report.rowCount(), report.hasCharts());
         return {false, QStringLiteral("The report has %1 %2; there is no page %3.")
                            .arg(pages)
                            .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))

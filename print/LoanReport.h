@@ -1,7 +1,8 @@
 // LoanReport: the printed loan report. Six summary blocks of terms, rates and totals on the first
 // page (a fifth line across them: the periodic payment, the total of payments and the total
 // interest; with a payment series or an adjustable rate, a sixth: the series, the payments' range
-// and the rates' range), then the schedule in ten columns, drawn page by page into a
+// and the rates' range; when interest was capitalized, an "Interest Capitalized:" line under the
+// loan's terms), then the schedule in ten columns, drawn page by page into a
 // LoanPrintJob; year rows carry their year and print in bold. On a page as wide as the report
 // (a landscape page) the layout is the report's own, 36 rows on the first page and 35 on each
 // later one; a narrower page (portrait) takes the columns and blocks laid out to its width at the
@@ -36,22 +37,25 @@ struct ReportLayout {
     static constexpr std::int32_t kRowsPerPage = 35;
     // The width of the report's own layout, in points.
     static constexpr double kReportWidth = 745;
-    // The lines each summary block has room for.
+    // The lines each summary block has room for, unless a loan's summary needs one more.
     static constexpr int kSummaryLines = 6;
 
+    int summaryLines = kSummaryLines;
     bool reflowed = false; // narrower than the report: laid out to the page's width
     double width = kReportWidth;
     std::int32_t firstPageRows = kFirstPageRows, rowsPerPage = kRowsPerPage;
-    double headingTop; // of the first page, under the summary blocks
-    std::array<QRectF, 6> blocks;    // the summary blocks' frames (their height: six lines)
-    std::array<QRectF, 10> columns;  // each column's left and right edge, the top and height unused
-    QRectF charts;                   // the page of the charts
+    double headingTop;              // of the first page, under the summary blocks
+    std::array<QRectF, 6> blocks;   // the summary blocks' frames (their height: summaryLines lines)
+    std::array<QRectF, 10> columns; // each column's left and right edge, the top and height unused
+    QRectF charts;                  // the page of the charts
 
     // The report's own layout: a content area as wide as the report, or wider.
-    ReportLayout();
+    explicit ReportLayout(int lines = kSummaryLines);
     // The layout for a content area of `size` points: the report's own where it is wide enough
     // (with fewer rows on a page too short for them), else laid out to its width.
-    static ReportLayout forArea(const QSizeF& size);
+    static ReportLayout forArea(const QSizeF& size, int summaryLines = kSummaryLines);
+    // The lines the summary blocks of a report with `summary` take.
+    static int summaryLinesFor(const std::optional<SummaryFigures>& summary);
 
     // Pages the whole report takes for `rows` rows (at least 1: the summary page), with the page
     // of the charts (when there are rows) or without it.
@@ -120,6 +124,7 @@ private:
     std::vector<AmorTableItem> rows_;
     QFont font_;
     std::int32_t rowCount_ = 0;
+    int summaryLines_ = ReportLayout::kSummaryLines;
     ReportLayout layout_;
     bool bodiesMoved_ = false;
     std::array<TextView, kViews> views_;

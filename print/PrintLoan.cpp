@@ -139,12 +139,13 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     // dialog may still choose.
     const std::int32_t rowCount = std::int32_t(std::min<std::size_t>(rows.size(), INT32_MAX));
     auto pagesOn = [&](const QPageLayout& layout) {
-        return ReportLayout::forArea(LoanPrintJob::contentArea(layout).size())
+        return ReportLayout::forArea(LoanPrintJob::contentArea(layout).size(),
+                                     ReportLayout::summaryLinesFor(summary))
             .pageCount(rowCount, chartsBefore && !charts.empty());
     };
     QPageLayout turned = printer.pageLayout();
     turned.setOrientation(turned.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
-                                                                         : QPageLayout::Portrait);
+                                                                        : QPageLayout::Portrait);
     const int pages = pagesOn(printer.pageLayout());
     printer.setFromTo(1, pages);
 

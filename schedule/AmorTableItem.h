@@ -61,6 +61,9 @@ public:
     // payments together.
     char rate[kCellSize] = {};
     std::uint8_t marks = 0;
+    // The interest the payment did not cover and that joined the principal (a year row: the
+    // year's), at full precision.
+    double capitalized = 0;
 
     std::uint32_t level = 0; // 0 for a year row, 1 for a payment row
     bool superItem = false;  // true for year rows

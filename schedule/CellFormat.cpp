@@ -68,6 +68,11 @@ std::string fixedText(double value, int decimals) {
     return std::string(text, unpadded(text, value, decimals));
 }
 
+bool showsNonZero(double value, int decimals) {
+    const std::string text = fixedText(value, decimals);
+    return text.find_first_not_of("0.") != std::string::npos;
+}
+
 std::string leftFixedText(double value, int width, int decimals) {
     std::string s = fixedText(value, decimals);
     // Beyond what a cell shows in fixed form, the cell's short scientific form: the summary

@@ -24,6 +24,11 @@ std::size_t formatFixed(char* out, std::size_t size, double value, int width, in
 // `value` with `decimals` decimals and no padding ("%.*f" in the C locale, without "-0").
 std::string fixedText(double value, int decimals);
 
+// Whether `value` shows as something other than zero with `decimals` decimals (0.0004 does not,
+// 0.0005 does). Capitalized interest is named, in a row's tooltip, the summary and the report,
+// only then.
+bool showsNonZero(double value, int decimals = 3);
+
 // `value` with `decimals` decimals, left-aligned and padded with spaces to `width` ("%-*.*f");
 // a value whose fixed form would be longer than a cell's 19 characters takes the cells'
 // scientific form with eight decimals instead ("8.33333333e+16").

@@ -80,6 +80,8 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
     text += "Amount financed:   " + amount(f.amountKnown, f.amountFinanced) + '\n';
     text += "Total payments:    " + amount(f.scheduleKnown, f.totalPayments) + '\n';
     text += "Total interest:    " + amount(f.scheduleKnown, f.totalInterest) + '\n';
+    if (f.scheduleKnown && showsNonZero(f.interestCapitalized))
+        text += "Int. capitalized:  " + amount(true, f.interestCapitalized) + '\n';
     text += "Eff. annual rate:  " + rate(f.effAnRate) + '\n';
     text += "Periodic rate:     " + rate(f.perRate) + '\n';
     text += "Daily rate:        " + rate(f.dailyRate) + '\n';
@@ -100,7 +102,7 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
 std::string groupedSummaryText(const std::string& text) {
     static constexpr std::string_view kAmountLabels[] = {
         "Points paid:",    "Prepaid interest:", "Amount financed:", "Total payments:",
-        "Total interest:", "Highest payment:",  "Lowest payment:"};
+        "Total interest:", "Int. capitalized:", "Highest payment:", "Lowest payment:"};
     std::string out;
     out.reserve(text.size() + 32);
     std::size_t begin = 0;
@@ -141,7 +143,7 @@ SummaryFigures widestSummaryFigures() {
     constexpr double kAmount = 99999999999.999, kRate = 99.99999999;
     SummaryFigures f;
     f.pointsPaid = f.prepaidInterest = f.amountFinanced = f.totalPayments = f.totalInterest =
-        kAmount;
+        f.interestCapitalized = kAmount;
     f.effAnRate = f.perRate = f.dailyRate = kRate;
     f.endingDate = std::int32_t(CDate(12, 31, 9999).JulianDay());
     f.totalDays = 9999999;
@@ -300,7 +302,7 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
     std::size_t insertion = 0;
     // Each year's totals are summed from its own rows, so that they are the sum of the rows however
     // large the running totals around them have grown.
-    RunningSum yearInterest, yearPrincipal, yearPayment, yearAccrued;
+    RunningSum yearInterest, yearPrincipal, yearPayment, yearAccrued, yearCapitalized;
     double yearBeginning = t.BegBalance[0];
 
     // The year row of a year is built when the year closes; its slot is held from the start.
@@ -326,6 +328,7 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
             latch.add(key, true);
         }
         rows[insertion] = AmorTableItem(0, true, expanded, yearTexts);
+        rows[insertion].capitalized = yearCapitalized.value();
         if (values) {
             RowValues& v = (*values)[insertion];
             v = rowValues;
@@ -354,14 +357,17 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
         setAmount(texts[AmorTableItem::kCumulPrincipalPaid], t.CumPrincipalPaid[r]);
         setAmount(texts[AmorTableItem::kInterestDue], t.InterestDue[r]);
         setAmount(texts[AmorTableItem::kPrincipalDue], t.PrincipalDue[r]);
-        const double ending = t.BegBalance[r] - t.PrincipalPaid[r] + t.InterestDue[r];
+        const double ending =
+            t.BegBalance[r] - t.PrincipalPaid[r] + t.InterestCapitalized[r] + t.InterestDue[r];
         setAmount(texts[AmorTableItem::kEndingBalance], ending);
 
         yearAccrued.add(t.AccruedInterest[r]);
         yearInterest.add(t.InterestPaid[r]);
         yearPrincipal.add(t.PrincipalPaid[r]);
         yearPayment.add(t.PaymentAmount[r]);
+        yearCapitalized.add(t.InterestCapitalized[r]);
         rows.emplace_back(1, false, false, texts);
+        rows.back().capitalized = t.InterestCapitalized[r];
         if (values) {
             rowValues = {blank,
                          double(r + 1),
@@ -386,7 +392,8 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
             lastYearWithRow = currentYear;
             currentYear = next.Year;
             yearBeginning = ending;
-            yearInterest = yearPrincipal = yearPayment = yearAccrued = RunningSum();
+            yearInterest = yearPrincipal = yearPayment = yearAccrued = yearCapitalized =
+                RunningSum();
             insertion = rows.size();
             rows.emplace_back();
             if (values)
@@ -437,6 +444,16 @@ std::string amountText(double v) {
     return s;
 }
 
+// The smallest payment a schedule can show: half a mill, which rounds to 0.001.
+constexpr double kLeastPayment = 0.0005;
+
+// `v` in the shortest form that reads back as the same double ("1.1e-98").
+std::string shortestText(double v) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, result.ptr);
+}
+
 // Why the solved value of `l` lies outside the range of its entry; "" when it does not.
 std::string rangeProblem(const ::loan& l) {
     const std::string limit = fixedText(entryrange::kMaxAmount, 0);
@@ -451,6 +468,9 @@ std::string rangeProblem(const ::loan& l) {
     case ::loan::kSolvePV:
         return outside("loan amount", l.PV, false);
     case ::loan::kSolvePayment:
+        if (l.PerPayment > 0 && l.PerPayment < kLeastPayment)
+            return "The solved payment, " + shortestText(l.PerPayment) +
+                   ", rounds to nothing: a payment must be at least half a mill (0.0005).";
         return outside("payment", l.PerPayment, false);
     case ::loan::kSolveFV:
         return outside("ending balance", l.FV, true);
@@ -476,9 +496,9 @@ bool loanIsFinite(const ::loan& l) {
 
 bool tableIsFinite(const loanTable& t) {
     double sum = 0;
-    for (const auto* column :
-         {&t.BegBalance, &t.InterestPaid, &t.CumInterestPaid, &t.PrincipalPaid, &t.CumPrincipalPaid,
-          &t.PaymentAmount, &t.CumPayment, &t.InterestDue, &t.AccruedInterest, &t.PrincipalDue})
+    for (const auto* column : {&t.BegBalance, &t.InterestPaid, &t.CumInterestPaid, &t.PrincipalPaid,
+                               &t.CumPrincipalPaid, &t.PaymentAmount, &t.CumPayment, &t.InterestDue,
+                               &t.AccruedInterest, &t.PrincipalDue, &t.InterestCapitalized})
         for (double v : *column)
             sum += v * 0; // NaN or infinite makes the sum NaN
     return !std::isnan(sum);
@@ -569,13 +589,17 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
             s.totalPayments = table.CumPrincipalPaid[last] + table.CumInterestPaid[last];
             s.totalInterest = table.CumInterestPaid[last];
         }
+        RunningSum capitalized;
+        for (std::uint32_t r = 0; r < table.count; ++r)
+            capitalized.add(table.InterestCapitalized[r]);
+        s.interestCapitalized = capitalized.value();
         s.effAnRate = l.EffAnRate;
         s.perRate = l.PerRate;
         s.dailyRate = l.DailyRate;
         s.endingDate = ending.JulianDay();
         s.totalDays = ending.JulianDay() - in.paymentStartDate;
         if (!finite(s.pointsPaid) || !finite(s.prepaidInterest) || !finite(s.amountFinanced) ||
-            !finite(s.totalPayments)) {
+            !finite(s.totalPayments) || !finite(s.interestCapitalized)) {
             result.status = SolveStatus::NotComputable;
         } else if (s.amountFinanced < -0.0005) {
             // Points and prepaid interest are taken out of the amount lent; more than all of it

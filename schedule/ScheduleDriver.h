@@ -82,7 +82,9 @@ struct SummaryFigures {
     double prepaidInterest = 0;
     double amountFinanced = 0;
     double totalPayments = 0;
-    double totalInterest = 0;
+    double totalInterest = 0; // interest paid
+    // Interest the payments did not cover, added to the principal (negative amortization).
+    double interestCapitalized = 0;
     double effAnRate = 0;
     double perRate = 0;
     double dailyRate = 0;
@@ -96,9 +98,10 @@ struct SummaryFigures {
 };
 
 // The summary text: ten labelled lines, as the Loan tab shows it, "." as the decimal point
-// whatever the locale, and the lines of the plan figures after them when there are any. `today`
-// stands in for an ending date of 0; an unknown figure leaves its line with the label alone. Never
-// longer than 795 bytes.
+// whatever the locale, an "Int. capitalized:" line after "Total interest:" when capitalized
+// interest shows (showsNonZero), and the lines of the plan figures after them when there are any.
+// `today` stands in for an ending date of 0; an unknown figure leaves its line with the label
+// alone. Never longer than 795 bytes.
 std::string summaryText(const SummaryFigures& figures, const CDate& today);
 // A summary text with a ',' between each three digits of its amounts (points, prepaid interest,
 // amount financed, totals, highest and lowest payment), for the screen only; rates, dates and

@@ -345,8 +345,8 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
     case Qt::ToolTipRole: {
-        const QString marks = markText(row.marks);
-        return marks.isEmpty() ? QVariant() : QVariant(marks);
+        const QString tip = toolTip(row);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     case Qt::ForegroundRole: {
         // A balance that grows reads apart from the others.
@@ -387,6 +387,19 @@ QString ScheduleModel::markText(std::uint8_t marks) {
         lines << QStringLiteral("N: negative amortization, the payment is below the interest and "
                                 "the balance grows.");
     return lines.join(u'\n');
+}
+
+QString ScheduleModel::toolTip(const AmorTableItem& row) const {
+    QString tip = markText(row.marks);
+    if (!showsNonZero(row.capitalized))
+        return tip;
+    std::string amount = fixedText(row.capitalized, 3);
+    if (groupThousands_)
+        amount = groupedAmount(amount);
+    if (!tip.isEmpty())
+        tip += u'\n';
+    return tip + QStringLiteral("Interest capitalized: ") + QString::fromStdString(amount) +
+           QStringLiteral(", added to the balance.");
 }
 
 QString ScheduleModel::cellText(const AmorTableItem& row, int column) const {

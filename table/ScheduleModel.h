@@ -30,6 +30,9 @@ public:
     static QString markLetters(std::uint8_t marks);
     // The marks in sentences, one a line; "" for none.
     static QString markText(std::uint8_t marks);
+    // A row's tooltip: its marks in sentences and, when some shows, the interest capitalized at
+    // the row (a year row: in its year), grouped in thousands as the cells are; "" for neither.
+    QString toolTip(const AmorTableItem& row) const;
 
     explicit ScheduleModel(QObject* parent = nullptr);
 

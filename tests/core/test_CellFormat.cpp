@@ -58,4 +58,23 @@ TEST(GroupedAmountOf, FormattedCellsKeepTheirWidthWherePaddingAllows) {
     }
 }
 
+struct NonZeroCase {
+    double value;
+    bool shows;
+};
+
+class ShowsNonZero : public testing::TestWithParam<NonZeroCase> {};
+
+// What rounds to 0.000 (either side of 0) shows nothing; half a mill shows as 0.001.
+TEST_P(ShowsNonZero, ComparesTheFigureAsShown) {
+    EXPECT_EQ(amortiva::showsNonZero(GetParam().value), GetParam().shows) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, ShowsNonZero,
+                         testing::Values(NonZeroCase{0, false}, NonZeroCase{-0.0, false},
+                                         NonZeroCase{1.1e-98, false}, NonZeroCase{0.0004, false},
+                                         NonZeroCase{-0.0004, false}, NonZeroCase{0.0006, true},
+                                         NonZeroCase{-0.0006, true}, NonZeroCase{250, true},
+                                         NonZeroCase{1e15, true}));
+
 } // namespace

@@ -243,6 +243,30 @@ TEST(SummaryText, GroupedShowsSeparatorsInTheAmountsOnly) {
     EXPECT_EQ(groupedSummaryText(grouped), grouped);
 }
 
+// Capitalized interest gets a line after the total interest when it shows as more than 0.000,
+// grouped on screen like the other amounts; the ten lines stay as they are otherwise.
+TEST(SummaryText, CapitalizedInterestHasALineWhenItShows) {
+    SummaryFigures f;
+    f.totalInterest = 6000;
+    for (double capitalized : {0.0, 0.0004, -0.0004}) {
+        f.interestCapitalized = capitalized;
+        EXPECT_EQ(summaryText(f, CDate(6, 30, 2004)).find("capitalized"), std::string::npos)
+            << capitalized;
+    }
+    f.interestCapitalized = 3126.8966;
+    const std::string text = summaryText(f, CDate(6, 30, 2004));
+    EXPECT_NE(text.find("Total interest:    6000.000       \n"
+                        "Int. capitalized:  3126.897       \n"
+                        "Eff. annual rate:  "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(groupedSummaryText(text).find("Int. capitalized:  3,126.897      \n"),
+              std::string::npos);
+    // Not known after a failed solve: no line.
+    f.scheduleKnown = false;
+    EXPECT_EQ(summaryText(f, CDate(6, 30, 2004)).find("capitalized"), std::string::npos);
+}
+
 TEST(SummaryText, HugeFiguresStayInsideTheBuffer) {
     SummaryFigures f;
     f.pointsPaid = f.prepaidInterest = f.amountFinanced = f.totalPayments = f.totalInterest = 1e308;

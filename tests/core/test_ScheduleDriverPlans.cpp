@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/StructuredSchedule.h"
+#include "schedule/CellFormat.h"
 
 using namespace amortiva;
 
@@ -158,6 +159,108 @@ TEST(DriverPlans, ARefusedPlanFailsWithTheEnginesReason) {
         // The loan as given: nothing of a solve that did not happen.
         EXPECT_EQ(r.loan.PerPayment, c.l.PerPayment) << c.name;
     }
+}
+
+// Nine payments made and three skipped, every year: 2024 holds payments 1 to 11 (February to
+// December), of which 10 and 11 are skipped.
+PaymentPlan seasonal() {
+    PaymentPlan p;
+    p.series = PaymentPlan::Series::SkipPayment;
+    p.makeCount = 9;
+    p.skipCount = 3;
+    return p;
+}
+
+// Interest paid is what the payments paid: a year's is never more than its payments, the
+// interest they left joins the balance (the year row's capitalized figure), and the summary's
+// total interest is interest paid, the capitalized interest on a line of its own.
+TEST(DriverPlans, YearRowsAndTheSummaryCountTheInterestPaid) {
+    for (int method : {loan::kActuarial, loan::kUSRule}) {
+        SCOPED_TRACE(method);
+        MemoryLatch latch;
+        std::vector<RowValues> values;
+        AmortizeResult r =
+            amortizeLoan(monthlyLoan(120, method), {int32_t(jd(2024, 2, 10)), 0, 0, seasonal()},
+                         true, latch, &values);
+        ASSERT_EQ(r.status, SolveStatus::Solved) << r.message;
+        ASSERT_EQ(values.size(), r.rows.size());
+        double capitalized = 0, interest = 0, payments = 0;
+        double yearCapitalized = 0, carriedBefore = 0; // interest carried into the year
+        std::size_t year = 0;
+        for (std::size_t k = 0; k < r.rows.size(); ++k) {
+            const RowValues& v = values[k];
+            if (r.rows[k].isSuperItem()) {
+                year = k;
+                yearCapitalized = 0;
+                // The year's payments pay at most the year's interest.
+                EXPECT_LE(v[AmorTableItem::kInterestPaid], v[AmorTableItem::kPayment] + 1e-9) << k;
+                EXPECT_GE(v[AmorTableItem::kPrincipalPaid], 0) << k;
+                continue;
+            }
+            capitalized += r.rows[k].capitalized;
+            yearCapitalized += r.rows[k].capitalized;
+            interest += v[AmorTableItem::kInterestPaid];
+            payments += v[AmorTableItem::kPayment];
+            const RowValues& y = values[year];
+            // The year row, once its last payment is in: beginning - principal + capitalized,
+            // and the change in the interest carried.
+            if (k + 1 == r.rows.size() || r.rows[k + 1].isSuperItem()) {
+                EXPECT_NEAR(r.rows[year].capitalized, yearCapitalized, 1e-9) << k;
+                EXPECT_NEAR(y[AmorTableItem::kBeginningBalance] - y[AmorTableItem::kPrincipalPaid] +
+                                r.rows[year].capitalized + v[AmorTableItem::kInterestDue] -
+                                carriedBefore,
+                            y[AmorTableItem::kEndingBalance], 1e-6)
+                    << k;
+                carriedBefore = v[AmorTableItem::kInterestDue];
+            }
+        }
+        // 2024 (the year row, then payments 1 to 11): payments 10 and 11 are skipped and pay no
+        // interest, so the year's interest paid is what payments 1 to 9 paid.
+        EXPECT_EQ(values[10][AmorTableItem::kInterestPaid], 0);
+        EXPECT_EQ(values[11][AmorTableItem::kInterestPaid], 0);
+        EXPECT_NEAR(values[0][AmorTableItem::kInterestPaid],
+                    values[9][AmorTableItem::kCumulInterestPaid], 1e-9);
+        EXPECT_NEAR(r.summary.totalInterest, interest, 1e-6);
+        EXPECT_NEAR(r.summary.totalPayments, payments, 1e-6);
+        EXPECT_NEAR(r.summary.interestCapitalized, capitalized, 1e-6);
+        const std::string text = summaryText(r.summary, CDate(1, 10, 2024));
+        if (method == loan::kActuarial) {
+            EXPECT_GT(capitalized, 0);
+            // Payment 10 skipped: its interest, on the balance after nine payments, capitalized.
+            const RowValues& skipped = values[10];
+            EXPECT_EQ(r.rows[10].capitalized, skipped[AmorTableItem::kAccruedInterest]);
+            EXPECT_EQ(skipped[AmorTableItem::kPrincipalPaid], 0);
+            EXPECT_NE(text.find("\nInt. capitalized:  " + leftFixedText(capitalized, 15, 3) +
+                                "\nEff. annual rate:"),
+                      std::string::npos)
+                << text;
+        } else {
+            EXPECT_LT(capitalized, 1e-9); // the U.S. Rule carries the interest instead
+            EXPECT_GT(values[10][AmorTableItem::kInterestDue], 0);
+            EXPECT_EQ(text.find("capitalized"), std::string::npos) << text;
+        }
+    }
+}
+
+// A solved payment that would show as 0.000 is no payment: refused, naming it, as any solved
+// value outside its range is.
+TEST(DriverPlans, ASolvedPaymentBelowHalfAMillIsRefused) {
+    PaymentPlan steep;
+    steep.series = PaymentPlan::Series::PercentStep;
+    steep.percentChange = 10; // 1000 %
+    steep.numberPerLevel = 1; // eleven times the payment before, payment after payment
+    MemoryLatch latch;
+    AmortizeResult r =
+        amortizeLoan(monthlyLoan(100), {int32_t(jd(2024, 2, 10)), 0, 0, steep}, true, latch);
+    EXPECT_EQ(r.status, SolveStatus::OutOfRange);
+    EXPECT_EQ(r.message.rfind("The solved payment, ", 0), 0u) << r.message;
+    EXPECT_NE(r.message.find("e-"), std::string::npos) << r.message; // the figure itself
+    EXPECT_NE(r.message.find("rounds to nothing: a payment must be at least half a mill (0.0005)."),
+              std::string::npos)
+        << r.message;
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_FALSE(r.solved.has_value());
+    EXPECT_FALSE(r.summary.scheduleKnown);
 }
 
 } // namespace

@@ -78,7 +78,16 @@ TEST(Amortize, OddDaysBeforeOnePeriodAccrueSimpleInterest) {
     CDate::PeriodDays(CDate::fromJulianDay(ls), CDate::fromJulianDay(ps), w, o, 12);
     ASSERT_EQ(w, 1u);
     EXPECT_NEAR(l.AccumInt, double(o) * l.DailyRate * 100000, 1e-9);
-    EXPECT_NEAR(t.InterestPaid[0], l.AccumInt + (100000 + l.AccumInt) * l.PerRate, 1e-9);
+    // The first payment, 807.995, is below the 1,172.322 of interest the first row accrues: it
+    // pays 807.995 of it, and 364.326 joins the balance.
+    const double accrued = l.AccumInt + (100000 + l.AccumInt) * l.PerRate;
+    EXPECT_NEAR(t.AccruedInterest[0], accrued, 1e-9);
+    EXPECT_NEAR(accrued, 1172.322, 0.0005);
+    EXPECT_NEAR(l.PerPayment, 807.995, 0.0005);
+    EXPECT_EQ(t.InterestPaid[0], t.PaymentAmount[0]);
+    EXPECT_EQ(t.PrincipalPaid[0], 0);
+    EXPECT_NEAR(t.InterestCapitalized[0], accrued - l.PerPayment, 1e-9);
+    EXPECT_NEAR(t.PrincipalDue[0], 100000 + 364.326, 0.0005);
     // The payment was re-solved to carry the odd interest: the loan still pays off.
     EXPECT_NEAR(t.PrincipalDue[359], 0, kCents);
 }
@@ -436,9 +445,12 @@ TEST(Amortize, PaymentBelowInterestDoesNotAmortize) {
 }
 
 // The identities every schedule keeps, whatever the method, the unknown or the dates: one row
-// per payment, each payment its interest plus its principal, every payment the level one but
-// the last (LastPayment), running totals that are the sums of the rows, each row starting at
-// the principal the one before left, and the last row ending at the ending balance.
+// per payment, each payment its interest paid plus its principal paid, interest paid never more
+// than the payment and principal paid never below 0, every payment the level one but the last
+// (LastPayment), running totals that are the sums of the rows, each row starting at the
+// principal the one before left (beginning - principal paid + capitalized), interest accrued
+// and carried in = paid + carried on + capitalized (the U.S. Rule never capitalizes), and the
+// last row ending at the ending balance.
 ::testing::AssertionResult keepsItsIdentities(const loan& l, const loanTable& t) {
     constexpr double kMill = 1e-6; // far below the printed third decimal
     auto fail = [&](unsigned r, const std::string& what, double got, double want) {
@@ -471,6 +483,13 @@ TEST(Amortize, PaymentBelowInterestDoesNotAmortize) {
         if (std::fabs(t.InterestPaid[r] + t.PrincipalPaid[r] - t.PaymentAmount[r]) > kMill)
             return fail(r, "interest + principal", t.InterestPaid[r] + t.PrincipalPaid[r],
                         t.PaymentAmount[r]);
+        const double capitalized = t.InterestCapitalized[r];
+        if (t.InterestPaid[r] > t.PaymentAmount[r] + kMill)
+            return fail(r, "Interest Paid", t.InterestPaid[r], t.PaymentAmount[r]);
+        if (t.PrincipalPaid[r] < 0)
+            return fail(r, "Principal Paid", t.PrincipalPaid[r], 0);
+        if (capitalized < 0 || (l.ComputeMethod == loan::kUSRule && capitalized > kMill))
+            return fail(r, "capitalized interest", capitalized, 0);
         interest += t.InterestPaid[r];
         principal += t.PrincipalPaid[r];
         payments += t.PaymentAmount[r];
@@ -480,8 +499,9 @@ TEST(Amortize, PaymentBelowInterestDoesNotAmortize) {
             return fail(r, "Cumul. Pr. Paid", t.CumPrincipalPaid[r], principal);
         if (std::fabs(t.CumPayment[r] - payments) > kMill)
             return fail(r, "Cumul. Pmt.", t.CumPayment[r], payments);
-        if (std::fabs(t.BegBalance[r] - t.PrincipalPaid[r] - t.PrincipalDue[r]) > kMill)
-            return fail(r, "principal left", t.BegBalance[r] - t.PrincipalPaid[r],
+        if (std::fabs(t.BegBalance[r] - t.PrincipalPaid[r] + capitalized - t.PrincipalDue[r]) >
+            kMill)
+            return fail(r, "principal left", t.BegBalance[r] - t.PrincipalPaid[r] + capitalized,
                         t.PrincipalDue[r]);
         if (r + 1 < t.count && std::fabs(t.BegBalance[r + 1] - t.PrincipalDue[r]) > kMill)
             return fail(r + 1, "Beginning Bal.", t.BegBalance[r + 1], t.PrincipalDue[r]);
@@ -489,7 +509,7 @@ TEST(Amortize, PaymentBelowInterestDoesNotAmortize) {
             return fail(r, "Interest Due", t.InterestDue[r], 0);
         // Interest paid is what accrued plus what was carried in, less what is carried on.
         const double carriedIn = r > 0 ? t.InterestDue[r - 1] : 0;
-        const double paid = t.AccruedInterest[r] + carriedIn - t.InterestDue[r];
+        const double paid = t.AccruedInterest[r] + carriedIn - t.InterestDue[r] - capitalized;
         if (std::fabs(t.InterestPaid[r] - paid) > kMill)
             return fail(r, "Interest Paid", t.InterestPaid[r], paid);
         // After the first row, interest accrues on the principal owed (Rule of 78: by digits,
@@ -505,7 +525,8 @@ TEST(Amortize, PaymentBelowInterestDoesNotAmortize) {
         return fail(t.count - 1, "twice the last interest", 2 * t.InterestPaid[t.count - 1],
                     t.InterestPaid[t.count - 2]);
     const unsigned last = t.count - 1;
-    const double ending = t.BegBalance[last] - t.PrincipalPaid[last] + t.InterestDue[last];
+    const double ending = t.BegBalance[last] - t.PrincipalPaid[last] + t.InterestCapitalized[last] +
+                          t.InterestDue[last];
     if (std::fabs(ending - l.FV) > kMill)
         return fail(last, "Ending Bal.", ending, l.FV);
     if (std::fabs(t.CumPayment[last] - (t.CumPrincipalPaid[last] + t.CumInterestPaid[last])) >

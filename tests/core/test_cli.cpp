@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "schedule/AmorTableItem.h"
 
 using namespace amortiva;
 
@@ -247,7 +250,12 @@ INSTANTIATE_TEST_SUITE_P(
         NoSolveCase{{"--amount", "1000", "--rate", "1", "--payments", "12", "--ending-balance",
                      "1000000", "--loan-start", "01/01/2024"},
                     "The solved payment, -82868.293, is outside its range (above 0 to "
-                    "1000000000000)."}));
+                    "1000000000000)."},
+        // Each payment eleven times the one before: the first would show as 0.000.
+        NoSolveCase{with(kMortgage, {"--payments", "100", "--series", "percent-step",
+                                     "--percent-change", "1000"}),
+                    "The solved payment, 1.3522260646349783e-98, rounds to nothing: a payment "
+                    "must be at least half a mill (0.0005)."}));
 
 TEST(Cli, TinyRatesGiveFiniteFigures) {
     // 1e-300 %: as good as no interest at all.
@@ -472,6 +480,74 @@ TEST(Cli, JsonRowsCarryTheirValuesAsNumbers) {
         }
     }
     EXPECT_EQ(rows, 24 + 3);
+}
+
+// The number after `key` at or after `from` in the json text.
+double numberAfter(const std::string& j, std::size_t from, const std::string& key) {
+    const std::size_t at = j.find("\"" + key + "\":", from);
+    return at == std::string::npos ? std::nan("")
+                                   : std::strtod(j.c_str() + at + key.size() + 3, nullptr);
+}
+
+// Payments of 500 on 100,000 at 9 % (750 of interest a month, and growing): each pays 500 of
+// interest and no principal, the rest of the interest joins the balance. Interest paid is what
+// was paid; the interest capitalized is in each row, each year row and the summary.
+TEST(Cli, JsonShowsTheInterestPaidAndTheInterestCapitalized) {
+    CliRun r = run({"--solve", "ending-balance", "--amount", "100000", "--rate", "9", "--payment",
+                    "500", "--payments", "12", "--loan-start", "01/15/2024", "--format", "json"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::string& j = r.out;
+    const double fv = std::pow(1.0075, 12) * 100000 - 500 * (std::pow(1.0075, 12) - 1) / 0.0075;
+    const std::size_t summary = j.find("\"summary\":{");
+    EXPECT_NEAR(numberAfter(j, summary, "totalInterest"), 6000, 1e-9);
+    EXPECT_NEAR(numberAfter(j, summary, "interestCapitalized"), fv - 100000, 1e-6);
+    EXPECT_NE(j.find("Total interest:    6000.000       \\nInt. capitalized:  3126.897       \\n"),
+              std::string::npos)
+        << j.substr(summary, 600);
+    double yearCapitalized = 0, balance = 100000;
+    int paymentRows = 0;
+    for (std::size_t at = j.find("{\"level\":"); at != std::string::npos;
+         at = j.find("{\"level\":", at + 1)) {
+        const std::vector<std::string> v = split(listAfter(j, at, "\"values\":["));
+        const double capitalized = numberAfter(j, at, "interestCapitalized");
+        if (j.compare(at, 10, "{\"level\":0") == 0) {
+            // The year row: 2024 holds payments 1 to 11, 2025 payment 12.
+            const double payments = v[0] == "2024" ? 5500 : 500;
+            EXPECT_NEAR(std::stod(v[AmorTableItem::kInterestPaid]), payments, 1e-9) << v[0];
+            EXPECT_EQ(std::stod(v[AmorTableItem::kPrincipalPaid]), 0) << v[0];
+            EXPECT_NEAR(yearCapitalized, 0, 1e-6); // the year before: its payments' sum
+            yearCapitalized = capitalized;
+            continue;
+        }
+        ++paymentRows;
+        const double interest = balance * 0.0075;
+        EXPECT_NEAR(std::stod(v[AmorTableItem::kAccruedInterest]), interest, 1e-6);
+        EXPECT_EQ(std::stod(v[AmorTableItem::kInterestPaid]), 500);
+        EXPECT_EQ(std::stod(v[AmorTableItem::kPrincipalPaid]), 0);
+        EXPECT_NEAR(capitalized, interest - 500, 1e-6);
+        balance += interest - 500;
+        EXPECT_NEAR(std::stod(v[AmorTableItem::kEndingBalance]), balance, 1e-6);
+        yearCapitalized -= capitalized;
+    }
+    EXPECT_EQ(paymentRows, 12);
+    EXPECT_NEAR(yearCapitalized, 0, 1e-6); // the last year's
+    EXPECT_NEAR(balance, fv, 1e-6);
+}
+
+// The same loan as comma-delimited text, the export's lines: the year row pays 5,500 of interest
+// (its payments), 8,355.480 accrued; each payment row pays 500 of interest and no principal.
+TEST(Cli, ExportedLinesShowTheInterestPaid) {
+    CliRun r = run({"--solve", "ending-balance", "--amount", "100000", "--rate", "9", "--payment",
+                    "500", "--payments", "12", "--loan-start", "01/15/2024", "--format", "csv"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::vector<std::string> l = lines(r.out);
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[0], ",12/15/2024,100000.000,5500.000,5500.000,8355.480,5500.000,5500.000,0.000,"
+                    "0.000,0.000,102855.480,102855.480");
+    EXPECT_EQ(l[1], "1,02/15/2024,100000.000,500.000,500.000,750.000,500.000,500.000,0.000,0.000,"
+                    "0.000,100250.000,100250.000");
+    EXPECT_EQ(l[2], "2,03/15/2024,100250.000,500.000,1000.000,751.875,500.000,1000.000,0.000,0.000,"
+                    "0.000,100501.875,100501.875");
 }
 
 TEST(Cli, SettingsReachTheLoan) {

@@ -42,6 +42,7 @@ struct Rows {
     std::vector<std::vector<double>> values;
     std::vector<double> rates;
     std::vector<QStringList> marks;
+    std::vector<double> capitalized; // "interestCapitalized"
 };
 
 Rows paymentRows(const QJsonObject& j) {
@@ -54,6 +55,7 @@ Rows paymentRows(const QJsonObject& j) {
         for (const QJsonValue& x : o["values"].toArray())
             v.push_back(x.toDouble());
         rows.values.push_back(v);
+        rows.capitalized.push_back(o["interestCapitalized"].toDouble(-1));
         rows.rates.push_back(o["annualRate"].toDouble(-1));
         QStringList marks;
         for (const QJsonValue& m : o["marks"].toArray())
@@ -94,6 +96,15 @@ void seasonal(const Rows& rows, const QJsonObject& j) {
         EXPECT_EQ(rows.values[r][kPayment], r % 12 < 9 ? p : 0) << r;
     EXPECT_TRUE(rows.marks[9].contains("paymentChange"));
     EXPECT_TRUE(rows.marks[9].contains("negativeAmortization"));
+    // A skipped payment pays no interest: the Actuarial method adds the interest to the
+    // balance, the U.S. Rule carries it unpaid.
+    const bool usRule = j["loan"].toObject()["ComputeMethod"].toInt() == loan::kUSRule;
+    for (std::size_t r = 9; r < 12; ++r) {
+        EXPECT_EQ(rows.values[r][kInterest], 0) << r;
+        EXPECT_EQ(rows.values[r][kPrincipal], 0) << r;
+        EXPECT_NEAR(rows.capitalized[r], usRule ? 0 : rows.values[r][kAccrued], 1e-9) << r;
+        EXPECT_EQ(rows.values[r][kInterestDue] > 0, usRule) << r;
+    }
 }
 
 void interestOnly(const Rows& rows, const QJsonObject&) {
@@ -159,7 +170,7 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
 
     // The identities, row by row.
     const QJsonObject l = j["loan"].toObject();
-    double payments = 0, interest = 0, principal = 0;
+    double payments = 0, interest = 0, principal = 0, capitalizedTotal = 0;
     for (std::size_t k = 0; k < rows.values.size(); ++k) {
         const std::vector<double>& v = rows.values[k];
         const double scale = 1e-9 * std::max(1.0, std::fabs(v[kBegin]));
@@ -171,8 +182,22 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
         EXPECT_NEAR(v[kCumPayment], payments, 1e-6) << k;
         EXPECT_NEAR(v[kCumInterest], interest, 1e-6) << k;
         EXPECT_NEAR(v[kCumPrincipal], principal, 1e-6) << k;
+        // Interest paid is at most the payment; what it leaves is capitalized (Actuarial) or
+        // carried (U.S. Rule).
+        const double capitalized = rows.capitalized[k];
+        EXPECT_GE(capitalized, 0) << k;
+        if (v[kPayment] >= 0) {
+            EXPECT_LE(v[kInterest], v[kPayment] + scale) << k;
+            EXPECT_GE(v[kPrincipal], 0) << k;
+        }
+        if (std::string(c.method) == "us-rule") {
+            EXPECT_LT(capitalized, 1e-9) << k;
+        }
+        EXPECT_NEAR(v[kPrincipalDue], v[kBegin] - v[kPrincipal] + capitalized, scale) << k;
+        EXPECT_NEAR(v[kEnding], v[kPrincipalDue] + v[kInterestDue], scale) << k;
+        capitalizedTotal += capitalized;
         if (k + 1 < rows.values.size()) {
-            EXPECT_NEAR(rows.values[k + 1][kBegin], v[kBegin] - v[kPrincipal], scale) << k;
+            EXPECT_NEAR(rows.values[k + 1][kBegin], v[kPrincipalDue], scale) << k;
         }
         EXPECT_TRUE(rows.rates[k] >= 0) << k;
     }
@@ -180,6 +205,7 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
     const QJsonObject s = j["summary"].toObject();
     EXPECT_NEAR(s["totalPayments"].toDouble(), payments, 1e-6);
     EXPECT_NEAR(s["totalInterest"].toDouble(), interest, 1e-6);
+    EXPECT_NEAR(s["interestCapitalized"].toDouble(), capitalizedTotal, 1e-6);
     c.check(rows, j);
 
     // The same loan through the engine, from the plans the json shows: every figure and rate.

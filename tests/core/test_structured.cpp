@@ -6,10 +6,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/TimeValue.h"
 
@@ -74,10 +77,25 @@ RatePlan arm(long initial, long interval, double first, double later, double cap
     return r;
 }
 
-// The identities of every schedule: payment = interest + principal, running totals that are
-// the sums of the rows, each row starting where the one before ended, interest paid = accrued
-// + carried in - carried on, each row's interest (after the first) its balance times its own
-// periodic rate, and the last row ending at the ending balance.
+// Whether two figures show alike with `decimals` decimals (the table's "%.3f" for amounts,
+// "%.6f" for rates in percent).
+bool showAlike(double a, double b, int decimals) {
+    char x[400], y[400];
+    std::snprintf(x, sizeof x, "%.*f", decimals, a == 0 ? 0.0 : a);
+    std::snprintf(y, sizeof y, "%.*f", decimals, b == 0 ? 0.0 : b);
+    auto unsignedZero = [](char* t) {
+        return t[0] == '-' && std::strspn(t + 1, "0.") == std::strlen(t + 1) ? t + 1 : t;
+    };
+    return std::strcmp(unsignedZero(x), unsignedZero(y)) == 0;
+}
+
+// The identities of every schedule: payment = interest paid + principal paid, interest paid
+// never more than a payment of 0 or more and principal paid never below 0 then, running totals
+// that are the sums of the rows, each row starting where the one before ended, beginning -
+// principal paid + capitalized = principal due, accrued + carried in = paid + carried on +
+// capitalized (the U.S. Rule carries and never capitalizes), each row's interest (after the
+// first) its balance times its own periodic rate, the marks where the shown figures change, and
+// the last row ending at the ending balance.
 ::testing::AssertionResult keepsItsIdentities(const loan& l, const StructuredSchedule& s) {
     const loanTable& t = s.table;
     constexpr double kMill = 1e-6;
@@ -100,6 +118,13 @@ RatePlan arm(long initial, long interval, double first, double later, double cap
         if (std::fabs(t.InterestPaid[r] + t.PrincipalPaid[r] - t.PaymentAmount[r]) > kMill)
             return fail(r, "interest + principal", t.InterestPaid[r] + t.PrincipalPaid[r],
                         t.PaymentAmount[r]);
+        const double capitalized = t.InterestCapitalized[r];
+        if (t.PaymentAmount[r] >= 0 && t.InterestPaid[r] > t.PaymentAmount[r] + kMill)
+            return fail(r, "Interest Paid", t.InterestPaid[r], t.PaymentAmount[r]);
+        if (t.PaymentAmount[r] >= 0 && t.PrincipalPaid[r] < 0)
+            return fail(r, "Principal Paid", t.PrincipalPaid[r], 0);
+        if (capitalized < 0 || (l.ComputeMethod == loan::kUSRule && capitalized > kMill))
+            return fail(r, "capitalized interest", capitalized, 0);
         interest += t.InterestPaid[r];
         principal += t.PrincipalPaid[r];
         payments += t.PaymentAmount[r];
@@ -109,28 +134,31 @@ RatePlan arm(long initial, long interval, double first, double later, double cap
             return fail(r, "Cumul. Pr. Paid", t.CumPrincipalPaid[r], double(principal));
         if (std::fabs(t.CumPayment[r] - double(payments)) > kMill)
             return fail(r, "Cumul. Pmt.", t.CumPayment[r], double(payments));
-        if (std::fabs(t.BegBalance[r] - t.PrincipalPaid[r] - t.PrincipalDue[r]) > kMill)
-            return fail(r, "principal left", t.BegBalance[r] - t.PrincipalPaid[r],
+        if (std::fabs(t.BegBalance[r] - t.PrincipalPaid[r] + capitalized - t.PrincipalDue[r]) >
+            kMill)
+            return fail(r, "principal left", t.BegBalance[r] - t.PrincipalPaid[r] + capitalized,
                         t.PrincipalDue[r]);
         if (r + 1 < t.count && t.BegBalance[r + 1] != t.PrincipalDue[r])
             return fail(r + 1, "Beginning Bal.", t.BegBalance[r + 1], t.PrincipalDue[r]);
         if (t.InterestDue[r] < 0)
             return fail(r, "Interest Due", t.InterestDue[r], 0);
         const double carriedIn = r > 0 ? t.InterestDue[r - 1] : 0;
-        const double paid = t.AccruedInterest[r] + carriedIn - t.InterestDue[r];
+        const double paid = t.AccruedInterest[r] + carriedIn - t.InterestDue[r] - capitalized;
         if (std::fabs(t.InterestPaid[r] - paid) > kMill)
             return fail(r, "Interest Paid", t.InterestPaid[r], paid);
         const double i = PeriodicInterest(s.AnnualRate[r], l.NPPerYear, l.CompoundPerYear, 0);
         if (r > 0 && std::fabs(t.AccruedInterest[r] - t.BegBalance[r] * i) >
                          1e-12 * std::max(1.0, std::fabs(t.BegBalance[r])))
             return fail(r, "Accrued Int.", t.AccruedInterest[r], t.BegBalance[r] * i);
-        const bool negative = t.PaymentAmount[r] < t.AccruedInterest[r];
+        const bool negative = t.PaymentAmount[r] < t.AccruedInterest[r] &&
+                              !showAlike(t.PaymentAmount[r], t.AccruedInterest[r], 3);
         if (negative != bool(s.Marks[r] & kNegativeAmortization))
             return fail(r, "the negative amortization mark", s.Marks[r], negative);
-        if (r > 0 &&
-            (t.PaymentAmount[r] != t.PaymentAmount[r - 1]) != bool(s.Marks[r] & kPaymentChange))
+        if (r > 0 && !showAlike(t.PaymentAmount[r], t.PaymentAmount[r - 1], 3) !=
+                         bool(s.Marks[r] & kPaymentChange))
             return fail(r, "the payment change mark", s.Marks[r], 0);
-        if (r > 0 && (s.AnnualRate[r] != s.AnnualRate[r - 1]) != bool(s.Marks[r] & kRateChange))
+        if (r > 0 && !showAlike(s.AnnualRate[r] * 100, s.AnnualRate[r - 1] * 100, 6) !=
+                         bool(s.Marks[r] & kRateChange))
             return fail(r, "the rate change mark", s.Marks[r], 0);
     }
     const unsigned last = t.count - 1;
@@ -681,6 +709,44 @@ TEST(Structured, PaymentIsRecastAtEachRateChange) {
     EXPECT_GT(g.FV, 0); // the rate rose: the payment leaves a balance
 }
 
+// The marks compare the figures as the table shows them: an index and margin that add up to
+// 0.07500000000000001 against a rate of 0.075, and the payment recast at it that differs from
+// the one before far below a mill, change nothing a row shows; a rate of 7.6 % changes both.
+struct MarkCase {
+    double margin;     // the index is 5 %
+    bool changesShown; // whether rows 12, 24, ... show a change
+};
+
+class MarkTest : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(MarkTest, MarksFollowTheFiguresShown) {
+    Terms t;
+    t.ratePercent = 7.5;
+    t.payments = 60;
+    loan l = make(t);
+    RatePlan plan = arm(12, 12, 0, 0, 0);
+    plan.initialRateIndex = 0.05;
+    plan.rateMargin = GetParam().margin;
+    const StructuredSchedule s = amortiva::amortize(l, PaymentPlan{}, plan);
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    // The rate moves at payment 13 and then stays (the index does not change).
+    const bool shown = GetParam().changesShown;
+    EXPECT_NE(s.AnnualRate[12], 0.075); // if only in its last bit
+    for (std::size_t r = 1; r < 60; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(bool(s.Marks[r] & kRateChange), shown && r == 12);
+        EXPECT_EQ(bool(s.Marks[r] & kPaymentChange), shown && r == 12);
+        EXPECT_FALSE(s.Marks[r] & kNegativeAmortization);
+    }
+    if (!shown) {
+        EXPECT_NE(s.table.PaymentAmount[12], s.table.PaymentAmount[11]); // recast, in its last bits
+        EXPECT_NEAR(s.table.PaymentAmount[12], s.table.PaymentAmount[11], 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MarkTest,
+                         ::testing::Values(MarkCase{0.025, false}, MarkCase{0.026, true}));
+
 // A series that sets every payment after some change leaves no recast to make there: the
 // payment solved before takes the plan's later rates into account, and the rows still end at
 // the ending balance.
@@ -818,6 +884,110 @@ TEST(Structured, NegativePaymentIsAnAdvanceOfPrincipal) {
     EXPECT_EQ(tb.InterestDue[2], 0);
     EXPECT_EQ(tb.PrincipalPaid[2], tb.PaymentAmount[2] - tb.AccruedInterest[2]);
 }
+
+// A row whose payment is below its interest, worked by hand: 100,000 at 9 % (0.75 % a month,
+// 750 of interest on the amount) unless the case says otherwise.
+struct ShortfallRow {
+    long row;
+    double payment, accrued, paid, principal, capitalized, carried, principalDue;
+};
+
+struct ShortfallCase {
+    const char* name;
+    Terms terms;
+    PaymentPlan plan;
+    std::vector<ShortfallRow> rows;
+};
+
+void PrintTo(const ShortfallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Terms shortfallTerms(int method, loan::kSolveType unknown = loan::kSolvePayment, double pv = 100000,
+                     double ratePercent = 9) {
+    Terms t;
+    t.method = method;
+    t.unknown = unknown;
+    t.pv = pv;
+    t.ratePercent = ratePercent;
+    return t;
+}
+
+Terms belowInterestForAYear() {
+    Terms t = shortfallTerms(loan::kActuarial, loan::kSolveFV);
+    t.pmt = 500;
+    t.payments = 12;
+    return t;
+}
+
+class ShortfallTest : public ::testing::TestWithParam<ShortfallCase> {};
+
+// Interest paid is never more than the payment: the Actuarial method adds what the payment
+// leaves to the balance (capitalized), the U.S. Rule carries it unpaid; interest-only pays it
+// all, and an advance (a payment below 0) pays none.
+TEST_P(ShortfallTest, InterestPaidIsAtMostThePayment) {
+    const ShortfallCase& c = GetParam();
+    loan l = make(c.terms);
+    const StructuredSchedule s = amortiva::amortize(l, c.plan, RatePlan{});
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    const loanTable& t = s.table;
+    for (const ShortfallRow& w : c.rows) {
+        SCOPED_TRACE(w.row);
+        const auto r = std::size_t(w.row);
+        EXPECT_NEAR(t.PaymentAmount[r], w.payment, 1e-6);
+        EXPECT_NEAR(t.AccruedInterest[r], w.accrued, 1e-6);
+        EXPECT_NEAR(t.InterestPaid[r], w.paid, 1e-6);
+        EXPECT_NEAR(t.PrincipalPaid[r], w.principal, 1e-6);
+        EXPECT_NEAR(t.InterestCapitalized[r], w.capitalized, 1e-6);
+        EXPECT_NEAR(t.InterestDue[r], w.carried, 1e-6);
+        EXPECT_NEAR(t.PrincipalDue[r], w.principalDue, 1e-6);
+        EXPECT_EQ(bool(s.Marks[r] & kNegativeAmortization), w.payment < w.accrued);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ShortfallTest,
+    ::testing::Values(
+        // Three payments skipped: each month's interest joins the balance and earns interest.
+        ShortfallCase{"SkippedActuarial",
+                      shortfallTerms(loan::kActuarial),
+                      skip(0, 0, 0, 1, 1, 3),
+                      {{0, 0, 750, 0, 0, 750, 0, 100750},
+                       {1, 0, 755.625, 0, 0, 755.625, 0, 101505.625},
+                       {2, 0, 761.2921875, 0, 0, 761.2921875, 0, 102266.9171875}}},
+        // The same under the U.S. Rule: carried, on the principal alone, never capitalized.
+        ShortfallCase{"SkippedUSRule",
+                      shortfallTerms(loan::kUSRule),
+                      skip(0, 0, 0, 1, 1, 3),
+                      {{0, 0, 750, 0, 0, 0, 750, 100000},
+                       {1, 0, 750, 0, 0, 0, 1500, 100000},
+                       {2, 0, 750, 0, 0, 0, 2250, 100000}}},
+        // A graduated payment of 1,000 on 200,000 at 7 %: 1,166.667 of interest, 1,000 paid.
+        ShortfallCase{"GraduatedPayment",
+                      shortfallTerms(loan::kActuarial, loan::kSolvePayment, 200000, 7),
+                      percentStep(1000, 0.05, 12, 60),
+                      {{0, 1000, 200000 * 0.07 / 12, 1000, 0, 200000 * 0.07 / 12 - 1000, 0,
+                        200000 + 200000 * 0.07 / 12 - 1000}}},
+        // 100, then an advance of 100: the advance pays no interest and adds to the principal.
+        ShortfallCase{"AmountStepToAnAdvance",
+                      shortfallTerms(loan::kActuarial),
+                      amountStep(100, -200, 1, 1, 2),
+                      {{0, 100, 750, 100, 0, 650, 0, 100650},
+                       {1, -100, 754.875, 0, -100, 754.875, 0, 101504.875}}},
+        // Interest only: the payment is the interest, nothing is left.
+        ShortfallCase{"InterestOnly",
+                      shortfallTerms(loan::kActuarial),
+                      interestOnly(60),
+                      {{0, 750, 750, 750, 0, 0, 0, 100000}, {59, 750, 750, 750, 0, 0, 0, 100000}}},
+        // The plain schedule, its ending balance solved for a payment below the interest.
+        ShortfallCase{"PlainBelowInterest",
+                      belowInterestForAYear(),
+                      PaymentPlan{},
+                      {{0, 500, 750, 500, 0, 250, 0, 100250},
+                       {1, 500, 751.875, 500, 0, 251.875, 0, 100501.875}}}),
+    [](const ::testing::TestParamInfo<ShortfallCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // The term of a structured schedule: where the balance reaches the ending balance, the last
 // payment settling it.

@@ -18,6 +18,7 @@
 #include "print/LoanReport.h"
 #include "print/PageSettings.h"
 #include "print/PrintDestination.h"
+#include "schedule/CellFormat.h"
 
 using namespace amortiva;
 using printtest::findWord;
@@ -362,6 +363,52 @@ private slots:
             QVERIFY(report.view(5).text.endsWith(u'\n'));
             QVERIFY(report.view(1).text.endsWith(QLatin1String("\n250.000        ")));
         }
+    }
+
+    // Interest the payments did not cover and that joined the balance: a line under the loan's
+    // terms with the total, after a payment series' line when there is one; none without it.
+    void summaryNamesTheInterestCapitalized_data() {
+        QTest::addColumn<int>("series");     // PaymentPlan::Series
+        QTest::addColumn<double>("payment"); // 0: solved
+        QTest::addColumn<QString>("total");  // "" for no line
+        // 500 a month against 750 of interest and more: an ending balance of 103,126.897.
+        QTest::newRow("payment below the interest") << 0 << 500.0 << "3126.897";
+        // Three payments of every twelve skipped.
+        QTest::newRow("skipped payments") << int(PaymentPlan::Series::SkipPayment) << 0.0 << "?";
+        QTest::newRow("payments that cover it") << 0 << 0.0 << "";
+    }
+    void summaryNamesTheInterestCapitalized() {
+        QFETCH(int, series);
+        QFETCH(double, payment);
+        QFETCH(QString, total);
+        ::loan l(CDate(12, 15, 2023).JulianDay(), CDate(1, 15, 2024).JulianDay());
+        const loan::kSolveType unknown = payment > 0 ? loan::kSolveFV : loan::kSolvePayment;
+        l.set(100000, 0.09, payment > 0 ? 1 : 30, payment, unknown, 12, 12, 0, 365, 0);
+        PaymentPlan plan;
+        plan.series = PaymentPlan::Series(series);
+        plan.makeCount = 9;
+        plan.skipCount = 3;
+        MemoryLatch latch;
+        AmortizeResult result =
+            amortizeLoan(l, {CDate(1, 15, 2024).JulianDay(), 0, 0, plan}, true, latch);
+        QCOMPARE(int(result.status), int(SolveStatus::Solved));
+        if (total == "?") {
+            QVERIFY(result.summary.interestCapitalized > 1);
+            total = QString::fromStdString(fixedText(result.summary.interestCapitalized, 3));
+        }
+        const PrintOutcome outcome = print(ReportData{result.loan, std::move(result.rows),
+                                                      QStringLiteral("Loan"), result.summary});
+        QVERIFY2(outcome.printed, qPrintable(outcome.error));
+        const QString page = pdfPages(pdf_).value(0);
+        if (total.isEmpty()) {
+            QVERIFY2(!page.contains(QLatin1String("Capitalized")), qPrintable(page));
+            return;
+        }
+        QVERIFY2(page.contains(QRegularExpression(QStringLiteral("Interest Capitalized:\\s+") +
+                                                  QRegularExpression::escape(total) +
+                                                  QStringLiteral("\\b"))),
+                 qPrintable(page));
+        QCOMPARE(page.contains(QLatin1String("Payment Series:")), series != 0);
     }
 
     void summaryNamesTheLoansSettings_data() {

@@ -213,6 +213,7 @@ private slots:
     void headerClicksSort();
     void theRateColumnStaysLast();
     void theRateColumnShowsRatesAndMarks();
+    void tooltipNamesTheInterestCapitalized();
 
     void rowsShowIconsAndColours();
     void iconsComeFromPixelTables();
@@ -885,6 +886,41 @@ void TestAmortizeTableView::theRateColumnShowsRatesAndMarks() {
     table->Copy();
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("text/plain"),
              laidOut(golden[1].split(','), Layout::Default, '\t') + '\n');
+}
+
+// A payment below its interest: the tooltip of the row, and of its year row, names the interest
+// that joined the balance, grouped in thousands as the cells are when they are.
+void TestAmortizeTableView::tooltipNamesTheInterestCapitalized() {
+    // 1,200,000 at 6 %: 6,000 of interest a month; the first two payments are 1,000.
+    const CDate first(1, 10, 2024);
+    loan l(CDate(12, 10, 2023).JulianDay(), first.JulianDay());
+    l.setPV(1200000, false);
+    l.setNomAnRate(0.06, false);
+    l.setYears(1, true);
+    amortiva::PaymentPlan plan;
+    plan.series = amortiva::PaymentPlan::Series::AmountStep;
+    plan.startingAmount = 1000;
+    plan.numberOfPeriods = 2;
+    amortiva::AmortizeResult result =
+        amortiva::amortizeLoan(l, {first.JulianDay(), 0, 0, plan}, true, table->DriverLatch());
+    QCOMPARE(int(result.status), int(amortiva::SolveStatus::Solved));
+    rows = std::move(result.rows);
+    table->AddList(&rows);
+    auto* model = qobject_cast<amortiva::ScheduleModel*>(table->model());
+    auto tip = [&](std::int32_t fullIndex, int column) {
+        return model->data(model->indexOfFull(fullIndex, column), Qt::ToolTipRole).toString();
+    };
+    // 6,000 - 1,000 joins the balance; then 1,205,000 x 0.5 % - 1,000.
+    QCOMPARE(tip(1, AmortizeTableView::kRateColumn),
+             QString("N: negative amortization, the payment is below the interest and the balance "
+                     "grows.\nInterest capitalized: 5000.000, added to the balance."));
+    QVERIFY(tip(2, 5).endsWith("\nInterest capitalized: 5025.000, added to the balance."));
+    // The year row: the year's.
+    QVERIFY(tip(0, 5).endsWith("Interest capitalized: 10025.000, added to the balance."));
+    // The regular payments cover their interest: nothing to tell.
+    QVERIFY(!model->data(model->indexOfFull(4, 5), Qt::ToolTipRole).isValid());
+    model->setGroupThousands(true);
+    QVERIFY(tip(0, 5).endsWith("Interest capitalized: 10,025.000, added to the balance."));
 }
 
 void TestAmortizeTableView::copyWithoutSelectionLeavesClipboard() {

@@ -217,6 +217,27 @@ private slots:
         QVERIFY(field->Problem().isEmpty());
     }
 
+    // Each payment eleven times the one before leaves a first payment that would show as 0.000:
+    // the solve is refused with the figure, as amortiva-cli refuses it, and nothing is shown.
+    void aSolvedPaymentThatRoundsToNothingIsRefused() {
+        AmortivaWindow* w = mortgage();
+        enter(w->loanBox()->numberOfPayments(), "100");
+        w->tabView()->setCurrentWidget(payment(w));
+        choosePattern(payment(w)->seriesField(), QStringLiteral("Percent Step"));
+        enter(fieldLabelled(payment(w), "Number Per Level:"), "1");
+        closeAlerts(w);
+        enter(fieldLabelled(payment(w), "Percent Change:"), "1000");
+        QTRY_VERIFY(w->findChild<QMessageBox*>("SolveAlert"));
+        const QString text = w->findChild<QMessageBox*>("SolveAlert")->text();
+        QVERIFY2(text.contains(QRegularExpression(
+                     QStringLiteral("^The solved payment, [0-9.]+e-[0-9]+, rounds to nothing: a "
+                                    "payment must be at least half a mill \\(0\\.0005\\)\\.$"))),
+                 qPrintable(text));
+        QVERIFY(!w->ScheduleIsCurrent());
+        QVERIFY(w->ScheduleRows().empty());
+        QCOMPARE(w->loanBox()->periodicPayment()->Text(), QString("Unknown"));
+    }
+
     // The Rule of 78 spreads a precomputed charge over level payments; the rate cannot be the
     // unknown while it adjusts. Both are refused with the engine's reason, whichever comes first.
     void choicesThePlansCannotTake() {
