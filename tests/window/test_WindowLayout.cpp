@@ -19,7 +19,9 @@
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
+#include "input/AnalysisInputBox.h"
 #include "input/InputTabView.h"
+#include "input/InterestInputBox.h"
 #include "input/LoanInputBox.h"
 #include "input/MenuField.h"
 #include "input/NumberInputControl.h"
@@ -167,6 +169,19 @@ private:
     }
 
 private slots:
+    // A run given a font set (the general face, then the fixed-pitch one) checks that the
+    // platform gives those faces, so that the run tests them.
+    void theFontsAreTheOnesAskedFor() {
+        const QStringList expected =
+            QString::fromLocal8Bit(qgetenv("AMORTIVA_EXPECTED_FONTS")).split(u',');
+        if (expected.size() != 2)
+            QSKIP("The platform's own fonts");
+        QCOMPARE(QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family(),
+                 expected[0]);
+        QCOMPARE(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family(),
+                 expected[1]);
+    }
+
     void cleanup() {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* w = qobject_cast<AmortivaWindow*>(t))
@@ -322,17 +337,37 @@ private slots:
     void summaryShowsItsText_data() {
         QTest::addColumn<Fonts>("fonts");
         QTest::addColumn<bool>("series");
-        QTest::newRow("platform fonts") << Fonts{0} << false;
-        QTest::newRow("13 points") << Fonts{13} << false;
+        QTest::addColumn<bool>("adjustable");
+        QTest::newRow("platform fonts") << Fonts{0} << false << false;
+        QTest::newRow("13 points") << Fonts{13} << false << false;
         // A payment series adds the lines of the plan, the longest of the summary.
-        QTest::newRow("interest only") << Fonts{0} << true;
-        QTest::newRow("interest only, 13 points") << Fonts{13} << true;
+        QTest::newRow("interest only") << Fonts{0} << true << false;
+        QTest::newRow("interest only, 13 points") << Fonts{13} << true << false;
+        // With an adjustable rate as well, the rate range spans two rates.
+        QTest::newRow("interest only, adjustable") << Fonts{0} << true << true;
+        QTest::newRow("interest only, adjustable, 13 points") << Fonts{13} << true << true;
     }
     void summaryShowsItsText() {
         QFETCH(Fonts, fonts);
         QFETCH(bool, series);
+        QFETCH(bool, adjustable);
         applyApplicationFont(fonts);
         AmortivaWindow* w = centuryLoan(fonts);
+        if (adjustable) {
+            InterestInputBox* interest = w->tabView()->interestBox();
+            w->tabView()->setCurrentWidget(interest);
+            test::answerNextMenu(
+                [](QMenu* menu) { test::chooseItem(menu, QStringLiteral("Adjustable")); });
+            QTest::mouseClick(interest->patternField()->MenuButton(), Qt::LeftButton);
+            settle();
+            enter(interest->initialChangePeriod(), "60");
+            enter(interest->subsequentChangeInterval(), "12");
+            enter(interest->maxInitialChange(), "2");
+            enter(interest->maxSubsequentChange(), "1");
+            enter(interest->rateCapFloor(), "5");
+            w->tabView()->setCurrentWidget(w->tabView()->analysisBox());
+            enter(w->tabView()->analysisBox()->indexChangePerAdjustment(), "0.25");
+        }
         if (series) {
             // Chosen in the Payment tab's pattern menu, as a person does.
             PaymentInputBox* payment = w->tabView()->paymentBox();
@@ -347,6 +382,9 @@ private slots:
             QVERIFY(w->loanBox()->infoView()->toPlainText().contains(
                 "Interest Only, payments 1 to 60"));
         }
+        if (adjustable)
+            QVERIFY2(!w->loanBox()->infoView()->toPlainText().contains("9.750000 to 9.750000"),
+                     qPrintable(w->loanBox()->infoView()->toPlainText()));
         verifySummaryShowsItsText(w);
     }
 
