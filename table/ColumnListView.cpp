@@ -219,7 +219,9 @@ void CLVColumn::SetFollowsFont(bool follow) {
 
 // --- ColumnListView
 
-QFont ColumnListView::StandardFont() { return fixedPitchFont(); }
+QFont ColumnListView::StandardFont() {
+    return fixedPitchFont();
+}
 
 ColumnListView::ColumnListView(QWidget* parent)
     : QTreeView(parent), model_(new ScheduleModel(this)), header_(new ColumnHeader(this)) {
@@ -240,12 +242,7 @@ ColumnListView::ColumnListView(QWidget* parent)
     setTextElideMode(Qt::ElideNone); // what still does not fit clips at the cell edge
     setIconSize(QSize(16, 16));
 
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    colours.setColor(QPalette::Highlight, QColor(178, 178, 178));
-    colours.setColor(QPalette::HighlightedText, Qt::black);
-    setPalette(colours);
+    followPalette();
 
     // The cells are padded to line up digit for digit, which only a fixed-pitch font keeps.
     setFont(StandardFont());
@@ -475,6 +472,35 @@ void ColumnListView::changeEvent(QEvent* event) {
     QTreeView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitColumnsToFont();
+    if (event->type() == QEvent::PaletteChange)
+        followPalette();
+}
+
+void ColumnListView::followPalette() {
+    // The rows lie on the palette's ground in its text colour, light or dark. A selected row is a
+    // shade three tenths of the way from the ground to the text (grey on white) and keeps the
+    // text colour of its row.
+    if (followingPalette_)
+        return;
+    followingPalette_ = true;
+    QPalette colours = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor base = colours.color(group, QPalette::Base);
+        const QColor text = colours.color(group, QPalette::Text);
+        auto towardText = [](int from, int to) {
+            return from + int(std::lround((to - from) * 0.3));
+        };
+        colours.setColor(group, QPalette::Highlight,
+                         QColor(towardText(base.red(), text.red()),
+                                towardText(base.green(), text.green()),
+                                towardText(base.blue(), text.blue())));
+        colours.setColor(group, QPalette::HighlightedText, text);
+    }
+    if (colours != palette())
+        setPalette(colours);
+    model_->setColours(colours.color(QPalette::Active, QPalette::Base),
+                       colours.color(QPalette::Active, QPalette::Text));
+    followingPalette_ = false;
 }
 
 bool ColumnListView::eventFilter(QObject* watched, QEvent* event) {

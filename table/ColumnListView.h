@@ -181,6 +181,8 @@ private:
     void applyColumnShown(CLVColumn& column, bool shown);
     void fitColumn(CLVColumn& column);
     void fitColumnsToFont();
+    // Takes the selection's shade and the rows' colours from the palette's ground and text.
+    void followPalette();
     // Gives every shown column its own width, and the last one shown at least the rest of the
     // view's width.
     void layOutSections();
@@ -205,4 +207,5 @@ private:
     std::int32_t sortColumn_ = -1;
     bool ascending_ = true;
     int programChange_ = 0;
+    bool followingPalette_ = false;
 };

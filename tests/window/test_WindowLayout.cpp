@@ -224,6 +224,68 @@ private slots:
                  qPrintable(text.name() + " on " + ground.name()));
     }
 
+    // The schedule follows the desktop's palette, light or dark: its ground, its figures and its
+    // year rows read, a selected row stands out, and the expand arrows show.
+    void theScheduleFollowsThePalette_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theScheduleFollowsThePalette() {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QPalette colours = before;
+            colours.setColor(QPalette::Window, QColor(40, 40, 40));
+            colours.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            colours.setColor(QPalette::Base, QColor(30, 30, 30));
+            colours.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+            colours.setColor(QPalette::Text, QColor(230, 230, 230));
+            colours.setColor(QPalette::Button, QColor(50, 50, 50));
+            colours.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+            colours.setColor(QPalette::Highlight, QColor(42, 130, 218));
+            colours.setColor(QPalette::HighlightedText, Qt::white);
+            QApplication::setPalette(colours);
+        }
+        AmortivaWindow* w = newWindow();
+        LoanInputBox* box = w->loanBox();
+        enter(box->loanBalance(), "100000");
+        enter(box->annualRate(), "7.5");
+        enter(box->numberOfPayments(), "24");
+        choose(w, code::MCca);
+        AmortizeTableView* table = w->table();
+        QTRY_VERIFY(table->CountItems() > 2);
+        const QAbstractItemModel* model = table->model();
+        const QModelIndex year = model->index(0, 0);
+        const QModelIndex payment = model->index(0, 0, year);
+        const QColor base = table->palette().color(QPalette::Base);
+        QCOMPARE(base, QApplication::palette().color(QPalette::Base));
+        auto contrast = [&base](const QColor& c) { return qAbs(c.lightness() - base.lightness()); };
+        const QColor figures = payment.siblingAtColumn(6).data(Qt::ForegroundRole).value<QColor>();
+        const QColor years = year.siblingAtColumn(6).data(Qt::ForegroundRole).value<QColor>();
+        QVERIFY2(contrast(figures) > 150, qPrintable(figures.name() + " on " + base.name()));
+        QVERIFY2(contrast(years) > 60, qPrintable(years.name() + " on " + base.name()));
+        QVERIFY(!year.siblingAtColumn(6).data(Qt::BackgroundRole).isValid() ||
+                year.siblingAtColumn(6).data(Qt::BackgroundRole).value<QColor>() == base);
+        const QColor selected = table->palette().color(QPalette::Highlight);
+        QVERIFY2(contrast(selected) > 30, qPrintable(selected.name() + " on " + base.name()));
+        QVERIFY(qAbs(figures.lightness() - selected.lightness()) > 60);
+
+        // The expander of a year row, drawn: pixels that stand apart from the ground.
+        const QImage shot = table->viewport()->grab().toImage();
+        const QRect row = table->visualRect(year.siblingAtColumn(2));
+        const QRect expander = QRect(table->columnViewportPosition(0), row.top(),
+                                     table->columnWidth(0), row.height()) &
+                               shot.rect();
+        QVERIFY(!expander.isEmpty());
+        int marked = 0;
+        for (int y = expander.top(); y <= expander.bottom(); ++y)
+            for (int x = expander.left(); x <= expander.right(); ++x)
+                marked += contrast(shot.pixelColor(x, y)) > 100;
+        QApplication::setPalette(before);
+        QVERIFY2(marked >= 4, qPrintable(QStringLiteral("%1 pixels of the arrow").arg(marked)));
+    }
+
     void aNewWindowsTableLinesUpItsFigures() {
         AmortivaWindow* w = newWindow();
         const QFont font = w->table()->font();
