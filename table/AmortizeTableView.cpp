@@ -229,9 +229,10 @@ void AmortizeTableView::mousePressEvent(QMouseEvent* event) {
 }
 
 void AmortizeTableView::focusOutEvent(QFocusEvent* event) {
-    // The pop-up menu and other windows take the keyboard only for a while: a "Copy" chosen from
-    // the pop-up still needs the selection. Focus moving to another view drops it.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    // The pop-up menu, the menu bar and other windows take the keyboard only for a while: a
+    // "Copy" chosen from a menu still needs the selection. Focus moving to another view drops it.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::MenuBarFocusReason &&
+        event->reason() != Qt::ActiveWindowFocusReason)
         DeselectAll();
     ColumnListView::focusOutEvent(event);
 }

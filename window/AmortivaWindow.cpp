@@ -125,6 +125,12 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     // Menu shortcuts are looked at before the focused field takes a key (eventFilter).
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+    // The view the Edit menu's commands are for, kept while the menu bar has the keyboard.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && now->window() == this && now != menuBar())
+                lastFocus_ = now;
+        });
 
     if (!path.isEmpty()) {
         OpenLoan(path);
@@ -445,10 +451,22 @@ QMenu* AmortivaWindow::menu(const char* name) const {
     return findChild<QMenu*>(QString::fromLatin1(name));
 }
 
-void AmortivaWindow::MenusBeginning() {
+QWidget* AmortivaWindow::editFocus() const {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
+    if (focus && focus->window() == this && focus != menuBar())
+        return focus;
+    // The menu bar takes the keyboard while it is walked with Alt; the commands are for the view
+    // that had it before.
+    return lastFocus_ && lastFocus_->window() == this ? lastFocus_.data() : nullptr;
+}
+
+void AmortivaWindow::MenusBeginning() {
+    QWidget* focus = editFocus();
+    if (!focus) {
+        for (QAction* item : {cutItem_, copyItem_, pasteItem_})
+            item->setEnabled(false);
         return;
+    }
     if (table_ && (focus == table_ || table_->isAncestorOf(focus))) {
         const bool selected = table_->selectionModel() && table_->selectionModel()->hasSelection();
         cutItem_->setEnabled(false);
@@ -468,6 +486,9 @@ void AmortivaWindow::MenusBeginning() {
         hasSelection = rich->textCursor().hasSelection();
         editable = !rich->isReadOnly();
     } else {
+        // Nothing here to cut, copy or paste.
+        for (QAction* item : {cutItem_, copyItem_, pasteItem_})
+            item->setEnabled(false);
         return;
     }
     if (!hasSelection) {
@@ -749,7 +770,7 @@ void AmortivaWindow::editCommand(Message& message) {
         clipboard(message.what);
         break;
     case code::SALL:
-        if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == this) {
+        if (QWidget* focus = editFocus()) {
             if (amortiva::Handler::handlerFor(focus))
                 amortiva::PostMessage(focus, Message(code::SALL));
             else if (auto* line = qobject_cast<QLineEdit*>(focus))
@@ -1169,8 +1190,8 @@ void AmortivaWindow::applyUnknown(std::uint32_t c) {
 }
 
 void AmortivaWindow::clipboard(std::uint32_t c) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
+    QWidget* focus = editFocus();
+    if (!focus)
         return;
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         c == code::CCUT ? line->cut() : c == code::COPY ? line->copy() : line->paste();

@@ -198,6 +198,9 @@ private:
     void applyChoice(std::uint32_t code);
     void applyUnknown(std::uint32_t code);
     void clipboard(std::uint32_t code);
+    // The view of this window the Edit menu's commands act on: the focused one, or while the menu
+    // bar has the keyboard the one that had it before; null when there is none.
+    QWidget* editFocus() const;
     void showAlert(const QString& objectName, const QString& text);
     // Titles the window with the document's name and the modified-state mark.
     void setDocumentTitle(const QString& name);
@@ -240,6 +243,7 @@ private:
     bool opening_ = false; // from reading a document until its 'OLco' is handled
     QFileDialog* savePanel_ = nullptr;
     QPointer<QMessageBox> savePrompt_; // the one save prompt of the window, while it shows
+    QPointer<QWidget> lastFocus_;      // the last view of this window that had the keyboard
     bool scheduleCurrent_ = false;     // the rows and summary are those of the present entries
     // The inputs of the summary and rows shown; none before a calculation or after a failed one.
     std::optional<amortiva::Message> resultInputs_;

@@ -6,6 +6,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QActionGroup>
+#include <QtGui/QClipboard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
@@ -176,11 +177,16 @@ private slots:
     void choiceMenusAreRadioMenusMarkedInANewDocument_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("marked");
-        QTest::newRow("method") << "ComputeMethodMenu" << "SMac";
-        QTest::newRow("unknown") << "UnknownValueMenu" << "SUpa";
-        QTest::newRow("compounding") << "CompoundFrequencyMenu" << "COmo";
-        QTest::newRow("payments") << "PaymentFrequencyMenu" << "PAmo";
-        QTest::newRow("basis") << "DayCountBasisMenu" << "D365";
+        QTest::newRow("method") << "ComputeMethodMenu"
+                                << "SMac";
+        QTest::newRow("unknown") << "UnknownValueMenu"
+                                 << "SUpa";
+        QTest::newRow("compounding") << "CompoundFrequencyMenu"
+                                     << "COmo";
+        QTest::newRow("payments") << "PaymentFrequencyMenu"
+                                  << "PAmo";
+        QTest::newRow("basis") << "DayCountBasisMenu"
+                               << "D365";
     }
     void choiceMenusAreRadioMenusMarkedInANewDocument() {
         QFETCH(QString, menu);
@@ -264,6 +270,57 @@ private slots:
                 letters << letter;
             }
         }
+    }
+
+    // Edit > Copy from the menu bar copies the rows selected in the table, however the menu is
+    // opened; with no row selected it is disabled.
+    void copyFromTheMenuBarCopiesTheSelectedRows_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("menu opened with Alt") << true;
+        QTest::newRow("menu opened with the mouse") << false;
+    }
+    void copyFromTheMenuBarCopiesTheSelectedRows() {
+        QFETCH(bool, byKeyboard);
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        AmortizeTableView* table = w->table();
+        QTRY_VERIFY(table->CountItems() > 3);
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        table->Select(1, 2);
+        // What the table's own Copy puts on the clipboard.
+        table->Copy();
+        const QString expected = QGuiApplication::clipboard()->text();
+        QCOMPARE(expected.count(u'\n'), 2);
+        QGuiApplication::clipboard()->clear();
+
+        QMenu* edit = w->menu("EditMenu");
+        QAction* copy = w->action(code::COPY);
+        auto openEdit = [&] {
+            if (byKeyboard) {
+                // Alt alone gives the menu bar the keyboard; E opens the Edit menu.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+                QTest::keyClick(w->menuBar(), Qt::Key_E);
+            } else {
+                QTest::mouseClick(w->menuBar(), Qt::LeftButton, {},
+                                  w->menuBar()->actionGeometry(edit->menuAction()).center());
+            }
+            QTRY_VERIFY(edit->isVisible());
+        };
+        openEdit();
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        edit->close();
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(table->CurrentSelection(), (std::vector<std::int32_t>{1, 2}));
+
+        if (byKeyboard)
+            QTest::keyClick(w->menuBar(), Qt::Key_Escape);
+        table->setFocus();
+        table->DeselectAll();
+        openEdit();
+        QVERIFY(!copy->isEnabled());
+        edit->close();
     }
 
     void altLetterOpensItsMenuFromAField() {
