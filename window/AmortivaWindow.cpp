@@ -1562,16 +1562,30 @@ void AmortivaWindow::PrintLoan() {
 }
 
 void AmortivaWindow::HelpTopics() {
-    if (amortiva::help::openTopics() != amortiva::help::Opening::NoViewer)
-        return;
-    // The guide is there but nothing could show it: say where it is, so it can be opened by hand.
-    const QString path = QDir::toNativeSeparators(amortiva::help::locate());
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Amortiva Topics"),
-        QStringLiteral("No program could be started to show the guide. It is the file \"%1\"; "
-                       "open it with a web browser.")
-            .arg(path),
-        QMessageBox::Ok, this);
+    QPointer<AmortivaWindow> self(this);
+    amortiva::help::openTopics([self](amortiva::help::Opening opening) {
+        if (self && opening != amortiva::help::Opening::Opened)
+            self->showHelpFailure(opening);
+    });
+}
+
+void AmortivaWindow::showHelpFailure(amortiva::help::Opening opening) {
+    QString text;
+    if (opening == amortiva::help::Opening::NoViewer) {
+        // The guide is there but nothing showed it: say where it is, so it can be opened by hand.
+        text = QStringLiteral("No program could be started to show the guide. It is the file "
+                              "\"%1\"; open it with a web browser.")
+                   .arg(QDir::toNativeSeparators(amortiva::help::locate()));
+    } else {
+        QStringList places;
+        for (const QString& folder : amortiva::help::folders())
+            places << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(folder));
+        text = QStringLiteral("The guide \"%1\" is not installed: it was looked for in %2.")
+                   .arg(QString::fromLatin1(amortiva::help::kHelpFileName),
+                        places.join(QStringLiteral(" and ")));
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Amortiva Topics"), text,
+                                QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("HelpAlert"));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);

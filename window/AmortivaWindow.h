@@ -25,6 +25,7 @@
 #include "platform/Message.h"
 #include "schedule/AmorTableItem.h"
 #include "schedule/ScheduleDriver.h"
+#include "window/Help.h"
 
 class QAction;
 class QFileDialog;
@@ -202,6 +203,8 @@ private:
     // bar has the keyboard the one that had it before; null when there is none.
     QWidget* editFocus() const;
     void showAlert(const QString& objectName, const QString& text);
+    // Says that the guide could not be shown, and where it is or was looked for.
+    void showHelpFailure(amortiva::help::Opening opening);
     // Titles the window with the document's name and the modified-state mark.
     void setDocumentTitle(const QString& name);
     // "Save" is offered while there are changes to save, and always for a document without a
