@@ -349,7 +349,12 @@ void AmortivaWindow::updateWindowList() {
     auto* group = new QActionGroup(windowListSeparator_);
     int index = 0;
     for (AmortivaWindow* document : OpenWindows()) {
-        QAction* item = windowMenu_->addAction(numberedLabel(index++, document->DocumentTitle()));
+        // A document with changes not yet saved is marked as the title bar marks it.
+        QString label = numberedLabel(index++, document->DocumentTitle());
+        if (document->LoanModified())
+            label += QStringLiteral(" *");
+        QAction* item = windowMenu_->addAction(label);
+        item->setToolTip(document->LoanModified() ? tr("Has changes not yet saved") : QString());
         item->setObjectName(QStringLiteral("WindowListItem"));
         item->setCheckable(true);
         item->setChecked(document == this);
@@ -1441,11 +1446,10 @@ bool AmortivaWindow::QuitRequested() {
         commitTypedEntry();
     if (!loanModified_)
         return true;
-    // One question per window: asking to close again while it is up brings it forward.
+    // One question per window: asking to close again while it is up brings it forward, with the
+    // document it asks about.
     if (savePrompt_) {
-        savePrompt_->show();
-        savePrompt_->raise();
-        savePrompt_->activateWindow();
+        showWithPrompt();
         return false;
     }
     // Ask without blocking: the document stays usable while the question is up.
@@ -1481,8 +1485,20 @@ bool AmortivaWindow::QuitRequested() {
                                           Message(HasSaveDestination() ? code::MFsv : code::MFsa));
                 }
             });
-    prompt->show();
+    showWithPrompt();
     return false;
+}
+
+void AmortivaWindow::showWithPrompt() {
+    // A quit asks the windows in turn, whichever is in front: each question comes over the
+    // document it is about.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    savePrompt_->show();
+    savePrompt_->raise();
+    savePrompt_->activateWindow();
 }
 
 void AmortivaWindow::Quit() {

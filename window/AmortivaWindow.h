@@ -220,6 +220,8 @@ private:
     // status strip and 15 schedule rows, as far as the screen's free area allows.
     QSize defaultSize(const QSize& given) const;
     void showSavePanel();
+    // Brings the window forward, out of the dock if need be, with its save prompt over it.
+    void showWithPrompt();
     void quitAfterSaveStep();
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);
     // Whether the rows, summary and charts are those of the present entries.

@@ -363,6 +363,25 @@ private slots:
         QCOMPARE(itemsNamed(menu, "WindowListItem").size(), 2);
     }
 
+    // The list of open windows marks the documents with changes not yet saved, as their title
+    // bars do.
+    void windowMenuMarksUnsavedDocuments() {
+        AmortivaWindow* saved = newWindow();
+        AmortivaWindow* changed = mortgage();
+        QVERIFY(changed->LoanModified());
+        saved->SetLoanModified(false);
+        QMenu* menu = saved->menu("WindowMenu");
+        emit menu->aboutToShow();
+        QList<QAction*> items = itemsNamed(menu, "WindowListItem");
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), "&1 " + saved->DocumentTitle());
+        QCOMPARE(items[1]->text(), "&2 " + changed->DocumentTitle() + " *");
+        changed->SetLoanModified(false);
+        emit menu->aboutToShow();
+        items = itemsNamed(menu, "WindowListItem");
+        QCOMPARE(items[1]->text(), "&2 " + changed->DocumentTitle());
+    }
+
     void openRecentListsTheLastTenDocuments() {
         QTemporaryDir dir;
         AmortivaWindow* w = mortgage();
