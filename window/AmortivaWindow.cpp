@@ -86,6 +86,45 @@ QString numberedLabel(int index, const QString& name) {
     return index < 9 ? QStringLiteral("&%1 %2").arg(index + 1).arg(text) : text;
 }
 
+// Underlines one letter of every item of `menu` that has none, each a letter no other item of
+// the menu has: the first of a word where one is free, else the first free one; a number is told
+// by its last digit first ("360", "364", "365", "366").
+void giveMnemonics(QMenu* menu) {
+    QString used;
+    QList<QAction*> items;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        if (const QKeySequence key = QKeySequence::mnemonic(a->text()); !key.isEmpty())
+            used += key.toString().right(1).toLower();
+        else
+            items << a;
+    }
+    for (QAction* a : items) {
+        const QString text = a->text();
+        QList<qsizetype> candidates;
+        bool number = true;
+        for (qsizetype k = 0; k < text.size(); ++k)
+            number = number && text[k].isDigit();
+        for (qsizetype k = 0; k < text.size(); ++k)
+            if (text[k].isLetterOrNumber() && (k == 0 || !text[k - 1].isLetterOrNumber()))
+                candidates << k;
+        for (qsizetype k = 0; k < text.size(); ++k)
+            if (text[k].isLetterOrNumber() && !candidates.contains(k))
+                candidates << k;
+        if (number)
+            std::reverse(candidates.begin(), candidates.end());
+        for (qsizetype k : candidates) {
+            const QChar letter = text[k].toLower();
+            if (used.contains(letter))
+                continue;
+            used += letter;
+            a->setText(QString(text).insert(k, QLatin1Char('&')));
+            break;
+        }
+    }
+}
+
 // Every item of `menu` and of its submenus.
 void collectItems(const QMenu* menu, QList<QAction*>& items) {
     for (QAction* a : menu->actions()) {
@@ -306,8 +345,10 @@ void AmortivaWindow::SetupMenus() {
         addItem(basisMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
     // Choosing the marked item again leaves it marked: the item's trigger puts a flipped mark
     // back (PostOnTrigger).
-    for (QMenu* m : {computeMethodMenu_, unknownMenu_, compoundMenu_, paymentMenu_, basisMenu_})
+    for (QMenu* m : {computeMethodMenu_, unknownMenu_, compoundMenu_, paymentMenu_, basisMenu_}) {
         amortiva::MakeRadioItems(m);
+        giveMnemonics(m);
+    }
 
     QMenu* window = addMenu(tr("&Window"), "WindowMenu");
     windowMenu_ = window;

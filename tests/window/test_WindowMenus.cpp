@@ -14,6 +14,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 
+#include "../input/InputTestSupport.h"
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
@@ -218,6 +219,33 @@ private slots:
         QCOMPARE(actionCodes(w->menu("CompoundFrequencyMenu"), true), QStringList{"COwe"});
     }
 
+    // Tab goes through the status strip's four pop-ups too; Space opens the one it is on.
+    void tabReachesTheStatusPopUps() {
+        AmortivaWindow* w = newWindow();
+        QWidget* start = QApplication::focusWidget();
+        QVERIFY(start);
+        QList<QWidget*> reached;
+        for (int k = 0; k < 100; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == start || reached.contains(now))
+                break;
+            reached << now;
+        }
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(reached.contains(w->statusBox()->field(k)->TextView()),
+                     qPrintable(w->statusBox()->field(k)->Text()));
+        QLineEdit* method = w->statusBox()->field(0)->TextView();
+        method->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(method->hasFocus());
+        test::answerNextMenu(
+            [](QMenu* menu) { test::chooseItem(menu, QStringLiteral("Rule of 78")); });
+        QTest::keyClick(method, Qt::Key_Space);
+        settle();
+        QTRY_VERIFY(w->action(code::SM78)->isChecked());
+        QTRY_COMPARE(w->statusBox()->field(0)->Text(), QStringLiteral("Method = Rule of 78"));
+    }
+
     void choosingMovesTheOneMark() {
         AmortivaWindow* w = mortgage();
         choose(w, code::SUar);
@@ -256,20 +284,33 @@ private slots:
                 menus << a->menu();
         }
         QCOMPARE(titles.first(), QKeySequence(Qt::ALT | Qt::Key_F).toString());
-        // Within each menu, no two items share a letter.
+        // Within each menu, no two items share a letter. The Compute menu's submenus give every
+        // choice a letter.
+        const QStringList everyItemLettered{"ComputeMethodMenu", "UnknownValueMenu",
+                                            "CompoundFrequencyMenu", "PaymentFrequencyMenu",
+                                            "DayCountBasisMenu"};
+        QStringList letteredSeen;
         while (!menus.isEmpty()) {
             QMenu* m = menus.takeFirst();
             QStringList letters;
+            if (everyItemLettered.contains(m->objectName()))
+                letteredSeen << m->objectName();
             for (QAction* a : m->actions()) {
                 if (a->menu())
                     menus << a->menu();
                 const QString letter = mnemonicOf(a->text());
+                if (everyItemLettered.contains(m->objectName()) && !a->isSeparator())
+                    QVERIFY2(!letter.isEmpty(), qPrintable(m->title() + " " + a->text()));
                 if (letter.isEmpty())
                     continue;
                 QVERIFY2(!letters.contains(letter), qPrintable(m->title() + " " + a->text()));
                 letters << letter;
             }
         }
+        letteredSeen.sort();
+        QStringList expected = everyItemLettered;
+        expected.sort();
+        QCOMPARE(letteredSeen, expected);
     }
 
     // Edit > Copy from the menu bar copies the rows selected in the table, however the menu is
