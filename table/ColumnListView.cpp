@@ -737,6 +737,33 @@ void ColumnListView::drawBranches(QPainter* painter, const QRect& rect,
     painter->restore();
 }
 
+void ColumnListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QTreeView::drawRow(painter, option, index);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid() || current.row() != index.row() ||
+        current.parent() != index.parent())
+        return;
+    // A dotted frame in the text colour, round the row's cells from the first column on.
+    const int left = std::max(0, columnViewportPosition(header_->logicalIndex(0)));
+    const QRect row(left, option.rect.top(),
+                    std::min(option.rect.right(), viewport()->width() - 1) - left + 1,
+                    option.rect.height());
+    painter->save();
+    QPen pen(palette().color(QPalette::Text), 1, Qt::DotLine);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(row.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void ColumnListView::focusInEvent(QFocusEvent* event) {
+    // Tab into the table puts the keyboard on its first row, which the frame then shows.
+    if (!currentIndex().isValid() && model_->rowCount() > 0)
+        selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+    QTreeView::focusInEvent(event);
+}
+
 // --- The visible list
 
 std::int32_t ColumnListView::CountItems() const {

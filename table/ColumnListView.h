@@ -163,6 +163,10 @@ protected:
 
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
+    // The row the keyboard is on is framed while the table has the focus, however it got it.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

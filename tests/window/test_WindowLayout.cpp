@@ -225,7 +225,8 @@ private slots:
     }
 
     // The schedule follows the desktop's palette, light or dark: its ground, its figures and its
-    // year rows read, a selected row stands out, and the expand arrows show.
+    // year rows read, a selected row stands out, the expand arrows show, and the row the
+    // keyboard is on is framed.
     void theScheduleFollowsThePalette_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
@@ -282,8 +283,25 @@ private slots:
         for (int y = expander.top(); y <= expander.bottom(); ++y)
             for (int x = expander.left(); x <= expander.right(); ++x)
                 marked += contrast(shot.pixelColor(x, y)) > 100;
-        QApplication::setPalette(before);
         QVERIFY2(marked >= 4, qPrintable(QStringLiteral("%1 pixels of the arrow").arg(marked)));
+
+        // Tab into the table: the keyboard's row is framed in a colour that reads on the ground.
+        QWidget* previous = table->previousInFocusChain();
+        while (previous && !(previous->focusPolicy() & Qt::TabFocus))
+            previous = previous->previousInFocusChain();
+        QVERIFY(previous);
+        previous->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(previous, Qt::Key_Tab);
+        QTRY_VERIFY(table->hasFocus());
+        QVERIFY(table->currentIndex().isValid());
+        const QImage focused = table->viewport()->grab().toImage();
+        const QRect current = table->visualRect(table->currentIndex().siblingAtColumn(6));
+        int framed = 0;
+        for (int x = current.left(); x <= current.right(); ++x)
+            framed += contrast(focused.pixelColor(x, current.top())) > 100;
+        QApplication::setPalette(before);
+        QVERIFY2(framed >= current.width() / 4,
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(framed).arg(current.width())));
     }
 
     void aNewWindowsTableLinesUpItsFigures() {
