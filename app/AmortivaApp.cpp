@@ -22,8 +22,8 @@
 
 #include "app/LoanFileFilter.h"
 #include "app/SingleLaunch.h"
-#include "platform/DialogFolder.h"
 #include "codes/CommandCodes.h"
+#include "platform/DialogFolder.h"
 #include "window/AmortivaWindow.h"
 
 using amortiva::Message;
@@ -62,7 +62,6 @@ AmortivaApp::AmortivaApp(int& argc, char** argv, const char* signature)
     setOrganizationName(QStringLiteral("Amortiva"));
     setQuitOnLastWindowClosed(false);
     setProperty("signature", QString::fromLatin1(signature));
-
 }
 
 void AmortivaApp::showOpenPanel(AmortivaWindow* asking) {
@@ -297,6 +296,8 @@ void AmortivaApp::cascadeWindows() {
     for (AmortivaWindow* w : documentWindows()) {
         if (w->isMaximized() || w->isMinimized())
             w->showNormal();
+        // Each at the size a new window has, whatever Tile or the user made of it.
+        w->RestoreStandardSize(m_newWindowFrame.size());
         w->MoveToCascadePosition(first);
         first = false;
         w->activateWindow();
@@ -332,10 +333,10 @@ std::vector<QRect> TileFrames(int count, const QRect& area, const QSize& leastFr
             const int inLine = base + (line < extra ? 1 : 0);
             for (int k = 0; k < inLine; ++k) {
                 const int top = across * k / inLine, bottom = across * (k + 1) / inLine;
-                frames.push_back(landscape ? QRect(area.left() + from, area.top() + top,
-                                                   to - from, bottom - top)
-                                           : QRect(area.left() + top, area.top() + from,
-                                                   bottom - top, to - from));
+                frames.push_back(
+                    landscape
+                        ? QRect(area.left() + from, area.top() + top, to - from, bottom - top)
+                        : QRect(area.left() + top, area.top() + from, bottom - top, to - from));
             }
         }
         return frames;

@@ -454,8 +454,8 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
         connect(savePanel_.get(), &QDialog::finished, this,
                 [this](int result) { savePanelFinished(result); });
     }
-    // The document's name, without the title's modified-state mark.
-    QString title = window()->property("documentTitle").toString();
+    // The document's name ("Loan" for "Loan.amortiva"), without the title's modified-state mark.
+    QString title = window()->property("documentName").toString();
     if (title.isEmpty())
         title = window()->windowTitle().remove(QStringLiteral("[*]"));
     // The suffix that says what the file holds: comma-separated values or plain text.

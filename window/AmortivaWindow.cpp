@@ -159,7 +159,7 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
     setMinimumSize(715, 300);
     // A document that brings its own frame takes it when it is read.
-    resize(defaultSize(frame.size()));
+    RestoreStandardSize(frame.size());
     ApplyDisplayPreferences();
     // Menu shortcuts are looked at before the focused field takes a key (eventFilter).
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -227,6 +227,14 @@ QList<AmortivaWindow*> AmortivaWindow::OpenWindows() {
         return a->creationNumber_ < b->creationNumber_;
     });
     return windows;
+}
+
+QString AmortivaWindow::DocumentName() const {
+    const QString suffix = QLatin1Char('.') + QLatin1String(amortiva::kLoanDocumentSuffix);
+    QString name = documentTitle_;
+    if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive))
+        name.chop(suffix.size());
+    return name;
 }
 
 QString AmortivaWindow::DocumentFolder() const {
@@ -1575,6 +1583,10 @@ QSize AmortivaWindow::defaultSize(const QSize& given) const {
     constexpr int kFrame = 40; // a title bar and borders
     const QSize room = s->availableGeometry().size() - QSize(2 * offset.x(), offset.y() + kFrame);
     return wanted.boundedTo(room).expandedTo(minimumSize());
+}
+
+void AmortivaWindow::RestoreStandardSize(const QSize& given) {
+    resize(defaultSize(given));
 }
 
 void AmortivaWindow::MoveToCascadePosition(bool restart) {

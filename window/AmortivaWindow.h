@@ -52,6 +52,8 @@ class AmortivaWindow : public QMainWindow, public amortiva::Handler {
     Q_OBJECT
     // Read by the schedule table's export panel, which opens there.
     Q_PROPERTY(QString documentFolder READ DocumentFolder)
+    // Read by the export panel, which proposes "NAME schedule.csv".
+    Q_PROPERTY(QString documentName READ DocumentName)
 public:
     // A document window with the given frame; `path` empty for a new untitled document.
     explicit AmortivaWindow(const QRect& frame, const QString& path = QString());
@@ -83,6 +85,8 @@ public:
     void DeleteAmortizationItems(long from);
     void Arrange(std::int32_t mode);
     void MoveToCascadePosition(bool restart);
+    // Gives the window the size a new one opens with from a frame of `given` size.
+    void RestoreStandardSize(const QSize& given);
     void SetLoanModified(bool modified);
     void HelpTopics();
     // "Page Setup…" and "Print…".
@@ -93,6 +97,8 @@ public:
     bool HasSaveDestination() const;
     // The document's name as its title shows it, without the modified-state mark.
     const QString& DocumentTitle() const { return documentTitle_; }
+    // The title without the document file's suffix: "Loan" for "Loan.amortiva".
+    QString DocumentName() const;
 
     // Writes the document to the file a save request names ('SAVE' with "directory" and "name"),
     // or to the file it came from for any other request. False, after an alert that names the file

@@ -65,13 +65,15 @@ private slots:
             << 2 << kScreen << QList<QRect>{{0, 0, 800, 1000}, {800, 0, 800, 1000}};
         QTest::newRow("4 on 1600x1000")
             << 4 << kScreen
-            << QList<QRect>{{0, 0, 800, 500}, {0, 500, 800, 500}, {800, 0, 800, 500},
-                            {800, 500, 800, 500}};
+            << QList<QRect>{
+                   {0, 0, 800, 500}, {0, 500, 800, 500}, {800, 0, 800, 500}, {800, 500, 800, 500}};
         // Three columns would be narrower than a window may be: two columns of three and two.
-        QTest::newRow("5 on 1600x1000")
-            << 5 << kScreen
-            << QList<QRect>{{0, 0, 800, 333},   {0, 333, 800, 333}, {0, 666, 800, 334},
-                            {800, 0, 800, 500}, {800, 500, 800, 500}};
+        QTest::newRow("5 on 1600x1000") << 5 << kScreen
+                                        << QList<QRect>{{0, 0, 800, 333},
+                                                        {0, 333, 800, 333},
+                                                        {0, 666, 800, 334},
+                                                        {800, 0, 800, 500},
+                                                        {800, 500, 800, 500}};
         // A portrait screen stands the windows in rows; two side by side would be too narrow.
         // Odd sizes leave no pixel out.
         QTest::newRow("3 on portrait")
@@ -116,6 +118,23 @@ private slots:
         }
         checkTiling(frames, QGuiApplication::primaryScreen()->availableGeometry());
         QCOMPARE(frames[2], QRect(800, 0, 800, 1000));
+    }
+
+    // Cascade after Tile, or after the user resized a window, gives every window the size a new
+    // one opens with again.
+    void cascadeAfterTileRestoresTheStandardSize() {
+        const QList<AmortivaWindow*> windows = open(3);
+        const QSize standard = windows[0]->size();
+        windows[0]->action(amortiva::code::MWti)->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(windows[2]->size() != standard);
+        windows[0]->resize(standard + QSize(40, 30));
+        windows[0]->action(amortiva::code::MWca)->trigger();
+        QCoreApplication::processEvents();
+        for (int k = 0; k < windows.size(); ++k) {
+            QCOMPARE(windows[k]->size(), standard);
+            QCOMPARE(windows[k]->pos(), QPoint(10 + 20 * k, 30 + 20 * k));
+        }
     }
 
     void windowsTooManyForTheScreenAreCascaded() {

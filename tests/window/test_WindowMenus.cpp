@@ -423,6 +423,35 @@ private slots:
         QCOMPARE(items[1]->text(), "&2 " + changed->DocumentTitle());
     }
 
+    // Export proposes the document's name and what the file holds, not the document's suffix.
+    void exportProposesTheDocumentsName_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<std::uint32_t>("format");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("untitled") << QString() << code::MFec << "%1 schedule.csv";
+        QTest::newRow("saved, comma")
+            << "Home Loan.amortiva" << code::MFec << "Home Loan schedule.csv";
+        QTest::newRow("saved, tab") << "rates.v2.amortiva" << code::MFet << "rates.v2 schedule.txt";
+    }
+    void exportProposesTheDocumentsName() {
+        QFETCH(QString, saved);
+        QFETCH(std::uint32_t, format);
+        QFETCH(QString, proposed);
+        QTemporaryDir dir;
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        if (!saved.isEmpty())
+            QVERIFY(w->SaveLoan(saveRequest(dir.path(), saved)));
+        else
+            proposed = proposed.arg(w->DocumentTitle());
+        choose(w, format);
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = shownDialog("ExportPanel")));
+        QCOMPARE(QFileInfo(panel->selectedFiles().value(0)).fileName(), proposed);
+        panel->reject();
+        settle();
+    }
+
     void openRecentListsTheLastTenDocuments() {
         QTemporaryDir dir;
         AmortivaWindow* w = mortgage();
