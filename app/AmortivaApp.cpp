@@ -22,8 +22,8 @@
 
 #include "app/LoanFileFilter.h"
 #include "app/SingleLaunch.h"
-#include "codes/CommandCodes.h"
 #include "platform/DialogFolder.h"
+#include "codes/CommandCodes.h"
 #include "window/AmortivaWindow.h"
 
 using amortiva::Message;
@@ -62,6 +62,7 @@ AmortivaApp::AmortivaApp(int& argc, char** argv, const char* signature)
     setOrganizationName(QStringLiteral("Amortiva"));
     setQuitOnLastWindowClosed(false);
     setProperty("signature", QString::fromLatin1(signature));
+
 }
 
 void AmortivaApp::showOpenPanel(AmortivaWindow* asking) {
@@ -333,10 +334,10 @@ std::vector<QRect> TileFrames(int count, const QRect& area, const QSize& leastFr
             const int inLine = base + (line < extra ? 1 : 0);
             for (int k = 0; k < inLine; ++k) {
                 const int top = across * k / inLine, bottom = across * (k + 1) / inLine;
-                frames.push_back(
-                    landscape
-                        ? QRect(area.left() + from, area.top() + top, to - from, bottom - top)
-                        : QRect(area.left() + top, area.top() + from, bottom - top, to - from));
+                frames.push_back(landscape ? QRect(area.left() + from, area.top() + top,
+                                                   to - from, bottom - top)
+                                           : QRect(area.left() + top, area.top() + from,
+                                                   bottom - top, to - from));
             }
         }
         return frames;

@@ -219,9 +219,7 @@ void CLVColumn::SetFollowsFont(bool follow) {
 
 // --- ColumnListView
 
-QFont ColumnListView::StandardFont() {
-    return fixedPitchFont();
-}
+QFont ColumnListView::StandardFont() { return fixedPitchFont(); }
 
 ColumnListView::ColumnListView(QWidget* parent)
     : QTreeView(parent), model_(new ScheduleModel(this)), header_(new ColumnHeader(this)) {

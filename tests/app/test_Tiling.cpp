@@ -65,15 +65,13 @@ private slots:
             << 2 << kScreen << QList<QRect>{{0, 0, 800, 1000}, {800, 0, 800, 1000}};
         QTest::newRow("4 on 1600x1000")
             << 4 << kScreen
-            << QList<QRect>{
-                   {0, 0, 800, 500}, {0, 500, 800, 500}, {800, 0, 800, 500}, {800, 500, 800, 500}};
+            << QList<QRect>{{0, 0, 800, 500}, {0, 500, 800, 500}, {800, 0, 800, 500},
+                            {800, 500, 800, 500}};
         // Three columns would be narrower than a window may be: two columns of three and two.
-        QTest::newRow("5 on 1600x1000") << 5 << kScreen
-                                        << QList<QRect>{{0, 0, 800, 333},
-                                                        {0, 333, 800, 333},
-                                                        {0, 666, 800, 334},
-                                                        {800, 0, 800, 500},
-                                                        {800, 500, 800, 500}};
+        QTest::newRow("5 on 1600x1000")
+            << 5 << kScreen
+            << QList<QRect>{{0, 0, 800, 333},   {0, 333, 800, 333}, {0, 666, 800, 334},
+                            {800, 0, 800, 500}, {800, 500, 800, 500}};
         // A portrait screen stands the windows in rows; two side by side would be too narrow.
         // Odd sizes leave no pixel out.
         QTest::newRow("3 on portrait")
