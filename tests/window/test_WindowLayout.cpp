@@ -55,6 +55,13 @@ void applyTableFont(AmortivaWindow* w, const Fonts& fonts) {
     settle();
 }
 
+// Chooses `item` in a tab's pattern menu as a person does.
+void choosePattern(MenuField* field, const QString& item) {
+    test::answerNextMenu([item](QMenu* menu) { test::chooseItem(menu, item); });
+    QTest::mouseClick(field->MenuButton(), Qt::LeftButton);
+    settle();
+}
+
 // The width the style leaves for a header label in a section `width` wide, a sort mark shown.
 int headerLabelRoom(const QHeaderView* header, int width, const QString& label) {
     QStyleOptionHeader option;
@@ -436,10 +443,7 @@ private slots:
         if (adjustable) {
             InterestInputBox* interest = w->tabView()->interestBox();
             w->tabView()->setCurrentWidget(interest);
-            test::answerNextMenu(
-                [](QMenu* menu) { test::chooseItem(menu, QStringLiteral("Adjustable")); });
-            QTest::mouseClick(interest->patternField()->MenuButton(), Qt::LeftButton);
-            settle();
+            choosePattern(interest->patternField(), QStringLiteral("Adjustable"));
             enter(interest->initialChangePeriod(), "60");
             enter(interest->subsequentChangeInterval(), "12");
             enter(interest->maxInitialChange(), "2");
@@ -449,13 +453,9 @@ private slots:
             enter(w->tabView()->analysisBox()->indexChangePerAdjustment(), "0.25");
         }
         if (series) {
-            // Chosen in the Payment tab's pattern menu, as a person does.
             PaymentInputBox* payment = w->tabView()->paymentBox();
             w->tabView()->setCurrentWidget(payment);
-            test::answerNextMenu(
-                [](QMenu* menu) { test::chooseItem(menu, QStringLiteral("Interest Only")); });
-            QTest::mouseClick(payment->seriesField()->MenuButton(), Qt::LeftButton);
-            settle();
+            choosePattern(payment->seriesField(), QStringLiteral("Interest Only"));
             enter(payment->numberOfPeriods(), "60");
             w->tabView()->setCurrentWidget(w->loanBox());
             choose(w, code::MCca);
