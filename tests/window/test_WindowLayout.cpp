@@ -466,6 +466,10 @@ private slots:
             QVERIFY2(!w->loanBox()->infoView()->toPlainText().contains("9.750000 to 9.750000"),
                      qPrintable(w->loanBox()->infoView()->toPlainText()));
         verifySummaryShowsItsText(w);
+        // Maximised as well: the tabs keep the room the summary asks for.
+        w->showMaximized();
+        settle();
+        verifySummaryShowsItsText(w);
     }
 
     void aNewWindowShowsTheTabsTheStripAndFifteenRows_data() { addFonts(); }
