@@ -2,6 +2,7 @@
 #include "app/AboutWindow.h"
 
 #include <QtGui/QImageReader>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
@@ -74,7 +75,9 @@ void AboutWindowView::mousePressEvent(QMouseEvent* event) {
 AboutWindow::AboutWindow(const QRectF& frame)
     : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), Handler(this) {
     setObjectName(QStringLiteral("AboutWindow"));
-    setWindowTitle(QStringLiteral("AboutWindow"));
+    setWindowTitle(QStringLiteral("About Amortiva"));
+    // Escape closes it as a click does.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(kWidth, kHeight);
@@ -87,6 +90,15 @@ void AboutWindow::MessageReceived(Message& message) {
         close();
     else
         Handler::MessageReceived(message);
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        PostMessage(this, Message(code::QuitRequested));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool AboutWindow::event(QEvent* e) {

@@ -1,5 +1,6 @@
-// The about window: a borderless window that shows the about picture, carried in the program's
-// resources as "aboutbox.jpg" (a GIF, decoded by its content), and closes when clicked. Every
+// The about window: a borderless window titled "About Amortiva" that shows the about picture,
+// carried in the program's resources as "aboutbox.jpg" (a GIF, decoded by its content), and closes
+// when clicked or on Escape. Every
 // "About Amortiva…" opens a new one.
 #pragma once
 
@@ -54,6 +55,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AboutWindowView* view_ = nullptr;

@@ -297,6 +297,8 @@ void AmortivaApp::cascadeWindows() {
     for (AmortivaWindow* w : documentWindows()) {
         if (w->isMaximized() || w->isMinimized())
             w->showNormal();
+        // Each at the size a new window has, whatever Tile or the user made of it.
+        w->RestoreStandardSize(m_newWindowFrame.size());
         w->MoveToCascadePosition(first);
         first = false;
         w->activateWindow();

@@ -195,6 +195,21 @@ bool PopFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         // The line edit never sees a press, so it never selects.
         return true;
+    case QEvent::KeyPress: {
+        // From the keyboard the menu opens under the field, as a combo box's does.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool opens = (modifiers == Qt::NoModifier &&
+                            (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                             key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down ||
+                             key->key() == Qt::Key_F4)) ||
+                           (modifiers == Qt::AltModifier && key->key() == Qt::Key_Down);
+        if (!opens)
+            return QObject::eventFilter(watched, event);
+        const QWidget* view = m_control->TextView();
+        m_control->MouseDown(view->mapToGlobal(view->rect().bottomLeft()));
+        return true;
+    }
     default:
         return QObject::eventFilter(watched, event);
     }

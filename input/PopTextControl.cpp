@@ -1,4 +1,5 @@
-// The pop-up field: a line edit that neither takes the focus nor selects; presses open the menu.
+// The pop-up field: a line edit that never edits or selects; presses, and Space, Enter or Down
+// when it has the focus, open the menu.
 #include "input/PopTextControl.h"
 
 #include <QtCore/QPointer>
@@ -15,11 +16,13 @@ PopTextControl::PopTextControl(const QString& name, const QString& label, const 
                                const Message& message, QMenu* menu, QWidget* parent)
     : TextControl(name, label, text, message, parent), m_menu(menu) {
     TextView()->setReadOnly(true);
-    TextView()->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, where Space, Enter or Down opens the menu; a click opens it without taking
+    // the focus.
+    TextView()->setFocusPolicy(Qt::TabFocus);
     TextView()->setContextMenuPolicy(Qt::NoContextMenu);
     TextView()->setCursor(Qt::PointingHandCursor);
     TextView()->installEventFilter(new PopFilter(this));
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     SetDivider(0);
     if (m_menu && !m_menu->parent())
         m_menu->setParent(this, m_menu->windowFlags());

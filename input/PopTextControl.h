@@ -1,6 +1,7 @@
 // PopTextControl: a read-only text field without a label area that opens a pop-up menu when
-// clicked; the chosen item's message (MenuItems.h) is posted to the window, once. The owner
-// fills the menu and changes the shown text with SetText.
+// clicked, or from the keyboard (Space, Enter, Down) when Tab has brought the focus to it; the
+// chosen item's message (MenuItems.h) is posted to the window, once. The owner fills the menu and
+// changes the shown text with SetText.
 #pragma once
 
 #include <QtCore/QPoint>

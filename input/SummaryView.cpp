@@ -3,7 +3,10 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
+#include <QtGui/QAbstractTextDocumentLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +43,18 @@ QSize SummaryView::sizeHint() const {
     const qreal margin = 2 * document()->documentMargin();
     const QMargins frame = contentsMargins();
     return QSize(int(std::ceil(width + margin)) + frame.left() + frame.right() + cursorWidth() + 1,
-                 int(std::ceil(count * metrics.lineSpacing() + margin)) + frame.top() +
-                     frame.bottom() + 1);
+                 int(std::ceil(count * lineHeight() + margin)) + frame.top() + frame.bottom() + 1);
+}
+
+qreal SummaryView::lineHeight() const {
+    // The view lays its lines out at heights of its own, which in some faces (Noto Sans Mono
+    // among them) are a pixel more than the font's line spacing: take the height of a laid-out
+    // line of the text itself. Every line is a block of one line in one font.
+    const QTextBlock first = document()->firstBlock();
+    qreal height = document()->documentLayout()->blockBoundingRect(first).height();
+    if (const QTextLayout* layout = first.layout(); layout && layout->lineCount() > 1)
+        height /= layout->lineCount();
+    return std::max(height, QFontMetricsF(font()).lineSpacing());
 }
 
 QSize SummaryView::minimumSizeHint() const {

@@ -24,6 +24,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The height the view gives one line of its text.
+    qreal lineHeight() const;
+
     QString room_;
 };
 

@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     poppler-utils
     fonts-dejavu-core
+    fonts-noto-mono fonts-liberation2
     locales
     # the Debian package (cpack -G DEB) and its test
     dpkg-dev appstream desktop-file-utils shared-mime-info

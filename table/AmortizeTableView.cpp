@@ -229,9 +229,10 @@ void AmortizeTableView::mousePressEvent(QMouseEvent* event) {
 }
 
 void AmortizeTableView::focusOutEvent(QFocusEvent* event) {
-    // The pop-up menu and other windows take the keyboard only for a while: a "Copy" chosen from
-    // the pop-up still needs the selection. Focus moving to another view drops it.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    // The pop-up menu, the menu bar and other windows take the keyboard only for a while: a
+    // "Copy" chosen from a menu still needs the selection. Focus moving to another view drops it.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::MenuBarFocusReason &&
+        event->reason() != Qt::ActiveWindowFocusReason)
         DeselectAll();
     ColumnListView::focusOutEvent(event);
 }
@@ -453,8 +454,8 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
         connect(savePanel_.get(), &QDialog::finished, this,
                 [this](int result) { savePanelFinished(result); });
     }
-    // The document's name, without the title's modified-state mark.
-    QString title = window()->property("documentTitle").toString();
+    // The document's name ("Loan" for "Loan.amortiva"), without the title's modified-state mark.
+    QString title = window()->property("documentName").toString();
     if (title.isEmpty())
         title = window()->windowTitle().remove(QStringLiteral("[*]"));
     // The suffix that says what the file holds: comma-separated values or plain text.

@@ -240,12 +240,7 @@ ColumnListView::ColumnListView(QWidget* parent)
     setTextElideMode(Qt::ElideNone); // what still does not fit clips at the cell edge
     setIconSize(QSize(16, 16));
 
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    colours.setColor(QPalette::Highlight, QColor(178, 178, 178));
-    colours.setColor(QPalette::HighlightedText, Qt::black);
-    setPalette(colours);
+    followPalette();
 
     // The cells are padded to line up digit for digit, which only a fixed-pitch font keeps.
     setFont(StandardFont());
@@ -475,6 +470,35 @@ void ColumnListView::changeEvent(QEvent* event) {
     QTreeView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitColumnsToFont();
+    if (event->type() == QEvent::PaletteChange)
+        followPalette();
+}
+
+void ColumnListView::followPalette() {
+    // The rows lie on the palette's ground in its text colour, light or dark. A selected row is a
+    // shade three tenths of the way from the ground to the text (grey on white) and keeps the
+    // text colour of its row.
+    if (followingPalette_)
+        return;
+    followingPalette_ = true;
+    QPalette colours = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor base = colours.color(group, QPalette::Base);
+        const QColor text = colours.color(group, QPalette::Text);
+        auto towardText = [](int from, int to) {
+            return from + int(std::lround((to - from) * 0.3));
+        };
+        colours.setColor(group, QPalette::Highlight,
+                         QColor(towardText(base.red(), text.red()),
+                                towardText(base.green(), text.green()),
+                                towardText(base.blue(), text.blue())));
+        colours.setColor(group, QPalette::HighlightedText, text);
+    }
+    if (colours != palette())
+        setPalette(colours);
+    model_->setColours(colours.color(QPalette::Active, QPalette::Base),
+                       colours.color(QPalette::Active, QPalette::Text));
+    followingPalette_ = false;
 }
 
 bool ColumnListView::eventFilter(QObject* watched, QEvent* event) {
@@ -709,6 +733,33 @@ void ColumnListView::drawBranches(QPainter* painter, const QRect& rect,
     painter->setClipRect(rect & column, Qt::IntersectClip);
     QTreeView::drawBranches(painter, rect, index);
     painter->restore();
+}
+
+void ColumnListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QTreeView::drawRow(painter, option, index);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid() || current.row() != index.row() ||
+        current.parent() != index.parent())
+        return;
+    // A dotted frame in the text colour, round the row's cells from the first column on.
+    const int left = std::max(0, columnViewportPosition(header_->logicalIndex(0)));
+    const QRect row(left, option.rect.top(),
+                    std::min(option.rect.right(), viewport()->width() - 1) - left + 1,
+                    option.rect.height());
+    painter->save();
+    QPen pen(palette().color(QPalette::Text), 1, Qt::DotLine);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(row.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void ColumnListView::focusInEvent(QFocusEvent* event) {
+    // Tab into the table puts the keyboard on its first row, which the frame then shows.
+    if (!currentIndex().isValid() && model_->rowCount() > 0)
+        selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+    QTreeView::focusInEvent(event);
 }
 
 // --- The visible list

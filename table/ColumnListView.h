@@ -163,6 +163,10 @@ protected:
 
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
+    // The row the keyboard is on is framed while the table has the focus, however it got it.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -181,6 +185,8 @@ private:
     void applyColumnShown(CLVColumn& column, bool shown);
     void fitColumn(CLVColumn& column);
     void fitColumnsToFont();
+    // Takes the selection's shade and the rows' colours from the palette's ground and text.
+    void followPalette();
     // Gives every shown column its own width, and the last one shown at least the rest of the
     // view's width.
     void layOutSections();
@@ -205,4 +211,5 @@ private:
     std::int32_t sortColumn_ = -1;
     bool ascending_ = true;
     int programChange_ = 0;
+    bool followingPalette_ = false;
 };

@@ -37,10 +37,22 @@ void ScheduleModel::appendColumn(const QString& label) {
     endInsertColumns();
 }
 
+void ScheduleModel::setColours(const QColor& base, const QColor& text) {
+    if (base == base_ && text == text_)
+        return;
+    base_ = base;
+    text_ = text;
+    foregroundChanged();
+}
+
 void ScheduleModel::setDimmed(bool dimmed) {
     if (dimmed == dimmed_)
         return;
     dimmed_ = dimmed;
+    foregroundChanged();
+}
+
+void ScheduleModel::foregroundChanged() {
     if (tops_.empty())
         return;
     const QList<int> roles{Qt::ForegroundRole};
@@ -350,17 +362,19 @@ QVariant ScheduleModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ForegroundRole: {
         // A balance that grows reads apart from the others.
-        const QColor colour = row.superItem                         ? QColor(49, 61, 225)
-                              : (row.marks & kNegativeAmortization) ? QColor(170, 0, 0)
-                                                                    : QColor(Qt::black);
+        const bool darkGround = base_.lightness() < 128;
+        const QColor colour = row.superItem
+                                  ? (darkGround ? QColor(138, 160, 255) : QColor(49, 61, 225))
+                              : (row.marks & kNegativeAmortization)
+                                  ? (darkGround ? QColor(255, 128, 128) : QColor(170, 0, 0))
+                                  : text_;
         if (!dimmed_)
             return colour;
-        auto towardWhite = [](int c) { return c + (255 - c) * 11 / 20; };
-        return QColor(towardWhite(colour.red()), towardWhite(colour.green()),
-                      towardWhite(colour.blue()));
+        auto towardGround = [](int c, int ground) { return c + (ground - c) * 11 / 20; };
+        return QColor(towardGround(colour.red(), base_.red()),
+                      towardGround(colour.green(), base_.green()),
+                      towardGround(colour.blue(), base_.blue()));
     }
-    case Qt::BackgroundRole:
-        return QColor(Qt::white);
     default:
         return {};
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QIcon>
 #include <QStringList>
 
@@ -46,6 +47,9 @@ public:
     // mark letters in kRateColumn; empty for any other.
     QString cellText(const AmorTableItem& row, int column) const;
 
+    // The view's ground and text colours. Payment rows take the text colour; year rows and rows
+    // whose balance grows take a blue and a red that read on that ground, light or dark.
+    void setColours(const QColor& base, const QColor& text);
     // Text colours halfway to the background, for rows that no longer stand for their inputs.
     void setDimmed(bool dimmed);
     bool dimmed() const { return dimmed_; }
@@ -105,6 +109,8 @@ private:
     void rebuildFullList();
     void invalidateVisible() { visibleValid_ = false; }
     void computeVisible() const;
+    // Tells the view that every row's text colour may have changed.
+    void foregroundChanged();
 
     std::vector<AmorTableItem>* rows_ = nullptr;
     SortFunction compare_ = nullptr;
@@ -113,6 +119,8 @@ private:
     bool groupThousands_ = false;
     QStringList labels_;
     bool dimmed_ = false;
+    QColor base_ = Qt::white;
+    QColor text_ = Qt::black;
     QIcon superItemIcon_;
     QIcon itemIcon_;
 

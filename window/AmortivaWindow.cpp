@@ -118,6 +118,45 @@ QString plainLabel(QString label) {
     return label;
 }
 
+// Underlines one letter of every item of `menu` that has none, each a letter no other item of
+// the menu has: the first of a word where one is free, else the first free one; a number is told
+// by its last digit first ("360", "364", "365", "366").
+void giveMnemonics(QMenu* menu) {
+    QString used;
+    QList<QAction*> items;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        if (const QKeySequence key = QKeySequence::mnemonic(a->text()); !key.isEmpty())
+            used += key.toString().right(1).toLower();
+        else
+            items << a;
+    }
+    for (QAction* a : items) {
+        const QString text = a->text();
+        QList<qsizetype> candidates;
+        bool number = true;
+        for (qsizetype k = 0; k < text.size(); ++k)
+            number = number && text[k].isDigit();
+        for (qsizetype k = 0; k < text.size(); ++k)
+            if (text[k].isLetterOrNumber() && (k == 0 || !text[k - 1].isLetterOrNumber()))
+                candidates << k;
+        for (qsizetype k = 0; k < text.size(); ++k)
+            if (text[k].isLetterOrNumber() && !candidates.contains(k))
+                candidates << k;
+        if (number)
+            std::reverse(candidates.begin(), candidates.end());
+        for (qsizetype k : candidates) {
+            const QChar letter = text[k].toLower();
+            if (used.contains(letter))
+                continue;
+            used += letter;
+            a->setText(QString(text).insert(k, QLatin1Char('&')));
+            break;
+        }
+    }
+}
+
 // Every item of `menu` and of its submenus.
 void collectItems(const QMenu* menu, QList<QAction*>& items) {
     for (QAction* a : menu->actions()) {
@@ -154,11 +193,17 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
     setMinimumSize(715, 300);
     // A document that brings its own frame takes it when it is read.
-    resize(defaultSize(frame.size()));
+    RestoreStandardSize(frame.size());
     ApplyDisplayPreferences();
     // Menu shortcuts are looked at before the focused field takes a key (eventFilter).
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+    // The view the Edit menu's commands are for, kept while the menu bar has the keyboard.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && now->window() == this && now != menuBar())
+                lastFocus_ = now;
+        });
 
     if (!path.isEmpty()) {
         OpenLoan(path);
@@ -216,6 +261,14 @@ QList<AmortivaWindow*> AmortivaWindow::OpenWindows() {
         return a->creationNumber_ < b->creationNumber_;
     });
     return windows;
+}
+
+QString AmortivaWindow::DocumentName() const {
+    const QString suffix = QLatin1Char('.') + QLatin1String(amortiva::kLoanDocumentSuffix);
+    QString name = documentTitle_;
+    if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive))
+        name.chop(suffix.size());
+    return name;
 }
 
 QString AmortivaWindow::DocumentFolder() const {
@@ -338,8 +391,10 @@ void AmortivaWindow::SetupMenus() {
         addItem(basisMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
     // Choosing the marked item again leaves it marked: the item's trigger puts a flipped mark
     // back (PostOnTrigger).
-    for (QMenu* m : {computeMethodMenu_, unknownMenu_, compoundMenu_, paymentMenu_, basisMenu_})
+    for (QMenu* m : {computeMethodMenu_, unknownMenu_, compoundMenu_, paymentMenu_, basisMenu_}) {
         amortiva::MakeRadioItems(m);
+        giveMnemonics(m);
+    }
 
     QMenu* window = addMenu(tr("&Window"), "WindowMenu");
     windowMenu_ = window;
@@ -381,7 +436,12 @@ void AmortivaWindow::updateWindowList() {
     auto* group = new QActionGroup(windowListSeparator_);
     int index = 0;
     for (AmortivaWindow* document : OpenWindows()) {
-        QAction* item = windowMenu_->addAction(numberedLabel(index++, document->DocumentTitle()));
+        // A document with changes not yet saved is marked as the title bar marks it.
+        QString label = numberedLabel(index++, document->DocumentTitle());
+        if (document->LoanModified())
+            label += QStringLiteral(" *");
+        QAction* item = windowMenu_->addAction(label);
+        item->setToolTip(document->LoanModified() ? tr("Has changes not yet saved") : QString());
         item->setObjectName(QStringLiteral("WindowListItem"));
         item->setCheckable(true);
         item->setChecked(document == this);
@@ -486,11 +546,23 @@ QMenu* AmortivaWindow::menu(const char* name) const {
     return findChild<QMenu*>(QString::fromLatin1(name));
 }
 
+QWidget* AmortivaWindow::editFocus() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && focus != menuBar())
+        return focus;
+    // The menu bar takes the keyboard while it is walked with Alt; the commands are for the view
+    // that had it before.
+    return lastFocus_ && lastFocus_->window() == this ? lastFocus_.data() : nullptr;
+}
+
 void AmortivaWindow::MenusBeginning() {
     updateUndoItems();
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
+    QWidget* focus = editFocus();
+    if (!focus) {
+        for (QAction* item : {cutItem_, copyItem_, pasteItem_})
+            item->setEnabled(false);
         return;
+    }
     if (table_ && (focus == table_ || table_->isAncestorOf(focus))) {
         const bool selected = table_->selectionModel() && table_->selectionModel()->hasSelection();
         cutItem_->setEnabled(false);
@@ -509,6 +581,9 @@ void AmortivaWindow::MenusBeginning() {
         hasSelection = rich->textCursor().hasSelection();
         editable = !rich->isReadOnly();
     } else {
+        // Nothing here to cut, copy or paste.
+        for (QAction* item : {cutItem_, copyItem_, pasteItem_})
+            item->setEnabled(false);
         return;
     }
     if (!hasSelection) {
@@ -790,7 +865,7 @@ void AmortivaWindow::editCommand(Message& message) {
         clipboard(message.what);
         break;
     case code::SALL:
-        if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == this) {
+        if (QWidget* focus = editFocus()) {
             if (amortiva::Handler::handlerFor(focus))
                 amortiva::PostMessage(focus, Message(code::SALL));
             else if (auto* line = qobject_cast<QLineEdit*>(focus))
@@ -1312,8 +1387,8 @@ void AmortivaWindow::applyUnknown(std::uint32_t c) {
 }
 
 void AmortivaWindow::clipboard(std::uint32_t c) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
+    QWidget* focus = editFocus();
+    if (!focus)
         return;
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         c == code::CCUT ? line->cut() : c == code::COPY ? line->copy() : line->paste();
@@ -1694,11 +1769,10 @@ bool AmortivaWindow::QuitRequested() {
         commitTypedEntry();
     if (!loanModified_)
         return true;
-    // One question per window: asking to close again while it is up brings it forward.
+    // One question per window: asking to close again while it is up brings it forward, with the
+    // document it asks about.
     if (savePrompt_) {
-        savePrompt_->show();
-        savePrompt_->raise();
-        savePrompt_->activateWindow();
+        showWithPrompt();
         return false;
     }
     // Ask without blocking: the document stays usable while the question is up.
@@ -1734,8 +1808,20 @@ bool AmortivaWindow::QuitRequested() {
                                           Message(HasSaveDestination() ? code::MFsv : code::MFsa));
                 }
             });
-    prompt->show();
+    showWithPrompt();
     return false;
+}
+
+void AmortivaWindow::showWithPrompt() {
+    // A quit asks the windows in turn, whichever is in front: each question comes over the
+    // document it is about.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    savePrompt_->show();
+    savePrompt_->raise();
+    savePrompt_->activateWindow();
 }
 
 void AmortivaWindow::Quit() {
@@ -1771,6 +1857,10 @@ QSize AmortivaWindow::defaultSize(const QSize& given) const {
     constexpr int kFrame = 40; // a title bar and borders
     const QSize room = s->availableGeometry().size() - QSize(2 * offset.x(), offset.y() + kFrame);
     return wanted.boundedTo(room).expandedTo(minimumSize());
+}
+
+void AmortivaWindow::RestoreStandardSize(const QSize& given) {
+    resize(defaultSize(given));
 }
 
 void AmortivaWindow::MoveToCascadePosition(bool restart) {
@@ -1817,16 +1907,30 @@ void AmortivaWindow::PrintLoan() {
 }
 
 void AmortivaWindow::HelpTopics() {
-    if (amortiva::help::openTopics() != amortiva::help::Opening::NoViewer)
-        return;
-    // The guide is there but nothing could show it: say where it is, so it can be opened by hand.
-    const QString path = QDir::toNativeSeparators(amortiva::help::locate());
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Amortiva Topics"),
-        QStringLiteral("No program could be started to show the guide. It is the file \"%1\"; "
-                       "open it with a web browser.")
-            .arg(path),
-        QMessageBox::Ok, this);
+    QPointer<AmortivaWindow> self(this);
+    amortiva::help::openTopics([self](amortiva::help::Opening opening) {
+        if (self && opening != amortiva::help::Opening::Opened)
+            self->showHelpFailure(opening);
+    });
+}
+
+void AmortivaWindow::showHelpFailure(amortiva::help::Opening opening) {
+    QString text;
+    if (opening == amortiva::help::Opening::NoViewer) {
+        // The guide is there but nothing showed it: say where it is, so it can be opened by hand.
+        text = QStringLiteral("No program could be started to show the guide. It is the file "
+                              "\"%1\"; open it with a web browser.")
+                   .arg(QDir::toNativeSeparators(amortiva::help::locate()));
+    } else {
+        QStringList places;
+        for (const QString& folder : amortiva::help::folders())
+            places << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(folder));
+        text = QStringLiteral("The guide \"%1\" is not installed: it was looked for in %2.")
+                   .arg(QString::fromLatin1(amortiva::help::kHelpFileName),
+                        places.join(QStringLiteral(" and ")));
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Amortiva Topics"), text,
+                                QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("HelpAlert"));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);

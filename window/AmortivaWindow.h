@@ -26,6 +26,7 @@
 #include "platform/Message.h"
 #include "schedule/AmorTableItem.h"
 #include "schedule/ScheduleDriver.h"
+#include "window/Help.h"
 
 class QAction;
 class QFileDialog;
@@ -53,6 +54,8 @@ class AmortivaWindow : public QMainWindow, public amortiva::Handler {
     Q_OBJECT
     // Read by the schedule table's export panel, which opens there.
     Q_PROPERTY(QString documentFolder READ DocumentFolder)
+    // Read by the export panel, which proposes "NAME schedule.csv".
+    Q_PROPERTY(QString documentName READ DocumentName)
 public:
     // A document window with the given frame; `path` empty for a new untitled document.
     explicit AmortivaWindow(const QRect& frame, const QString& path = QString());
@@ -84,6 +87,8 @@ public:
     void DeleteAmortizationItems(long from);
     void Arrange(std::int32_t mode);
     void MoveToCascadePosition(bool restart);
+    // Gives the window the size a new one opens with from a frame of `given` size.
+    void RestoreStandardSize(const QSize& given);
     void SetLoanModified(bool modified);
     void HelpTopics();
     // "Page Setup…" and "Print…".
@@ -95,6 +100,8 @@ public:
     bool HasSaveDestination() const;
     // The document's name as its title shows it, without the modified-state mark.
     const QString& DocumentTitle() const { return documentTitle_; }
+    // The title without the document file's suffix: "Loan" for "Loan.amortiva".
+    QString DocumentName() const;
 
     // Writes the document to the file a save request names ('SAVE' with "directory" and "name"),
     // or to the file it came from for any other request. False, after an alert that names the file
@@ -234,7 +241,12 @@ private:
     // The code of the choice or unknown in effect in the group of `code`; 0 for another code.
     std::uint32_t settingInEffect(std::uint32_t code) const;
     QMenu* choiceMenu(std::uint32_t code) const;
+    // The view of this window the Edit menu's commands act on: the focused one, or while the menu
+    // bar has the keyboard the one that had it before; null when there is none.
+    QWidget* editFocus() const;
     void showAlert(const QString& objectName, const QString& text);
+    // Says that the guide could not be shown, and where it is or was looked for.
+    void showHelpFailure(amortiva::help::Opening opening);
     // Titles the window with the document's name and the modified-state mark.
     void setDocumentTitle(const QString& name);
     // "Save" is offered while there are changes to save, and always for a document without a
@@ -250,6 +262,8 @@ private:
     // status strip and 15 schedule rows, as far as the screen's free area allows.
     QSize defaultSize(const QSize& given) const;
     void showSavePanel();
+    // Brings the window forward, out of the dock if need be, with its save prompt over it.
+    void showWithPrompt();
     void quitAfterSaveStep();
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);
     // Whether the rows, summary and charts are those of the present entries.
@@ -276,6 +290,7 @@ private:
     bool opening_ = false; // from reading a document until its 'OLco' is handled
     QFileDialog* savePanel_ = nullptr;
     QPointer<QMessageBox> savePrompt_; // the one save prompt of the window, while it shows
+    QPointer<QWidget> lastFocus_;      // the last view of this window that had the keyboard
     bool scheduleCurrent_ = false;     // the rows and summary are those of the present entries
     // The inputs of the summary and rows shown; none before a calculation or after a failed one.
     std::optional<amortiva::Message> resultInputs_;

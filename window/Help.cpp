@@ -4,6 +4,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QDesktopServices>
 
 #ifndef AMORTIVA_INSTALLED_HELP_DIR
@@ -27,6 +29,35 @@ QStringList& folderOverride() {
 UrlOpener& opener() {
     static UrlOpener open;
     return open;
+}
+
+void openOnTheDesktop(const QUrl& url, std::function<void(bool)> done) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // xdg-open fails with a status of its own when no browser takes the file; it may also wait
+    // for the browser it started, and is then left to run.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty()) {
+        auto* process = new QProcess(QCoreApplication::instance());
+        auto answer = [process, done = std::move(done)](bool shown) {
+            process->disconnect();
+            process->deleteLater();
+            done(shown);
+        };
+        QObject::connect(process, &QProcess::finished, process,
+                         [answer](int status, QProcess::ExitStatus exit) {
+                             answer(exit == QProcess::NormalExit && status == 0);
+                         });
+        QObject::connect(process, &QProcess::errorOccurred, process,
+                         [answer](QProcess::ProcessError error) {
+                             if (error == QProcess::FailedToStart)
+                                 answer(false);
+                         });
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(xdgOpen, {url.toLocalFile()});
+        return;
+    }
+#endif
+    done(QDesktopServices::openUrl(url));
 }
 
 } // namespace
@@ -61,13 +92,20 @@ void setUrlOpener(UrlOpener open) {
     opener() = std::move(open);
 }
 
-Opening openTopics() {
+void openTopics(std::function<void(Opening)> done) {
     const QString path = locate();
-    if (path.isEmpty())
-        return Opening::NoFile;
+    if (path.isEmpty()) {
+        done(Opening::NoFile);
+        return;
+    }
+    auto answer = [done = std::move(done)](bool shown) {
+        done(shown ? Opening::Opened : Opening::NoViewer);
+    };
     const QUrl url = QUrl::fromLocalFile(path);
-    const bool taken = opener() ? opener()(url) : QDesktopServices::openUrl(url);
-    return taken ? Opening::Opened : Opening::NoViewer;
+    if (opener())
+        opener()(url, std::move(answer));
+    else
+        openOnTheDesktop(url, std::move(answer));
 }
 
 } // namespace amortiva::help

@@ -1,7 +1,6 @@
 // The help command: finds "Amortiva Help.html" in the "help" folder beside the program, or else
-// in the installed help folder, and hands it to the desktop's HTML viewer. Without the file the
-// command does nothing and says nothing; when no viewer takes the file, the window says so and
-// where the guide is.
+// in the installed help folder, and hands it to the desktop's HTML viewer. When there is no such
+// file, or no viewer shows it, the window says so and where the guide is or was looked for.
 #pragma once
 
 #include <QtCore/QStringList>
@@ -23,17 +22,19 @@ void setFolders(const QStringList& folders);
 // The help file, links resolved, in the first folder that has it; empty when none has.
 QString locate();
 
-// What opens a file's URL; QDesktopServices::openUrl unless replaced. Answers whether a viewer
-// took it.
-using UrlOpener = std::function<bool(const QUrl&)>;
-// Replaces the opener; a null one restores QDesktopServices::openUrl.
+// What opens a file's URL. It answers through `done`, at once or later, whether a viewer showed
+// it. Unless replaced: xdg-open where the desktop has it, whose exit status tells whether a
+// browser took the file (QDesktopServices::openUrl only tells whether xdg-open started), and
+// QDesktopServices::openUrl elsewhere.
+using UrlOpener = std::function<void(const QUrl& url, std::function<void(bool shown)> done)>;
+// Replaces the opener; a null one restores the desktop's.
 void setUrlOpener(UrlOpener opener);
 
 // What became of a request for the help file.
 enum class Opening { Opened, NoFile, NoViewer };
 
-// Hands the help file to the viewer. Shows nothing itself: NoFile when there is no help file,
-// NoViewer when no viewer took it.
-Opening openTopics();
+// Hands the help file to the viewer and tells `done` what became of it: NoFile at once when there
+// is no help file, Opened or NoViewer when the viewer has answered. Shows nothing itself.
+void openTopics(std::function<void(Opening)> done);
 
 } // namespace amortiva::help

@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(w->pos(), frame.topLeft().toPoint());
         QCOMPARE(w->size(), QSize(380, 265));
         QCOMPARE(w->minimumSize(), w->maximumSize());
-        QCOMPARE(w->windowTitle(), QStringLiteral("AboutWindow"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("About Amortiva"));
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
         QCOMPARE(w->view()->objectName(), QStringLiteral("AboutView"));
         QCOMPARE(w->view()->geometry(), QRect(0, 0, 380, 265));
@@ -119,6 +119,21 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QTest::mouseClick(w->view(), Qt::LeftButton, Qt::NoModifier, point);
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // Escape closes it from the keyboard; other keys leave it open.
+    void escapeCloses() {
+        QPointer<AboutWindow> w = requestAbout();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_VERIFY(QApplication::focusWidget() == w.data());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        QCoreApplication::processEvents();
+        QVERIFY(w);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(w.isNull());
     }
 

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QTextDocument>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
@@ -77,17 +78,35 @@ class HelpTest : public QObject {
     QList<QUrl> opened_;
     QPointer<AmortivaWindow> window_;
 
+    // An opener that records the URL and answers `shown` at once.
+    amortiva::help::UrlOpener recordingOpener(bool shown) {
+        return [this, shown](const QUrl& url, std::function<void(bool)> done) {
+            opened_ << url;
+            done(shown);
+        };
+    }
+    QMessageBox* helpAlert() const {
+        QMessageBox* alert = window_->findChild<QMessageBox*>("HelpAlert");
+        return alert && alert->isVisible() ? alert : nullptr;
+    }
+    void closeHelpAlerts() {
+        for (QMessageBox* alert : window_->findChildren<QMessageBox*>("HelpAlert"))
+            alert->close();
+        QCoreApplication::processEvents();
+    }
+
 private slots:
     void initTestCase() {
-        amortiva::help::setUrlOpener([this](const QUrl& url) {
-            opened_ << url;
-            return true;
-        });
+        amortiva::help::setUrlOpener(recordingOpener(true));
         window_ = AmortivaApp::instance()->OpenNewDocument();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
     }
     void init() { opened_.clear(); }
-    void cleanup() { amortiva::help::setFolders({}); }
+    void cleanup() {
+        amortiva::help::setFolders({});
+        amortiva::help::setUrlOpener(recordingOpener(true));
+        closeHelpAlerts();
+    }
 
     // Beside the program, then where an installed program (from a package, under any prefix)
     // finds the installed help, then the installed help of the build's prefix.
@@ -146,44 +165,99 @@ private slots:
             {"target", targetFile},
         };
         if (expected.isEmpty()) {
+            // Without a guide the window says so, and where it looked.
             QVERIFY(opened_.isEmpty());
-        } else {
-            QCOMPARE(opened_.size(), 1);
-            QCOMPARE(opened_.front(),
-                     QUrl::fromLocalFile(QFileInfo(files[expected]).canonicalFilePath()));
+            QMessageBox* alert = helpAlert();
+            QVERIFY(alert);
+            QVERIFY2(alert->text().contains("\"Amortiva Help.html\" is not installed"),
+                     qPrintable(alert->text()));
+            for (const QString& folder : {besideDir, installedDir})
+                QVERIFY2(alert->text().contains(folder), qPrintable(alert->text()));
+            return;
         }
-        // Nothing is shown either way: the viewer is another program.
+        QCOMPARE(opened_.size(), 1);
+        QCOMPARE(opened_.front(),
+                 QUrl::fromLocalFile(QFileInfo(files[expected]).canonicalFilePath()));
+        // Nothing is shown when the viewer took the guide: the viewer is another program.
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
         QVERIFY(!window_->findChild<QMessageBox*>("HelpAlert"));
     }
 
+    // A viewer that refuses the guide at once, or answers later that it could not show it (as
+    // xdg-open does after its browser fails): the window says where the guide is.
+    void noViewerSaysWhereTheGuideIs_data() {
+        QTest::addColumn<int>("answerAfterMs");
+        QTest::newRow("refused at once") << -1;
+        QTest::newRow("failed later") << 50;
+    }
     void noViewerSaysWhereTheGuideIs() {
+        QFETCH(int, answerAfterMs);
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QString file = root.filePath(kHelpFile);
         writeFile(file, "<html></html>");
         amortiva::help::setFolders({root.path()});
-        amortiva::help::setUrlOpener([this](const QUrl& url) {
-            opened_ << url;
-            return false; // no viewer could be started
-        });
+        if (answerAfterMs < 0)
+            amortiva::help::setUrlOpener(recordingOpener(false));
+        else
+            amortiva::help::setUrlOpener(
+                [this, answerAfterMs](const QUrl& url, std::function<void(bool)> done) {
+                    opened_ << url;
+                    QTimer::singleShot(answerAfterMs, [done] { done(false); });
+                });
         window_->action(amortiva::code::MHto)->trigger();
         QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        amortiva::help::setUrlOpener([this](const QUrl& url) {
-            opened_ << url;
-            return true;
-        });
         QCOMPARE(opened_.size(), 1);
-        QMessageBox* alert = window_->findChild<QMessageBox*>("HelpAlert");
-        QVERIFY(alert);
-        QVERIFY(alert->isVisible());
+        if (answerAfterMs >= 0)
+            QVERIFY(!helpAlert());
+        QTRY_VERIFY(helpAlert());
+        QMessageBox* alert = helpAlert();
         QVERIFY2(alert->text().contains("No program could be started to show the guide"),
                  qPrintable(alert->text()));
         QVERIFY2(alert->text().contains(QFileInfo(file).canonicalFilePath()),
                  qPrintable(alert->text()));
-        alert->close();
-        QCoreApplication::processEvents();
+    }
+
+    // The desktop's own opener: xdg-open's exit status tells whether a browser showed the guide.
+    // A stand-in xdg-open first in the PATH records its argument and exits with the status given.
+    void theDesktopOpenerHearsXdgOpensFailure_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("a browser took it") << 0 << false;
+        QTest::newRow("no browser (status 3)") << 3 << true;
+        QTest::newRow("the action failed (status 4)") << 4 << true;
+    }
+    void theDesktopOpenerHearsXdgOpensFailure() {
+        QFETCH(int, status);
+        QFETCH(bool, alert);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString guide = root.filePath(QStringLiteral("help/") + kHelpFile);
+        writeFile(guide, "<html></html>");
+        const QString record = root.filePath(QStringLiteral("opened.txt"));
+        const QString script = root.filePath(QStringLiteral("bin/xdg-open"));
+        writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                              .arg(record)
+                              .arg(status)
+                              .toUtf8());
+        QVERIFY(
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFileInfo(script).path().toLocal8Bit() + ':' + path);
+        amortiva::help::setFolders({root.filePath(QStringLiteral("help"))});
+        amortiva::help::setUrlOpener(nullptr);
+        window_->action(amortiva::code::MHto)->trigger();
+        // The stand-in has run and exited once it wrote its record.
+        QTRY_VERIFY(QFileInfo(record).size() > 0);
+        QCOMPARE(readText(record), QFileInfo(guide).canonicalFilePath());
+        if (alert) {
+            QTRY_VERIFY(helpAlert());
+            QVERIFY(helpAlert()->text().contains(QFileInfo(guide).canonicalFilePath()));
+        } else {
+            QTest::qWait(200);
+            QVERIFY(!helpAlert());
+        }
+        qputenv("PATH", path);
     }
 
     void besideTheBuiltProgram() {

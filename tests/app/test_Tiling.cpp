@@ -118,6 +118,23 @@ private slots:
         QCOMPARE(frames[2], QRect(800, 0, 800, 1000));
     }
 
+    // Cascade after Tile, or after the user resized a window, gives every window the size a new
+    // one opens with again.
+    void cascadeAfterTileRestoresTheStandardSize() {
+        const QList<AmortivaWindow*> windows = open(3);
+        const QSize standard = windows[0]->size();
+        windows[0]->action(amortiva::code::MWti)->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(windows[2]->size() != standard);
+        windows[0]->resize(standard + QSize(40, 30));
+        windows[0]->action(amortiva::code::MWca)->trigger();
+        QCoreApplication::processEvents();
+        for (int k = 0; k < windows.size(); ++k) {
+            QCOMPARE(windows[k]->size(), standard);
+            QCOMPARE(windows[k]->pos(), QPoint(10 + 20 * k, 30 + 20 * k));
+        }
+    }
+
     void windowsTooManyForTheScreenAreCascaded() {
         const QList<AmortivaWindow*> windows = open(8);
         AmortivaApp::instance()->TileWindows();

@@ -64,13 +64,15 @@ private slots:
             else
                 test::chooseItem(menu, item);
         });
+        // The only field of the window has the focus from the start; a click does not change it.
+        const bool focused = f.field->TextView()->hasFocus();
         QTest::mouseClick(f.field->TextView(), Qt::LeftButton);
         QVERIFY(opened);
         test::drainMessages();
         QCOMPARE(f.window.codes(), posted);
         // The owner changes the text, not the menu.
         QCOMPARE(f.field->Text(), QStringLiteral("Method = Actuarial"));
-        QVERIFY(!f.field->TextView()->hasFocus());
+        QCOMPARE(f.field->TextView()->hasFocus(), focused);
         QVERIFY(!f.field->TextView()->hasSelectedText());
     }
 
@@ -85,12 +87,47 @@ private slots:
         }
     }
 
-    void theFieldIsNeitherEditableNorFocusable() {
+    // Not editable, and focused by Tab only (a click opens the menu without taking the focus).
+    void theFieldIsNotEditableAndTabReachesIt() {
         Fixture f;
         QVERIFY(f.window.showActive());
         QVERIFY(f.field->TextView()->isReadOnly());
-        QCOMPARE(f.field->TextView()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(f.field->TextView()->focusPolicy(), Qt::TabFocus);
         QVERIFY(!f.field->LabelView()->isVisible());
+    }
+
+    // With the focus, Space, Enter, Down and Alt+Down open the menu; a letter does not.
+    void keysOpenTheMenu_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << true;
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+        QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+    }
+    void keysOpenTheMenu() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        f.field->TextView()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(f.field->TextView()->hasFocus());
+        bool opened = false;
+        test::answerNextMenu([&](QMenu* menu) {
+            opened = menu == f.field->Menu();
+            test::chooseItem(menu, QStringLiteral("U.S. Rule"));
+        });
+        QTest::keyClick(f.field->TextView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        test::drainMessages();
+        QCOMPARE(opened, opens);
+        QCOMPARE(f.window.codes(),
+                 opens ? QList<std::uint32_t>{code::SMsi} : QList<std::uint32_t>{});
+        // The answer waiting for a menu that never opened.
+        for (QTimer* answer : qApp->findChildren<QTimer*>(QStringLiteral("MenuAnswer")))
+            delete answer;
     }
 };
 

@@ -956,6 +956,41 @@ private slots:
         QVERIFY(gsecond);
     }
 
+    // Quitting with two changed windows, the one in front the second: each prompt comes with its
+    // own document brought forward and active.
+    void quitBringsEachWindowForwardWithItsPrompt() {
+        AmortivaWindow* a = mortgage();
+        AmortivaWindow* b = mortgage();
+        b->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(b));
+        // The document windows in the order they became active.
+        struct ActivationLog : QObject {
+            QList<QPointer<QWidget>> activated;
+            bool eventFilter(QObject* watched, QEvent* e) override {
+                if (e->type() == QEvent::WindowActivate && qobject_cast<AmortivaWindow*>(watched))
+                    activated << static_cast<QWidget*>(watched);
+                return false;
+            }
+        } log;
+        qApp->installEventFilter(&log);
+        QPointer<AmortivaWindow> ga(a), gb(b);
+        AmortivaApp::instance()->QuitRequested();
+        QTRY_VERIFY(prompt(a) && prompt(a)->isVisible());
+        QVERIFY(!prompt(b));
+        QCOMPARE(prompt(a)->parentWidget(), static_cast<QWidget*>(a));
+        QTRY_VERIFY(!log.activated.isEmpty());
+        QCOMPARE(log.activated.last(), QPointer<QWidget>(a));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(prompt(a)));
+        answer(prompt(a), "Don't save");
+        QTRY_VERIFY(!ga);
+        QTRY_VERIFY(gb && prompt(b) && prompt(b)->isVisible());
+        QTRY_COMPARE(log.activated.last(), QPointer<QWidget>(b));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(prompt(b)));
+        qApp->removeEventFilter(&log);
+        answer(prompt(b), "Cancel");
+        QVERIFY(gb);
+    }
+
     void documentWrittenByTheCommandLineOpens() {
         std::ostringstream out, err;
         const std::vector<std::string> args = {

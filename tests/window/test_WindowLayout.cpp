@@ -19,7 +19,9 @@
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
+#include "input/AnalysisInputBox.h"
 #include "input/InputTabView.h"
+#include "input/InterestInputBox.h"
 #include "input/LoanInputBox.h"
 #include "input/MenuField.h"
 #include "input/NumberInputControl.h"
@@ -50,6 +52,13 @@ void applyApplicationFont(const Fonts& fonts) {
 void applyTableFont(AmortivaWindow* w, const Fonts& fonts) {
     if (fonts.points > 0)
         w->table()->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), fonts.points));
+    settle();
+}
+
+// Chooses `item` in a tab's pattern menu as a person does.
+void choosePattern(MenuField* field, const QString& item) {
+    test::answerNextMenu([item](QMenu* menu) { test::chooseItem(menu, item); });
+    QTest::mouseClick(field->MenuButton(), Qt::LeftButton);
     settle();
 }
 
@@ -167,6 +176,19 @@ private:
     }
 
 private slots:
+    // A run given a font set (the general face, then the fixed-pitch one) checks that the
+    // platform gives those faces, so that the run tests them.
+    void theFontsAreTheOnesAskedFor() {
+        const QStringList expected =
+            QString::fromLocal8Bit(qgetenv("AMORTIVA_EXPECTED_FONTS")).split(u',');
+        if (expected.size() != 2)
+            QSKIP("The platform's own fonts");
+        QCOMPARE(QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family(),
+                 expected[0]);
+        QCOMPARE(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family(),
+                 expected[1]);
+    }
+
     void cleanup() {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* w = qobject_cast<AmortivaWindow*>(t))
@@ -207,6 +229,86 @@ private slots:
         QApplication::setPalette(before);
         QVERIFY2(qAbs(text.lightness() - ground.lightness()) > 128,
                  qPrintable(text.name() + " on " + ground.name()));
+    }
+
+    // The schedule follows the desktop's palette, light or dark: its ground, its figures and its
+    // year rows read, a selected row stands out, the expand arrows show, and the row the
+    // keyboard is on is framed.
+    void theScheduleFollowsThePalette_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theScheduleFollowsThePalette() {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QPalette colours = before;
+            colours.setColor(QPalette::Window, QColor(40, 40, 40));
+            colours.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            colours.setColor(QPalette::Base, QColor(30, 30, 30));
+            colours.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+            colours.setColor(QPalette::Text, QColor(230, 230, 230));
+            colours.setColor(QPalette::Button, QColor(50, 50, 50));
+            colours.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+            colours.setColor(QPalette::Highlight, QColor(42, 130, 218));
+            colours.setColor(QPalette::HighlightedText, Qt::white);
+            QApplication::setPalette(colours);
+        }
+        AmortivaWindow* w = newWindow();
+        LoanInputBox* box = w->loanBox();
+        enter(box->loanBalance(), "100000");
+        enter(box->annualRate(), "7.5");
+        enter(box->numberOfPayments(), "24");
+        choose(w, code::MCca);
+        AmortizeTableView* table = w->table();
+        QTRY_VERIFY(table->CountItems() > 2);
+        const QAbstractItemModel* model = table->model();
+        const QModelIndex year = model->index(0, 0);
+        const QModelIndex payment = model->index(0, 0, year);
+        const QColor base = table->palette().color(QPalette::Base);
+        QCOMPARE(base, QApplication::palette().color(QPalette::Base));
+        auto contrast = [&base](const QColor& c) { return qAbs(c.lightness() - base.lightness()); };
+        const QColor figures = payment.siblingAtColumn(6).data(Qt::ForegroundRole).value<QColor>();
+        const QColor years = year.siblingAtColumn(6).data(Qt::ForegroundRole).value<QColor>();
+        QVERIFY2(contrast(figures) > 150, qPrintable(figures.name() + " on " + base.name()));
+        QVERIFY2(contrast(years) > 60, qPrintable(years.name() + " on " + base.name()));
+        QVERIFY(!year.siblingAtColumn(6).data(Qt::BackgroundRole).isValid() ||
+                year.siblingAtColumn(6).data(Qt::BackgroundRole).value<QColor>() == base);
+        const QColor selected = table->palette().color(QPalette::Highlight);
+        QVERIFY2(contrast(selected) > 30, qPrintable(selected.name() + " on " + base.name()));
+        QVERIFY(qAbs(figures.lightness() - selected.lightness()) > 60);
+
+        // The expander of a year row, drawn: pixels that stand apart from the ground.
+        const QImage shot = table->viewport()->grab().toImage();
+        const QRect row = table->visualRect(year.siblingAtColumn(2));
+        const QRect expander = QRect(table->columnViewportPosition(0), row.top(),
+                                     table->columnWidth(0), row.height()) &
+                               shot.rect();
+        QVERIFY(!expander.isEmpty());
+        int marked = 0;
+        for (int y = expander.top(); y <= expander.bottom(); ++y)
+            for (int x = expander.left(); x <= expander.right(); ++x)
+                marked += contrast(shot.pixelColor(x, y)) > 100;
+        QVERIFY2(marked >= 4, qPrintable(QStringLiteral("%1 pixels of the arrow").arg(marked)));
+
+        // Tab into the table: the keyboard's row is framed in a colour that reads on the ground.
+        QWidget* previous = table->previousInFocusChain();
+        while (previous && !(previous->focusPolicy() & Qt::TabFocus))
+            previous = previous->previousInFocusChain();
+        QVERIFY(previous);
+        previous->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(previous, Qt::Key_Tab);
+        QTRY_VERIFY(table->hasFocus());
+        QVERIFY(table->currentIndex().isValid());
+        const QImage focused = table->viewport()->grab().toImage();
+        const QRect current = table->visualRect(table->currentIndex().siblingAtColumn(6));
+        int framed = 0;
+        for (int x = current.left(); x <= current.right(); ++x)
+            framed += contrast(focused.pixelColor(x, current.top())) > 100;
+        QApplication::setPalette(before);
+        QVERIFY2(framed >= current.width() / 4,
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(framed).arg(current.width())));
     }
 
     void aNewWindowsTableLinesUpItsFigures() {
@@ -322,31 +424,51 @@ private slots:
     void summaryShowsItsText_data() {
         QTest::addColumn<Fonts>("fonts");
         QTest::addColumn<bool>("series");
-        QTest::newRow("platform fonts") << Fonts{0} << false;
-        QTest::newRow("13 points") << Fonts{13} << false;
+        QTest::addColumn<bool>("adjustable");
+        QTest::newRow("platform fonts") << Fonts{0} << false << false;
+        QTest::newRow("13 points") << Fonts{13} << false << false;
         // A payment series adds the lines of the plan, the longest of the summary.
-        QTest::newRow("interest only") << Fonts{0} << true;
-        QTest::newRow("interest only, 13 points") << Fonts{13} << true;
+        QTest::newRow("interest only") << Fonts{0} << true << false;
+        QTest::newRow("interest only, 13 points") << Fonts{13} << true << false;
+        // With an adjustable rate as well, the rate range spans two rates.
+        QTest::newRow("interest only, adjustable") << Fonts{0} << true << true;
+        QTest::newRow("interest only, adjustable, 13 points") << Fonts{13} << true << true;
     }
     void summaryShowsItsText() {
         QFETCH(Fonts, fonts);
         QFETCH(bool, series);
+        QFETCH(bool, adjustable);
         applyApplicationFont(fonts);
         AmortivaWindow* w = centuryLoan(fonts);
+        if (adjustable) {
+            InterestInputBox* interest = w->tabView()->interestBox();
+            w->tabView()->setCurrentWidget(interest);
+            choosePattern(interest->patternField(), QStringLiteral("Adjustable"));
+            enter(interest->initialChangePeriod(), "60");
+            enter(interest->subsequentChangeInterval(), "12");
+            enter(interest->maxInitialChange(), "2");
+            enter(interest->maxSubsequentChange(), "1");
+            enter(interest->rateCapFloor(), "5");
+            w->tabView()->setCurrentWidget(w->tabView()->analysisBox());
+            enter(w->tabView()->analysisBox()->indexChangePerAdjustment(), "0.25");
+        }
         if (series) {
-            // Chosen in the Payment tab's pattern menu, as a person does.
             PaymentInputBox* payment = w->tabView()->paymentBox();
             w->tabView()->setCurrentWidget(payment);
-            test::answerNextMenu(
-                [](QMenu* menu) { test::chooseItem(menu, QStringLiteral("Interest Only")); });
-            QTest::mouseClick(payment->seriesField()->MenuButton(), Qt::LeftButton);
-            settle();
+            choosePattern(payment->seriesField(), QStringLiteral("Interest Only"));
             enter(payment->numberOfPeriods(), "60");
             w->tabView()->setCurrentWidget(w->loanBox());
             choose(w, code::MCca);
             QVERIFY(w->loanBox()->infoView()->toPlainText().contains(
                 "Interest Only, payments 1 to 60"));
         }
+        if (adjustable)
+            QVERIFY2(!w->loanBox()->infoView()->toPlainText().contains("9.750000 to 9.750000"),
+                     qPrintable(w->loanBox()->infoView()->toPlainText()));
+        verifySummaryShowsItsText(w);
+        // Maximised as well: the tabs keep the room the summary asks for.
+        w->showMaximized();
+        settle();
         verifySummaryShowsItsText(w);
     }
 

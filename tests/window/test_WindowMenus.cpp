@@ -6,6 +6,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QActionGroup>
+#include <QtGui/QClipboard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
@@ -13,6 +14,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 
+#include "../input/InputTestSupport.h"
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
@@ -176,11 +178,16 @@ private slots:
     void choiceMenusAreRadioMenusMarkedInANewDocument_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("marked");
-        QTest::newRow("method") << "ComputeMethodMenu" << "SMac";
-        QTest::newRow("unknown") << "UnknownValueMenu" << "SUpa";
-        QTest::newRow("compounding") << "CompoundFrequencyMenu" << "COmo";
-        QTest::newRow("payments") << "PaymentFrequencyMenu" << "PAmo";
-        QTest::newRow("basis") << "DayCountBasisMenu" << "D365";
+        QTest::newRow("method") << "ComputeMethodMenu"
+                                << "SMac";
+        QTest::newRow("unknown") << "UnknownValueMenu"
+                                 << "SUpa";
+        QTest::newRow("compounding") << "CompoundFrequencyMenu"
+                                     << "COmo";
+        QTest::newRow("payments") << "PaymentFrequencyMenu"
+                                  << "PAmo";
+        QTest::newRow("basis") << "DayCountBasisMenu"
+                               << "D365";
     }
     void choiceMenusAreRadioMenusMarkedInANewDocument() {
         QFETCH(QString, menu);
@@ -210,6 +217,33 @@ private slots:
         QCOMPARE(actionCodes(w->statusBox()->popUp(1), true), QStringList{"COwe"});
         QCOMPARE(actionCodes(w->statusBox()->popUp(3), true), QStringList{"D360"});
         QCOMPARE(actionCodes(w->menu("CompoundFrequencyMenu"), true), QStringList{"COwe"});
+    }
+
+    // Tab goes through the status strip's four pop-ups too; Space opens the one it is on.
+    void tabReachesTheStatusPopUps() {
+        AmortivaWindow* w = newWindow();
+        QWidget* start = QApplication::focusWidget();
+        QVERIFY(start);
+        QList<QWidget*> reached;
+        for (int k = 0; k < 100; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == start || reached.contains(now))
+                break;
+            reached << now;
+        }
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(reached.contains(w->statusBox()->field(k)->TextView()),
+                     qPrintable(w->statusBox()->field(k)->Text()));
+        QLineEdit* method = w->statusBox()->field(0)->TextView();
+        method->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(method->hasFocus());
+        test::answerNextMenu(
+            [](QMenu* menu) { test::chooseItem(menu, QStringLiteral("Rule of 78")); });
+        QTest::keyClick(method, Qt::Key_Space);
+        settle();
+        QTRY_VERIFY(w->action(code::SM78)->isChecked());
+        QTRY_COMPARE(w->statusBox()->field(0)->Text(), QStringLiteral("Method = Rule of 78"));
     }
 
     void choosingMovesTheOneMark() {
@@ -250,20 +284,84 @@ private slots:
                 menus << a->menu();
         }
         QCOMPARE(titles.first(), QKeySequence(Qt::ALT | Qt::Key_F).toString());
-        // Within each menu, no two items share a letter.
+        // Within each menu, no two items share a letter. The Compute menu's submenus give every
+        // choice a letter.
+        const QStringList everyItemLettered{"ComputeMethodMenu", "UnknownValueMenu",
+                                            "CompoundFrequencyMenu", "PaymentFrequencyMenu",
+                                            "DayCountBasisMenu"};
+        QStringList letteredSeen;
         while (!menus.isEmpty()) {
             QMenu* m = menus.takeFirst();
             QStringList letters;
+            if (everyItemLettered.contains(m->objectName()))
+                letteredSeen << m->objectName();
             for (QAction* a : m->actions()) {
                 if (a->menu())
                     menus << a->menu();
                 const QString letter = mnemonicOf(a->text());
+                if (everyItemLettered.contains(m->objectName()) && !a->isSeparator())
+                    QVERIFY2(!letter.isEmpty(), qPrintable(m->title() + " " + a->text()));
                 if (letter.isEmpty())
                     continue;
                 QVERIFY2(!letters.contains(letter), qPrintable(m->title() + " " + a->text()));
                 letters << letter;
             }
         }
+        letteredSeen.sort();
+        QStringList expected = everyItemLettered;
+        expected.sort();
+        QCOMPARE(letteredSeen, expected);
+    }
+
+    // Edit > Copy from the menu bar copies the rows selected in the table, however the menu is
+    // opened; with no row selected it is disabled.
+    void copyFromTheMenuBarCopiesTheSelectedRows_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("menu opened with Alt") << true;
+        QTest::newRow("menu opened with the mouse") << false;
+    }
+    void copyFromTheMenuBarCopiesTheSelectedRows() {
+        QFETCH(bool, byKeyboard);
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        AmortizeTableView* table = w->table();
+        QTRY_VERIFY(table->CountItems() > 3);
+        table->setFocus();
+        QTRY_VERIFY(table->hasFocus());
+        table->Select(1, 2);
+        // What the table's own Copy puts on the clipboard.
+        table->Copy();
+        const QString expected = QGuiApplication::clipboard()->text();
+        QCOMPARE(expected.count(u'\n'), 2);
+        QGuiApplication::clipboard()->clear();
+
+        QMenu* edit = w->menu("EditMenu");
+        QAction* copy = w->action(code::COPY);
+        auto openEdit = [&] {
+            if (byKeyboard) {
+                // Alt alone gives the menu bar the keyboard; E opens the Edit menu.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+                QTest::keyClick(w->menuBar(), Qt::Key_E);
+            } else {
+                QTest::mouseClick(w->menuBar(), Qt::LeftButton, {},
+                                  w->menuBar()->actionGeometry(edit->menuAction()).center());
+            }
+            QTRY_VERIFY(edit->isVisible());
+        };
+        openEdit();
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        edit->close();
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(table->CurrentSelection(), (std::vector<std::int32_t>{1, 2}));
+
+        if (byKeyboard)
+            QTest::keyClick(w->menuBar(), Qt::Key_Escape);
+        table->setFocus();
+        table->DeselectAll();
+        openEdit();
+        QVERIFY(!copy->isEnabled());
+        edit->close();
     }
 
     void altLetterOpensItsMenuFromAField() {
@@ -304,6 +402,54 @@ private slots:
         settle();
         emit menu->aboutToShow();
         QCOMPARE(itemsNamed(menu, "WindowListItem").size(), 2);
+    }
+
+    // The list of open windows marks the documents with changes not yet saved, as their title
+    // bars do.
+    void windowMenuMarksUnsavedDocuments() {
+        AmortivaWindow* saved = newWindow();
+        AmortivaWindow* changed = mortgage();
+        QVERIFY(changed->LoanModified());
+        saved->SetLoanModified(false);
+        QMenu* menu = saved->menu("WindowMenu");
+        emit menu->aboutToShow();
+        QList<QAction*> items = itemsNamed(menu, "WindowListItem");
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), "&1 " + saved->DocumentTitle());
+        QCOMPARE(items[1]->text(), "&2 " + changed->DocumentTitle() + " *");
+        changed->SetLoanModified(false);
+        emit menu->aboutToShow();
+        items = itemsNamed(menu, "WindowListItem");
+        QCOMPARE(items[1]->text(), "&2 " + changed->DocumentTitle());
+    }
+
+    // Export proposes the document's name and what the file holds, not the document's suffix.
+    void exportProposesTheDocumentsName_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<std::uint32_t>("format");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("untitled") << QString() << code::MFec << "%1 schedule.csv";
+        QTest::newRow("saved, comma")
+            << "Home Loan.amortiva" << code::MFec << "Home Loan schedule.csv";
+        QTest::newRow("saved, tab") << "rates.v2.amortiva" << code::MFet << "rates.v2 schedule.txt";
+    }
+    void exportProposesTheDocumentsName() {
+        QFETCH(QString, saved);
+        QFETCH(std::uint32_t, format);
+        QFETCH(QString, proposed);
+        QTemporaryDir dir;
+        AmortivaWindow* w = mortgage();
+        choose(w, code::MCca);
+        if (!saved.isEmpty())
+            QVERIFY(w->SaveLoan(saveRequest(dir.path(), saved)));
+        else
+            proposed = proposed.arg(w->DocumentTitle());
+        choose(w, format);
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = shownDialog("ExportPanel")));
+        QCOMPARE(QFileInfo(panel->selectedFiles().value(0)).fileName(), proposed);
+        panel->reject();
+        settle();
     }
 
     void openRecentListsTheLastTenDocuments() {
