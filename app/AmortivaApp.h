@@ -135,7 +135,7 @@ private:
     void openPaths(const QStringList& paths);
     void askToOpen(const QStringList& fresh);
     void refuseToOpen(qsizetype count);
-    // Shows `box` without blocking, holding the program until it is answered with `answered`.
+    // Shows `box` without blocking and calls `answered` with its answer.
     void showHolding(QMessageBox* box, std::function<void(int)> answered);
     void queueOpening(const QStringList& fresh);
     void openNextBatch();

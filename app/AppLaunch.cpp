@@ -144,9 +144,9 @@ bool AmortivaApp::claimSingleLaunch(const QStringList& paths, bool openUntitled,
         if (told || waited.elapsed() < m_launchNoticeMs)
             return;
         told = true;
-        const QString what = paths.isEmpty() ? QStringLiteral("open a new window")
-                                              : QStringLiteral("hand over ") +
-                                                    documentCount(paths.size());
+        const QString what = paths.isEmpty()
+                                 ? QStringLiteral("open a new window")
+                                 : QStringLiteral("hand over ") + documentCount(paths.size());
         std::fprintf(stderr, "amortiva: Amortiva is busy; waiting to %s…\n",
                      what.toLocal8Bit().constData());
     };
@@ -169,10 +169,11 @@ bool AmortivaApp::claimSingleLaunch(const QStringList& paths, bool openUntitled,
                                          "Amortiva: the list of their names is over 1 MiB. Open "
                                          "fewer at a time."));
         case HandOver::TooMany:
-            return refuse(QStringLiteral("Too many documents: Amortiva opens at most %1 at a "
-                                         "time, and %2 were asked for. Open fewer at a time.")
-                              .arg(amortiva::kMaxOpenAtOnce)
-                              .arg(QLocale::c().toString(paths.size())));
+            return refuse(
+                QStringLiteral("Too many documents: Amortiva opens at most %1 at a "
+                               "time, and %2 were asked for. Open fewer at a time.")
+                    .arg(amortiva::kMaxOpenAtOnce)
+                    .arg(QLocale::c().toString(QSet<QString>(paths.begin(), paths.end()).size())));
         case HandOver::OtherVersion:
             return refuse(QStringLiteral("Another version of Amortiva is running and cannot take "
                                          "the documents. Quit it and open them again."));
@@ -233,7 +234,7 @@ void AmortivaApp::takeHandover(QLocalSocket* socket) {
         switch (state) {
         case amortiva::HandOverReader::State::Complete:
             answer = distinctCount(list.names) > amortiva::kMaxOpenAtOnce ? kAnswerTooMany
-                                                                           : kAnswerTaken;
+                                                                          : kAnswerTaken;
             break;
         case amortiva::HandOverReader::State::TooLarge:
             answer = kAnswerTooLarge;
@@ -323,21 +324,27 @@ void AmortivaApp::askToOpen(const QStringList& fresh) {
     box->setDefaultButton(QMessageBox::Open);
     box->setEscapeButton(QMessageBox::Cancel);
     showHolding(box, [this, fresh](int answer) {
-        if (answer == QMessageBox::Open)
+        // A quit asked for meanwhile wins.
+        if (answer == QMessageBox::Open && !m_quitInProgress.load())
             queueOpening(fresh);
     });
 }
 
 void AmortivaApp::showHolding(QMessageBox* box, std::function<void(int)> answered) {
-    // Without blocking: the documents and the socket stay live while the question is up. It holds
-    // the program as a window does, so that the program ends if the answer leaves no window.
-    ProcessHold();
+    // Without blocking: the documents and the socket stay live while the question is up. Before
+    // the first window it holds the program as a window would, so that no untitled window opens
+    // behind it and the program ends if the answer leaves no window.
+    const bool hold = m_registeredWindowCount.load() == 0;
+    if (hold)
+        ProcessHold();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    connect(box, &QMessageBox::finished, this, [this, answered = std::move(answered)](int result) {
-        answered(result);
-        ProcessDone();
-    });
+    connect(box, &QMessageBox::finished, this,
+            [this, hold, answered = std::move(answered)](int result) {
+                answered(result);
+                if (hold)
+                    ProcessDone();
+            });
     box->show();
     box->raise();
     box->activateWindow();

@@ -62,9 +62,9 @@ private:
 
     State state_ = State::Incomplete;
     QByteArray buffer_;
-    qsizetype offset_ = 0;       // bytes of buffer_ read so far
-    qsizetype total_ = 0;        // bytes received in all
-    qint64 expectedNames_ = -1;  // from the header, once it is read
+    qsizetype offset_ = 0;      // bytes of buffer_ read so far
+    qsizetype total_ = 0;       // bytes received in all
+    qint64 expectedNames_ = -1; // from the header, once it is read
     HandOverList list_;
 };
 

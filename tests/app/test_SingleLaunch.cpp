@@ -95,8 +95,8 @@ bool writeFile(const QString& path) {
 // The shown message box called `name`, or null.
 QMessageBox* shownBox(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() &&
-                                                       box->objectName() == name)
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->objectName() == name)
             return box;
     return nullptr;
 }
@@ -298,7 +298,8 @@ private slots:
             // A list framed as the program frames it, with more names than fit the limit.
             const QByteArray name = QFile::encodeName(document_);
             amortiva::HandOverList list;
-            list.names = QList<QByteArray>(amortiva::kMaxHandOverBytes / (name.size() + 4) + 1, name);
+            list.names =
+                QList<QByteArray>(amortiva::kMaxHandOverBytes / (name.size() + 4) + 1, name);
             socket.write(amortiva::frameHandOver(list));
             socket.waitForBytesWritten(5000);
             QByteArray answer;
@@ -354,13 +355,18 @@ private slots:
         QTest::newRow("another version") << otherVersion << State::OtherVersion;
         QTest::newRow("an unknown flag") << unknownFlag << State::Malformed;
         QTest::newRow("bytes after the list") << good + 'x' << State::Malformed;
-        QTest::newRow("an empty name")
-            << header + QByteArray::fromHex("00000001" "00000000") << State::Malformed;
-        QTest::newRow("a name with a NUL")
-            << header + QByteArray::fromHex("00000001" "00000003") + QByteArray("a\0b", 3)
-            << State::Malformed;
+        QTest::newRow("an empty name") << header + QByteArray::fromHex("00000001"
+                                                                       "00000000")
+                                       << State::Malformed;
+        QTest::newRow("a name with a NUL") << header +
+                                                  QByteArray::fromHex("00000001"
+                                                                      "00000003") +
+                                                  QByteArray("a\0b", 3)
+                                           << State::Malformed;
         QTest::newRow("a name said to be over the limit")
-            << header + QByteArray::fromHex("00000001" "7fffffff") << State::TooLarge;
+            << header + QByteArray::fromHex("00000001"
+                                            "7fffffff")
+            << State::TooLarge;
         QTest::newRow("more names than could fit")
             << header + QByteArray::fromHex("7fffffff") << State::TooLarge;
     }
@@ -664,7 +670,8 @@ private slots:
         if (answers) {
             amortiva::HandOverReader reader;
             auto read = [&] {
-                return reader.feed(waiting->readAll()) != amortiva::HandOverReader::State::Incomplete;
+                return reader.feed(waiting->readAll()) !=
+                       amortiva::HandOverReader::State::Incomplete;
             };
             QTRY_VERIFY(read());
             QCOMPARE(reader.state(), amortiva::HandOverReader::State::Complete);
