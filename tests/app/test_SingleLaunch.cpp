@@ -87,6 +87,40 @@ private:
     std::function<void()> f_;
 };
 
+// A private runtime folder of its own whose single-launch lock this test holds, as a running
+// instance would, until release() or the end.
+class HeldLock {
+public:
+    HeldLock() {
+        const QByteArray folder = QFile::encodeName(runtime_.path());
+        ::chmod(folder.constData(), 0700);
+        EnvironmentValue r("XDG_RUNTIME_DIR", &folder);
+        name_ = AmortivaApp::instance()->handoverSocketName();
+        lock_ = ::open(QFile::encodeName(name_ + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                       0600);
+        if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) != 0)
+            release();
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool held() const { return lock_ >= 0 && name_.startsWith(runtime_.path()); }
+    QString folder() const { return runtime_.path(); }
+    // The socket's name in the folder.
+    QString name() const { return name_; }
+    void release() {
+        if (lock_ >= 0)
+            ::close(lock_);
+        lock_ = -1;
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QString name_;
+    int lock_ = -1;
+};
+
 bool writeFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write("not a loan document") > 0;
@@ -510,24 +544,17 @@ private slots:
 
     void aLaunchGivesUpOnAnInstanceThatNeverAnswers() {
         // Another runtime folder, whose lock is held by an instance that never listens.
-        QTemporaryDir runtime;
-        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
-        const QByteArray folder = QFile::encodeName(runtime.path());
+        HeldLock instance;
+        QVERIFY(instance.held());
+        const QByteArray folder = QFile::encodeName(instance.folder());
         EnvironmentValue r("XDG_RUNTIME_DIR", &folder);
         AmortivaApp* app = AmortivaApp::instance();
-        const QString name = app->handoverSocketName();
-        QVERIFY(name.startsWith(runtime.path()));
-        const int lock = ::open(QFile::encodeName(name + ".lock").constData(),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(lock >= 0);
-        OnExit unlock([lock] { ::close(lock); });
-        QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
         app->setLaunchWaits(100, 800);
         OnExit restore([app] { app->setLaunchWaits(2000, 120000); });
         QString refusal;
         QVERIFY(!app->claimSingleLaunch({document_}, false, &refusal));
         QVERIFY2(refusal.contains("has not answered"), qPrintable(refusal));
-        QVERIFY(!QFileInfo::exists(name)); // it did not listen there itself
+        QVERIFY(!QFileInfo::exists(instance.name())); // it did not listen there itself
     }
 
     void aProcessOfAnotherUserIsRefused() {
@@ -623,24 +650,10 @@ private slots:
     }
     void aBusyInstanceIsWaitedFor() {
         QFETCH(bool, answers);
-        QTemporaryDir runtime;
-        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
-        QString name;
-        {
-            const QByteArray folder = QFile::encodeName(runtime.path());
-            EnvironmentValue r("XDG_RUNTIME_DIR", &folder);
-            name = AmortivaApp::instance()->handoverSocketName();
-        }
-        QVERIFY(name.startsWith(runtime.path()));
         // The busy instance: it holds the lock and takes connections, but reads nothing yet.
-        int lock = ::open(QFile::encodeName(name + ".lock").constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(lock >= 0);
-        OnExit unlock([&lock] {
-            if (lock >= 0)
-                ::close(lock);
-        });
-        QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        HeldLock instance;
+        QVERIFY(instance.held());
+        const QString name = instance.name();
         auto busy = std::make_unique<QLocalServer>();
         QVERIFY(busy->listen(name));
 
@@ -652,7 +665,7 @@ private slots:
             }
         });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_RUNTIME_DIR", instance.folder());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         launch.setProcessEnvironment(env);
         launch.start(AMORTIVA_APP_PATH, {document_});
@@ -685,8 +698,7 @@ private slots:
         }
         // The instance dies: its socket closes and its lock is free. The launch takes over.
         busy.reset();
-        ::close(lock);
-        lock = -1;
+        instance.release();
         QTRY_VERIFY_WITH_TIMEOUT(AmortivaApp::handOver(name, {}, true, QDeadlineTimer(2000)) ==
                                      AmortivaApp::HandOver::Delivered,
                                  15000);
