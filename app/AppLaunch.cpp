@@ -11,7 +11,6 @@
 #include <QtWidgets/QMessageBox>
 
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -59,6 +58,47 @@ constexpr const char* kAnswerMalformed = "BAD\n";
 
 qsizetype distinctCount(const QList<QByteArray>& names) {
     return QSet<QByteArray>(names.begin(), names.end()).size();
+}
+
+// The instance's answer to a list that is read to its end, or refused.
+const char* answerTo(amortiva::HandOverReader::State state, const amortiva::HandOverList& list) {
+    switch (state) {
+    case amortiva::HandOverReader::State::Complete:
+        return distinctCount(list.names) > amortiva::kMaxOpenAtOnce ? kAnswerTooMany : kAnswerTaken;
+    case amortiva::HandOverReader::State::TooLarge:
+        return kAnswerTooLarge;
+    case amortiva::HandOverReader::State::OtherVersion:
+        return kAnswerOtherVersion;
+    case amortiva::HandOverReader::State::Incomplete:
+    case amortiva::HandOverReader::State::Malformed:
+        break;
+    }
+    return kAnswerMalformed;
+}
+
+// What a second launch tells its user when the instance would not take its list; empty when it
+// may try again.
+QString handOverRefusal(AmortivaApp::HandOver result, const QStringList& paths) {
+    switch (result) {
+    case AmortivaApp::HandOver::TooLarge:
+        return QStringLiteral("Too many documents to hand over to the running Amortiva: the list "
+                              "of their names is over 1 MiB. Open fewer at a time.");
+    case AmortivaApp::HandOver::TooMany:
+        return QStringLiteral("Too many documents: Amortiva opens at most %1 at a time, and %2 "
+                              "were asked for. Open fewer at a time.")
+            .arg(amortiva::kMaxOpenAtOnce)
+            .arg(QLocale::c().toString(QSet<QString>(paths.begin(), paths.end()).size()));
+    case AmortivaApp::HandOver::OtherVersion:
+        return QStringLiteral("Another version of Amortiva is running and cannot take the "
+                              "documents. Quit it and open them again.");
+    case AmortivaApp::HandOver::NotTaken:
+        return QStringLiteral("The running Amortiva did not take the documents.");
+    case AmortivaApp::HandOver::Delivered:
+    case AmortivaApp::HandOver::NoInstance:
+    case AmortivaApp::HandOver::NoAnswer:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -160,29 +200,14 @@ bool AmortivaApp::claimSingleLaunch(const QStringList& paths, bool openUntitled,
                 connect(m_server, &QLocalServer::newConnection, this, [this] { acceptHandover(); });
             return true;
         }
-        switch (handOver(name, paths, openUntitled, giveUp, tellWaiting)) {
-        case HandOver::Delivered:
+        const HandOver result = handOver(name, paths, openUntitled, giveUp, tellWaiting);
+        if (result == HandOver::Delivered) {
             ::close(lock);
             return false;
-        case HandOver::TooLarge:
-            return refuse(QStringLiteral("Too many documents to hand over to the running "
-                                         "Amortiva: the list of their names is over 1 MiB. Open "
-                                         "fewer at a time."));
-        case HandOver::TooMany:
-            return refuse(
-                QStringLiteral("Too many documents: Amortiva opens at most %1 at a "
-                               "time, and %2 were asked for. Open fewer at a time.")
-                    .arg(amortiva::kMaxOpenAtOnce)
-                    .arg(QLocale::c().toString(QSet<QString>(paths.begin(), paths.end()).size())));
-        case HandOver::OtherVersion:
-            return refuse(QStringLiteral("Another version of Amortiva is running and cannot take "
-                                         "the documents. Quit it and open them again."));
-        case HandOver::NotTaken:
-            return refuse(QStringLiteral("The running Amortiva did not take the documents."));
-        case HandOver::NoInstance: // the instance may not be listening yet
-        case HandOver::NoAnswer:
-            break;
         }
+        // Not listening yet, or busy: wait on. Anything else is final.
+        if (const QString why = handOverRefusal(result, paths); !why.isEmpty())
+            return refuse(why);
         if (giveUp.hasExpired())
             return refuse(QStringLiteral("Amortiva is running but has not answered in %1 "
                                          "seconds; it may still open the documents once it "
@@ -230,25 +255,11 @@ void AmortivaApp::takeHandover(QLocalSocket* socket) {
         taking->done = true;
         idle->stop();
         const amortiva::HandOverList& list = taking->reader.list();
-        const char* answer = kAnswerMalformed;
-        switch (state) {
-        case amortiva::HandOverReader::State::Complete:
-            answer = distinctCount(list.names) > amortiva::kMaxOpenAtOnce ? kAnswerTooMany
-                                                                          : kAnswerTaken;
-            break;
-        case amortiva::HandOverReader::State::TooLarge:
-            answer = kAnswerTooLarge;
-            break;
-        case amortiva::HandOverReader::State::OtherVersion:
-            answer = kAnswerOtherVersion;
-            break;
-        default:
-            break;
-        }
+        const char* answer = answerTo(state, list);
         socket->write(answer);
         socket->flush();
         socket->disconnectFromServer();
-        if (std::strcmp(answer, kAnswerTaken) == 0)
+        if (answer == kAnswerTaken)
             receiveHandover(list);
     };
     connect(socket, &QLocalSocket::readyRead, socket, read);

@@ -677,6 +677,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(told(), 15000);
         QCOMPARE(launch.state(), QProcess::Running);
+        QTRY_VERIFY(busy->hasPendingConnections());
         QLocalSocket* waiting = busy->nextPendingConnection();
         QVERIFY(waiting);
 
