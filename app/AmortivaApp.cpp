@@ -1,8 +1,8 @@
-// Start-up, the window registry, quit coordination, cascading, tiling and single launch.
+// Start-up, the window registry, quit coordination, cascading and tiling. The single launch and
+// the opening of lists of documents are in AppLaunch.cpp.
 #include "app/AmortivaApp.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -10,18 +10,12 @@
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtNetwork/QLocalServer>
-#include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QFileDialog>
 
 #include <cmath>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 #include "app/LoanFileFilter.h"
-#include "app/SingleLaunch.h"
 #include "platform/DialogFolder.h"
 #include "codes/CommandCodes.h"
 #include "window/AmortivaWindow.h"
@@ -30,22 +24,6 @@ using amortiva::Message;
 namespace code = amortiva::code;
 
 namespace {
-
-// Name of the per-user socket a second launch hands its files over, in the user's private
-// folder; empty when there is none (the program then runs without single launch).
-QString handoverSocketPath(const char* signature) {
-    const QString dir = amortiva::privateRuntimeFolder();
-    if (dir.isEmpty())
-        return QString();
-    QString name = QString::fromLatin1(signature);
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path =
-        dir + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(::geteuid());
-    // A local socket's name must fit sockaddr_un, with room for the lock file's suffix.
-    if (QFile::encodeName(path).size() + 1 > qsizetype(sizeof(sockaddr_un::sun_path)))
-        return QString();
-    return path;
-}
 
 constexpr const char* kOpenedFromProperty = "amortivaOpenedFrom";
 
@@ -190,23 +168,6 @@ AmortivaWindow* AmortivaApp::OpenNewDocument(const QString& path) {
     m_lastWindow = window;
     window->show();
     return window;
-}
-
-void AmortivaApp::openPaths(const QStringList& paths) {
-    for (const QString& path : paths) {
-        const QFileInfo file(path);
-        if (!file.isFile())
-            continue;
-        const QString canonical = file.canonicalFilePath();
-        // A document already open is brought forward rather than opened a second time.
-        if (AmortivaWindow* open = documentWindowFor(canonical)) {
-            open->showNormal();
-            open->raise();
-            open->activateWindow();
-            continue;
-        }
-        OpenNewDocument(canonical);
-    }
 }
 
 AmortivaWindow* AmortivaApp::documentWindowFor(const QString& canonicalPath) const {
@@ -380,131 +341,5 @@ void AmortivaApp::TileWindows() {
         if (w->isMaximized() || w->isMinimized())
             w->showNormal();
         w->setGeometry(frames[std::size_t(k)].marginsRemoved(decoration(w)));
-    }
-}
-
-QString AmortivaApp::handoverSocketName() const {
-    return handoverSocketPath(property("signature").toString().toLatin1().constData());
-}
-
-AmortivaApp::HandOver AmortivaApp::handOver(const QString& name, const QStringList& paths,
-                                            bool openUntitled) {
-    // One path a line; "-" alone asks for a new untitled window; an empty line ends the list.
-    QByteArray data = openUntitled && paths.isEmpty() ? QByteArray("-\n") : QByteArray();
-    for (const QString& p : paths)
-        data += p.toUtf8() + '\n';
-    data += '\n';
-    if (data.size() > amortiva::kMaxHandOverBytes)
-        return HandOver::TooLarge;
-    if (name.isEmpty())
-        return HandOver::NoInstance;
-
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(500))
-        return HandOver::NoInstance;
-    // The names of the user's documents go to a process of the user's only.
-    if (amortiva::peerUserId(int(socket.socketDescriptor())) != long(::geteuid())) {
-        socket.abort();
-        return HandOver::NotTaken;
-    }
-    socket.write(data);
-    // The instance answers once it has the whole list.
-    QByteArray answer;
-    QDeadlineTimer deadline(5000);
-    while (!answer.contains('\n') && !deadline.hasExpired()) {
-        if (!socket.bytesAvailable() && !socket.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-        answer += socket.readAll();
-    }
-    socket.disconnectFromServer();
-    return answer.startsWith("OK\n") ? HandOver::Delivered : HandOver::NotTaken;
-}
-
-bool AmortivaApp::claimSingleLaunch(const QStringList& paths, bool openUntitled, QString* refusal) {
-    const QString name = handoverSocketName();
-    if (name.isEmpty())
-        return true; // no private folder: this launch runs on its own
-    // Whoever holds the lock is the instance, for as long as it runs: the name is claimed by
-    // taking the lock, and only then is the socket replaced and listened on.
-    const QByteArray lockPath = QFile::encodeName(name + QStringLiteral(".lock"));
-    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock < 0)
-        return true;
-    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-        m_launchLock = lock;
-        QLocalServer::removeServer(name);
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (m_server->listen(name))
-            connect(m_server, &QLocalServer::newConnection, this, [this] { acceptHandover(); });
-        return true;
-    }
-    ::close(lock);
-    // The instance may have taken the lock a moment ago and not be listening yet.
-    QDeadlineTimer deadline(3000);
-    for (;;) {
-        switch (handOver(name, paths, openUntitled)) {
-        case HandOver::Delivered:
-            return false;
-        case HandOver::TooLarge:
-            if (refusal)
-                *refusal = QStringLiteral("Too many documents to hand over to the running "
-                                          "Amortiva: the list of their names is over 1 MiB. Open "
-                                          "fewer at a time.");
-            return false;
-        case HandOver::NotTaken:
-            return true;
-        case HandOver::NoInstance:
-            break;
-        }
-        if (deadline.hasExpired())
-            return true; // an instance that never answers: run without it
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-void AmortivaApp::acceptHandover() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // Only this user's own launches hand documents over.
-        if (amortiva::peerUserId(int(socket->socketDescriptor())) != long(::geteuid())) {
-            socket->abort();
-            continue;
-        }
-        auto buffer = std::make_shared<QByteArray>();
-        auto finish = [this, socket, buffer] {
-            QStringList paths;
-            bool untitled = false;
-            for (const QByteArray& line : buffer->split('\n')) {
-                if (line == "-")
-                    untitled = true;
-                else if (!line.isEmpty())
-                    paths.append(QString::fromUtf8(line));
-            }
-            socket->write("OK\n");
-            socket->flush();
-            socket->disconnectFromServer();
-            socket->deleteLater();
-            if (untitled)
-                OpenNewDocument();
-            openPaths(paths);
-        };
-        connect(socket, &QLocalSocket::readyRead, this, [socket, buffer, finish] {
-            *buffer += socket->readAll();
-            // A list longer than any launch sends is refused, not buffered without end.
-            if (buffer->size() > amortiva::kMaxHandOverBytes) {
-                socket->disconnect();
-                socket->write("TOO LARGE\n");
-                socket->flush();
-                socket->abort();
-                socket->deleteLater();
-                return;
-            }
-            if (buffer->endsWith("\n\n") || *buffer == "\n") {
-                socket->disconnect();
-                finish();
-            }
-        });
     }
 }

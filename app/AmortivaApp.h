@@ -4,6 +4,7 @@
 // that asks every window in turn, and cascades and tiles the document windows.
 #pragma once
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
@@ -12,13 +13,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "app/SingleLaunch.h"
 #include "platform/Handler.h"
 #include "window/ApplicationShell.h"
 
 class QFileDialog;
 class QLocalServer;
+class QLocalSocket;
+class QMessageBox;
 class AmortivaWindow;
 
 // The signature the application runs with, and the document type it opens.
@@ -85,29 +90,58 @@ public:
     QFileDialog* OpenPanel() const;
 
     // Becomes the one running instance for this user, or hands `paths` to the running one (which
-    // opens an untitled window instead when there are none and `openUntitled` is set). True when
-    // this process should go on: as the instance, or on its own when there is no private folder
-    // for the socket or the instance does not answer. False when it should exit: the documents
-    // were handed over, or, with `refusal` set to the reason to show, they could not be.
+    // opens an untitled window instead when there are none and `openUntitled` is set). While the
+    // running instance holds the lock this launch never becomes a second one: it waits for the
+    // instance to take the list, saying so on stderr once it has waited a while, and gives up
+    // with a refusal after launchGiveUpMs. True when this process should go on: as the instance
+    // (also once the holder of the lock has gone), or on its own when there is no private folder
+    // for the socket. False when it should exit: the documents were handed over, or, with
+    // `refusal` set to the reason to show, they could not be.
     bool claimSingleLaunch(const QStringList& paths, bool openUntitled, QString* refusal = nullptr);
     // The per-user socket of this application's single launch; empty without a private folder.
     QString handoverSocketName() const;
     enum class HandOver {
-        Delivered,  // the instance has the list
-        NoInstance, // none listens on the name
-        TooLarge,   // the list is over kMaxHandOverBytes: nothing was sent
-        NotTaken,   // the listener is not the user's, or did not take the list
+        Delivered,    // the instance has the list
+        NoInstance,   // none listens on the name
+        TooLarge,     // the list is over kMaxHandOverBytes: nothing was sent
+        TooMany,      // the list names more than kMaxOpenAtOnce documents: nothing was sent
+        OtherVersion, // the listener is another version of the program
+        NoAnswer,     // the listener did not answer by the deadline, or dropped the connection
+        NotTaken,     // the listener is not the user's, or refused the list
     };
-    // Hands `paths` to the instance listening on `name`.
-    static HandOver handOver(const QString& name, const QStringList& paths, bool openUntitled);
+    // Hands `paths` to the instance listening on `name`, waiting for its answer until `answerBy`
+    // and calling `waiting` now and then while it waits.
+    static HandOver handOver(const QString& name, const QStringList& paths, bool openUntitled,
+                             QDeadlineTimer answerBy = QDeadlineTimer(5000),
+                             const std::function<void()>& waiting = {});
     // The open document window of the file at `canonicalPath`, or null.
     AmortivaWindow* documentWindowFor(const QString& canonicalPath) const;
+    // How long a hand-over connection may stay silent before the instance drops it.
+    void setHandOverIdleTimeout(int ms) { m_handOverIdleMs = ms; }
+    // How long a second launch waits for a busy instance before it tells so on stderr, and
+    // before it gives up.
+    void setLaunchWaits(int noticeMs, int giveUpMs) {
+        m_launchNoticeMs = noticeMs;
+        m_launchGiveUpMs = giveUpMs;
+    }
 
 protected:
     bool event(QEvent* e) override;
 
 private:
+    // Opens a window for each file among `paths` (a document already open is brought forward):
+    // a few at once, the rest in batches from the event loop; more than kConfirmOpenCount new
+    // ones only once the user agrees, more than kMaxOpenAtOnce not at all.
     void openPaths(const QStringList& paths);
+    void askToOpen(const QStringList& fresh);
+    void refuseToOpen(qsizetype count);
+    // Shows `box` without blocking and calls `answered` with its answer.
+    void showHolding(QMessageBox* box, std::function<void(int)> answered);
+    void queueOpening(const QStringList& fresh);
+    void openNextBatch();
+    // Takes the hand-over connection `socket` until it has sent its list, or drops it.
+    void takeHandover(QLocalSocket* socket);
+    void receiveHandover(const amortiva::HandOverList& list);
     // Shows the open panel for `asking` (null: no window asked), in its document's folder.
     void showOpenPanel(AmortivaWindow* asking);
     // The document window that sent `message` (its pointer "window"), if it is still open; else
@@ -126,4 +160,9 @@ private:
     QLocalServer* m_server = nullptr;
     int m_launchLock = -1; // held while this process is the user's instance
     bool m_readyToRunDone = false;
+    int m_handOverIdleMs = 10000;
+    int m_handOverConnections = 0; // connections taken and not yet done with
+    int m_launchNoticeMs = 2000;
+    int m_launchGiveUpMs = 120000;
+    QStringList m_openQueue; // documents to open from the event loop, first first
 };

@@ -4,16 +4,22 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMessageBox>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <memory>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -67,6 +73,84 @@ int documentWindowCount() {
         if (auto* doc = qobject_cast<AmortivaWindow*>(w); doc && !doc->isClosing())
             ++n;
     return n;
+}
+
+// Runs `f` when it goes, so that what a test starts is stopped also when the test fails.
+class OnExit {
+public:
+    explicit OnExit(std::function<void()> f) : f_(std::move(f)) {}
+    ~OnExit() { f_(); }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+
+private:
+    std::function<void()> f_;
+};
+
+// A private runtime folder of its own whose single-launch lock this test holds, as a running
+// instance would, until release() or the end.
+class HeldLock {
+public:
+    HeldLock() {
+        const QByteArray folder = QFile::encodeName(runtime_.path());
+        ::chmod(folder.constData(), 0700);
+        EnvironmentValue r("XDG_RUNTIME_DIR", &folder);
+        name_ = AmortivaApp::instance()->handoverSocketName();
+        lock_ = ::open(QFile::encodeName(name_ + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                       0600);
+        if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) != 0)
+            release();
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool held() const { return lock_ >= 0 && name_.startsWith(runtime_.path()); }
+    QString folder() const { return runtime_.path(); }
+    // The socket's name in the folder.
+    QString name() const { return name_; }
+    void release() {
+        if (lock_ >= 0)
+            ::close(lock_);
+        lock_ = -1;
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QString name_;
+    int lock_ = -1;
+};
+
+bool writeFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("not a loan document") > 0;
+}
+
+// The shown message box called `name`, or null.
+QMessageBox* shownBox(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->objectName() == name)
+            return box;
+    return nullptr;
+}
+
+// `count` files in `dir`, by canonical path.
+QStringList makeFiles(const QTemporaryDir& dir, int count) {
+    QStringList paths;
+    for (int k = 0; k < count; ++k) {
+        const QString path = dir.filePath(QStringLiteral("loan %1.amortiva").arg(k));
+        if (!writeFile(path))
+            return {};
+        paths.append(QFileInfo(path).canonicalFilePath());
+    }
+    return paths;
+}
+
+void quitWindowsOf(const QStringList& paths) {
+    for (const QString& p : paths)
+        if (AmortivaWindow* w = AmortivaApp::instance()->documentWindowFor(p))
+            w->Quit();
 }
 
 } // namespace
@@ -245,12 +329,12 @@ private slots:
             socket.connectToServer(socket_);
             if (!socket.waitForConnected(2000))
                 return QByteArray("no connection");
-            const QByteArray line = QFile::encodeName(document_) + '\n';
-            QByteArray data;
-            while (data.size() <= amortiva::kMaxHandOverBytes)
-                data += line;
-            data += '\n';
-            socket.write(data);
+            // A list framed as the program frames it, with more names than fit the limit.
+            const QByteArray name = QFile::encodeName(document_);
+            amortiva::HandOverList list;
+            list.names =
+                QList<QByteArray>(amortiva::kMaxHandOverBytes / (name.size() + 4) + 1, name);
+            socket.write(amortiva::frameHandOver(list));
             socket.waitForBytesWritten(5000);
             QByteArray answer;
             while (socket.waitForReadyRead(5000))
@@ -260,6 +344,218 @@ private slots:
         [&] { QTRY_VERIFY(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready); }();
         QCOMPARE(sent.get(), QByteArray("TOO LARGE\n"));
         QCOMPARE(documentWindowCount(), before);
+    }
+
+    void aFramedListKeepsEveryByteButNul_data() {
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<bool>("untitled");
+        QByteArray every;
+        for (int c = 1; c < 256; ++c)
+            every += char(c);
+        QTest::newRow("every byte but NUL") << QList<QByteArray>{every} << false;
+        QTest::newRow("newlines, lone and doubled")
+            << QList<QByteArray>{"a\nb", "\n", "c\n\nd", "\r\n"} << false;
+        QTest::newRow("a name that is a dash") << QList<QByteArray>{"-"} << false;
+        QTest::newRow("no names, a new window") << QList<QByteArray>{} << true;
+    }
+    void aFramedListKeepsEveryByteButNul() {
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(bool, untitled);
+        const QByteArray framed = amortiva::frameHandOver({untitled, names});
+        // Whole, and a byte at a time as a slow sender's bytes arrive.
+        amortiva::HandOverReader whole, trickled;
+        QCOMPARE(whole.feed(framed), amortiva::HandOverReader::State::Complete);
+        for (qsizetype k = 0; k + 1 < framed.size(); ++k)
+            QCOMPARE(trickled.feed(framed.sliced(k, 1)),
+                     amortiva::HandOverReader::State::Incomplete);
+        QCOMPARE(trickled.feed(framed.last(1)), amortiva::HandOverReader::State::Complete);
+        for (const amortiva::HandOverReader* reader : {&whole, &trickled}) {
+            QCOMPARE(reader->list().names, names);
+            QCOMPARE(reader->list().openUntitled, untitled);
+        }
+    }
+
+    void aFrameThatIsNotAListIsRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<amortiva::HandOverReader::State>("state");
+        using State = amortiva::HandOverReader::State;
+        const QByteArray good = amortiva::frameHandOver({false, {"/a"}});
+        QByteArray otherVersion = good;
+        otherVersion[4] = 3;
+        QByteArray unknownFlag = good;
+        unknownFlag[5] = 2;
+        const QByteArray header = good.first(6);
+        QTest::newRow("the old line list") << QByteArray("/a\n\n") << State::Malformed;
+        QTest::newRow("another version") << otherVersion << State::OtherVersion;
+        QTest::newRow("an unknown flag") << unknownFlag << State::Malformed;
+        QTest::newRow("bytes after the list") << good + 'x' << State::Malformed;
+        QTest::newRow("an empty name") << header + QByteArray::fromHex("00000001"
+                                                                       "00000000")
+                                       << State::Malformed;
+        QTest::newRow("a name with a NUL") << header +
+                                                  QByteArray::fromHex("00000001"
+                                                                      "00000003") +
+                                                  QByteArray("a\0b", 3)
+                                           << State::Malformed;
+        QTest::newRow("a name said to be over the limit")
+            << header + QByteArray::fromHex("00000001"
+                                            "7fffffff")
+            << State::TooLarge;
+        QTest::newRow("more names than could fit")
+            << header + QByteArray::fromHex("7fffffff") << State::TooLarge;
+    }
+    void aFrameThatIsNotAListIsRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(amortiva::HandOverReader::State, state);
+        amortiva::HandOverReader reader;
+        QCOMPARE(reader.feed(bytes), state);
+        // What is refused stays refused.
+        QCOMPARE(reader.feed(amortiva::frameHandOver({true, {}})), state);
+    }
+
+    // Names that a list of lines would have split, read as a command, or cut at the blanks.
+    // Other control bytes are covered by the framing test above: shown in a window title, they
+    // make the system's font fallback leak, which the sanitizer run would report.
+    void oddNamesArriveWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a newline") << QString("new\nline.amortiva");
+        QTest::newRow("a carriage return and a newline") << QString("cr\r\nlf.amortiva");
+        QTest::newRow("two newlines") << QString("two\n\nlines.amortiva");
+        QTest::newRow("a dash alone") << QString("-");
+        QTest::newRow("blanks at both ends") << QString(" \tspaced\t .amortiva");
+        QTest::newRow("quotes and a backslash") << QString("'q\" \\b.amortiva");
+        QTest::newRow("letters beyond ASCII") << QString::fromUtf8("Zinsplan März €.amortiva");
+    }
+    void oddNamesArriveWhole() {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(writeFile(path));
+        // The files the name's pieces would name, had it been cut at its line ends.
+        QStringList pieces;
+        for (const QString& piece : name.split(QRegularExpression("[\r\n]+")))
+            if (!piece.isEmpty() && piece != name && writeFile(dir.filePath(piece)))
+                pieces.append(QFileInfo(dir.filePath(piece)).canonicalFilePath());
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        OnExit closing([&] { quitWindowsOf(pieces + QStringList{canonical}); });
+        const int before = documentWindowCount();
+        auto handed = handOverLater(socket_, {canonical});
+        QCOMPARE(wait(handed), AmortivaApp::HandOver::Delivered);
+        QTRY_VERIFY(AmortivaApp::instance()->documentWindowFor(canonical));
+        QCOMPARE(documentWindowCount(), before + 1);
+        for (const QString& piece : pieces)
+            QVERIFY2(!AmortivaApp::instance()->documentWindowFor(piece), qPrintable(piece));
+    }
+
+    void anIdleConnectionIsDropped_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("half a list") << amortiva::frameHandOver({false, {"/a"}}).first(9);
+    }
+    void anIdleConnectionIsDropped() {
+        QFETCH(QByteArray, sent);
+        AmortivaApp* app = AmortivaApp::instance();
+        app->setHandOverIdleTimeout(200);
+        OnExit restore([app] { app->setHandOverIdleTimeout(10000); });
+        const int before = documentWindowCount();
+        QLocalSocket socket;
+        socket.connectToServer(socket_);
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(sent);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 5000);
+        QCOMPARE(socket.readAll(), QByteArray());
+        QCOMPARE(documentWindowCount(), before);
+    }
+
+    void connectionsBeyondTheBoundAreClosedAtOnce() {
+        constexpr int kBeyond = 3;
+        std::vector<std::unique_ptr<QLocalSocket>> sockets;
+        for (int k = 0; k < amortiva::kMaxHandOverConnections + kBeyond; ++k) {
+            sockets.push_back(std::make_unique<QLocalSocket>());
+            sockets.back()->connectToServer(socket_);
+            QVERIFY(sockets.back()->waitForConnected(2000));
+        }
+        auto closed = [&] {
+            int n = 0;
+            for (auto& s : sockets)
+                n += s->state() == QLocalSocket::UnconnectedState ? 1 : 0;
+            return n;
+        };
+        // Well before the idle connections time out.
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), kBeyond, 3000);
+        sockets.clear();
+        // Once the idle ones are gone, a launch is heard again.
+        auto handed = handOverLater(socket_, {document_});
+        QCOMPARE(wait(handed), AmortivaApp::HandOver::Delivered);
+    }
+
+    void aLongListAsksBeforeOpening_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Open") << true;
+    }
+    void aLongListAsksBeforeOpening() {
+        QFETCH(bool, open);
+        QTemporaryDir dir;
+        const int count = int(amortiva::kConfirmOpenCount) + 5;
+        const QStringList paths = makeFiles(dir, count);
+        QCOMPARE(paths.size(), count);
+        OnExit closing([&] { quitWindowsOf(paths); });
+        const int before = documentWindowCount();
+        auto handed = handOverLater(socket_, paths);
+        QCOMPARE(wait(handed), AmortivaApp::HandOver::Delivered);
+        QTRY_VERIFY(shownBox("OpenManyQuestion"));
+        QMessageBox* question = shownBox("OpenManyQuestion");
+        QCOMPARE(question->text(), QString("Open %1 documents?").arg(count));
+        QCOMPARE(documentWindowCount(), before);
+        question->button(open ? QMessageBox::Open : QMessageBox::Cancel)->click();
+        if (!open) {
+            QTRY_VERIFY(!shownBox("OpenManyQuestion"));
+            QCOMPARE(documentWindowCount(), before);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(documentWindowCount(), before + count, 20000);
+        for (const QString& p : paths)
+            QVERIFY(AmortivaApp::instance()->documentWindowFor(p));
+    }
+
+    void tooManyDocumentsAreRefused() {
+        QTemporaryDir dir;
+        const int count = int(amortiva::kMaxOpenAtOnce) + 1;
+        const QStringList paths = makeFiles(dir, count);
+        QCOMPARE(paths.size(), count);
+        OnExit closing([&] { quitWindowsOf(paths); });
+        const int before = documentWindowCount();
+        // The second launch sends nothing, and says why.
+        QCOMPARE(AmortivaApp::handOver(socket_, paths, false), AmortivaApp::HandOver::TooMany);
+        QString refusal;
+        QVERIFY(!AmortivaApp::instance()->claimSingleLaunch(paths, false, &refusal));
+        QVERIFY2(refusal.contains(QString("at most %1").arg(amortiva::kMaxOpenAtOnce)),
+                 qPrintable(refusal));
+        // The instance, given them on its command line, opens none and says why.
+        AmortivaApp::instance()->ArgvReceived(QStringList{"amortiva"} + paths, dir.path());
+        QTRY_VERIFY(shownBox("OpenTooManyAlert"));
+        QMessageBox* alert = shownBox("OpenTooManyAlert");
+        QVERIFY2(alert->text().contains(QString::number(count)), qPrintable(alert->text()));
+        QCOMPARE(documentWindowCount(), before);
+        alert->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!shownBox("OpenTooManyAlert"));
+        QCOMPARE(documentWindowCount(), before);
+    }
+
+    void aLaunchGivesUpOnAnInstanceThatNeverAnswers() {
+        // Another runtime folder, whose lock is held by an instance that never listens.
+        HeldLock instance;
+        QVERIFY(instance.held());
+        const QByteArray folder = QFile::encodeName(instance.folder());
+        EnvironmentValue r("XDG_RUNTIME_DIR", &folder);
+        AmortivaApp* app = AmortivaApp::instance();
+        app->setLaunchWaits(100, 800);
+        OnExit restore([app] { app->setLaunchWaits(2000, 120000); });
+        QString refusal;
+        QVERIFY(!app->claimSingleLaunch({document_}, false, &refusal));
+        QVERIFY2(refusal.contains("has not answered"), qPrintable(refusal));
+        QVERIFY(!QFileInfo::exists(instance.name())); // it did not listen there itself
     }
 
     void aProcessOfAnotherUserIsRefused() {
@@ -344,6 +640,71 @@ private slots:
                 QCOMPARE(p->exitCode(), 0);
             }
         }
+    }
+
+    // The real program, launched while a busy instance holds the lock: it waits, and says so,
+    // rather than run as a second instance. Then the instance answers, or goes away.
+    void aBusyInstanceIsWaitedFor_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("the instance answers late") << true;
+        QTest::newRow("the instance goes away") << false;
+    }
+    void aBusyInstanceIsWaitedFor() {
+        QFETCH(bool, answers);
+        // The busy instance: it holds the lock and takes connections, but reads nothing yet.
+        HeldLock instance;
+        QVERIFY(instance.held());
+        const QString name = instance.name();
+        auto busy = std::make_unique<QLocalServer>();
+        QVERIFY(busy->listen(name));
+
+        QProcess launch;
+        OnExit stop([&launch] {
+            if (launch.state() != QProcess::NotRunning) {
+                launch.kill();
+                launch.waitForFinished(5000);
+            }
+        });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", instance.folder());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        launch.setProcessEnvironment(env);
+        launch.start(AMORTIVA_APP_PATH, {document_});
+        QVERIFY(launch.waitForStarted(5000));
+        QByteArray said;
+        auto told = [&] {
+            said += launch.readAllStandardError();
+            return said.contains("Amortiva is busy; waiting to hand over 1 document");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(told(), 15000);
+        QCOMPARE(launch.state(), QProcess::Running);
+        QTRY_VERIFY(busy->hasPendingConnections());
+        QLocalSocket* waiting = busy->nextPendingConnection();
+        QVERIFY(waiting);
+
+        if (answers) {
+            amortiva::HandOverReader reader;
+            auto read = [&] {
+                return reader.feed(waiting->readAll()) !=
+                       amortiva::HandOverReader::State::Incomplete;
+            };
+            QTRY_VERIFY(read());
+            QCOMPARE(reader.state(), amortiva::HandOverReader::State::Complete);
+            QCOMPARE(reader.list().names, QList<QByteArray>{QFile::encodeName(document_)});
+            waiting->write("OK\n");
+            waiting->flush();
+            QTRY_COMPARE_WITH_TIMEOUT(launch.state(), QProcess::NotRunning, 10000);
+            QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(launch.exitCode(), 0);
+            return;
+        }
+        // The instance dies: its socket closes and its lock is free. The launch takes over.
+        busy.reset();
+        instance.release();
+        QTRY_VERIFY_WITH_TIMEOUT(AmortivaApp::handOver(name, {}, true, QDeadlineTimer(2000)) ==
+                                     AmortivaApp::HandOver::Delivered,
+                                 15000);
+        QCOMPARE(launch.state(), QProcess::Running);
     }
 
     void cleanupTestCase() {
