@@ -20,6 +20,7 @@
 #include "codes/CommandCodes.h"
 #include "document/DocumentState.h"
 #include "document/LoanDocumentFile.h"
+#include "document/PlanFields.h"
 #include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
 #include "schedule/CellFormat.h"
@@ -272,87 +273,6 @@ std::string seriesNames() {
     return joinNames(std::span<const SeriesName>(kSeriesNames));
 }
 
-// One option of the payment series or the rate plan: its range, whether it takes a whole
-// number or a percent, the series it belongs to (none: the rate plan) and where it goes.
-struct PlanOption {
-    const char* name;
-    double low, high;
-    bool lowOpen; // the low end itself is refused
-    bool whole;
-    bool percent;    // given in percent, kept as a fraction
-    unsigned series; // bits 1 << Series of the series it belongs to; 0: the rate plan
-    void (*apply)(PaymentPlan&, RatePlan&, double);
-};
-
-using S = PaymentPlan::Series;
-constexpr double kAmount = entryrange::kMaxAmount;
-constexpr double kCount = double(loan::kMaxPayments);
-constexpr double kPercent = entryrange::kMaxRatePercent;
-constexpr unsigned bit(S s) {
-    return 1u << unsigned(s);
-}
-constexpr unsigned kSteps = bit(S::AmountStep) | bit(S::PercentStep);
-constexpr unsigned kAnySeries = ~bit(S::Regular);
-
-const PlanOption kPlanOptions[] = {
-    {"--series-start", 1, kCount, false, true, false, kAnySeries,
-     [](PaymentPlan& p, RatePlan&, double v) { p.startingPeriod = long(v); }},
-    {"--series-periods", 0, kCount, false, true, false, kAnySeries,
-     [](PaymentPlan& p, RatePlan&, double v) { p.numberOfPeriods = long(v); }},
-    {"--starting-amount", 0, kAmount, false, false, false, kSteps,
-     [](PaymentPlan& p, RatePlan&, double v) { p.startingAmount = v; }},
-    {"--amount-change", -kAmount, kAmount, false, false, false, bit(S::AmountStep),
-     [](PaymentPlan& p, RatePlan&, double v) { p.amountChange = v; }},
-    {"--percent-change", -100, kPercent, true, false, true, bit(S::PercentStep),
-     [](PaymentPlan& p, RatePlan&, double v) { p.percentChange = v; }},
-    {"--per-level", 1, kCount, false, false, false, kSteps,
-     [](PaymentPlan& p, RatePlan&, double v) { p.numberPerLevel = v; }},
-    {"--make-amount", 0, kAmount, false, false, false, bit(S::SkipPayment),
-     [](PaymentPlan& p, RatePlan&, double v) { p.makeAmount = v; }},
-    {"--skip-amount", 0, kAmount, false, false, false, bit(S::SkipPayment),
-     [](PaymentPlan& p, RatePlan&, double v) { p.skipAmount = v; }},
-    {"--make-count", 0, kCount, false, true, false, bit(S::SkipPayment),
-     [](PaymentPlan& p, RatePlan&, double v) { p.makeCount = long(v); }},
-    {"--skip-count", 0, kCount, false, true, false, bit(S::SkipPayment),
-     [](PaymentPlan& p, RatePlan&, double v) { p.skipCount = long(v); }},
-    {"--principal-amount", 0, kAmount, false, false, false, bit(S::FixedPrincipal),
-     [](PaymentPlan& p, RatePlan&, double v) { p.principalAmount = v; }},
-    {"--note-balance", 0, kAmount, false, false, false, bit(S::ExistingFixed),
-     [](PaymentPlan& p, RatePlan&, double v) { p.noteBalance = v; }},
-    {"--note-principal", 0, kAmount, false, false, false, bit(S::ExistingFixed),
-     [](PaymentPlan& p, RatePlan&, double v) { p.notePrincipal = v; }},
-    {"--note-rate", 0, kPercent, false, false, true, bit(S::ExistingFixed),
-     [](PaymentPlan& p, RatePlan&, double v) { p.noteRate = v; }},
-    {"--initial-change-period", 1, kCount, false, true, false, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.initialChangePeriod = long(v); }},
-    {"--change-interval", 1, kCount, false, true, false, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.changeInterval = long(v); }},
-    {"--max-initial-change", 0, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.maxInitialChange = v; }},
-    {"--max-change", 0, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.maxSubsequentChange = v; }},
-    {"--rate-cap", 0, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.rateCapFloor = v; }},
-    {"--index", -kPercent, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.initialRateIndex = v; }},
-    {"--margin", -kPercent, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.rateMargin = v; }},
-    {"--index-change", -kPercent, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.indexChange = v; }},
-};
-
-const PlanOption* findPlanOption(std::string_view name) {
-    for (const PlanOption& p : kPlanOptions)
-        if (name == p.name)
-            return &p;
-    return nullptr;
-}
-
-// Text of a range end: "1000000000000", "-100", "0.5".
-std::string rangeEnd(double v) {
-    return fixedText(v, v == std::floor(v) ? 0 : 3);
-}
-
 // The plans the series and rate options describe, each value checked against its range and
 // against the series or rate plan it belongs to.
 void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
@@ -363,25 +283,23 @@ void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
     rates.adjustable = o.adjustable;
     bool initialGiven = false, intervalGiven = false;
     for (const auto& [name, v] : o.planValues) {
-        const PlanOption& p = *findPlanOption(name);
+        const PlanField& p = *findPlanField(name);
         if (p.series == 0) {
             if (!o.adjustable)
                 throw UsageError{name + ": only with --adjustable"};
-        } else if (!(p.series & bit(payments.series))) {
+        } else if (!(p.series & seriesBit(payments.series))) {
             std::string names;
             for (const SeriesName& s : kSeriesNames)
-                if (p.series & bit(s.series))
+                if (p.series & seriesBit(s.series))
                     names += (names.empty() ? "" : "|") + std::string(s.name);
             throw UsageError{name + ": only with --series" +
                              (p.series == kAnySeries ? "" : " " + names)};
         }
-        if ((p.lowOpen ? !(v > p.low) : !(v >= p.low)) || !(v <= p.high))
-            throw UsageError{name + ": must be " + (p.whole ? "a whole number " : "") +
-                             (p.lowOpen ? "above " : "from ") + rangeEnd(p.low) +
-                             (p.lowOpen ? " and at most " : " to ") + rangeEnd(p.high)};
+        if (!inPlanRange(p, v))
+            throw UsageError{name + ": must be " + planRangeText(p)};
         if (name == "--per-level" && v != std::floor(v))
             throw UsageError{name + ": Number Per Level must be a whole number of payments"};
-        p.apply(payments, rates, p.percent ? v / 100 : v);
+        setPlanValue(p, payments, rates, p.percent ? v / 100 : v);
         initialGiven = initialGiven || name == "--initial-change-period";
         intervalGiven = intervalGiven || name == "--change-interval";
     }
@@ -389,7 +307,7 @@ void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
         throw UsageError{"--adjustable needs --initial-change-period N"};
     if (o.adjustable && !intervalGiven)
         throw UsageError{"--adjustable needs --change-interval N"};
-    if (payments.series == S::SkipPayment && payments.makeCount + payments.skipCount == 0)
+    if (payments.series == PaymentPlan::Series::SkipPayment && payments.makeCount + payments.skipCount == 0)
         throw UsageError{"--make-count, --skip-count: cannot both be 0"};
 }
 
@@ -491,7 +409,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.series = seriesByName(text);
             if (!o.series)
                 throw UsageError{name + ": '" + text + "' is not one of " + seriesNames()};
-        } else if (const PlanOption* plan = findPlanOption(name)) {
+        } else if (const PlanField* plan = findPlanField(name)) {
             std::string text = value();
             double v;
             if (!parseDecimal(text, v))
@@ -620,12 +538,10 @@ void validate(Options& o) {
     if (o.prepaidDays && *o.prepaidDays < 0)
         throw UsageError{"--prepaid-days: must be 0 or above"};
 
-    if (o.paymentStart && *o.paymentStart < *o.loanStart)
+    if (!datesInOrder(*o.loanStart, *o.paymentStart))
         throw UsageError{"--payment-start: must not be before the loan start"};
-    const long long span = (long long)(*o.paymentStart) - *o.loanStart;
-    if (o.prepaidDays && *o.prepaidDays > span)
-        throw UsageError{"--prepaid-days: must not exceed the " + std::to_string(span) +
-                         " days between the loan start and the payment start"};
+    if (o.prepaidDays && !prepaidDaysFit(*o.prepaidDays, *o.loanStart, *o.paymentStart))
+        throw UsageError{"--prepaid-days: " + prepaidDaysLimit(*o.loanStart, *o.paymentStart)};
 }
 
 // Shortest text that reads back as the same double; null for values that are not finite. A
@@ -844,9 +760,7 @@ void enterOptions(const Options& o, DocumentState& doc) {
 
 // The loan of a document, restored as the window restores it, with its settings replayed.
 bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latch,
-                  std::optional<Message>& printConfig, std::ostream& err) {
-    Message message(0);
-    LoanDocument stored;
+                  Message& message, LoanDocument& stored, std::ostream& err) {
     QString error;
     std::string why;
     if (!readDocumentFile(QString::fromStdString(path), message, &error)) {
@@ -858,7 +772,6 @@ bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latc
         return false;
     }
     applyDocument(stored, doc);
-    printConfig = stored.layout.printConfig;
     for (std::uint32_t c : doc.settingCodes())
         doc.applyChoice(c);
     for (int k = 0; k < stored.layout.latch.CountNames(); ++k) {
@@ -936,9 +849,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     DocumentState doc(today);
     MemoryLatch latch;
-    std::optional<Message> printConfig;
+    Message storedMessage(0); // the document as read, and its fields
+    LoanDocument stored;
+    const std::optional<Message>& printConfig = stored.layout.printConfig;
     if (o.document) {
-        if (!loadDocument(*o.document, doc, latch, printConfig, err))
+        if (!loadDocument(*o.document, doc, latch, storedMessage, stored, err))
             return kExitUsage;
     } else {
         enterOptions(o, doc);
@@ -983,12 +898,15 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 #endif
     if (o.save) {
-        DocumentLayout layout;
+        // A document keeps everything it holds that the computation does not change.
+        DocumentLayout layout = stored.layout;
+        layout.latch.MakeEmpty();
         for (const auto& [key, expanded] : latch.entries())
             layout.latch.AddBool(key, expanded);
+        const Message saved = o.document ? resavedDocumentMessage(doc, layout, storedMessage)
+                                         : documentMessage(doc, layout);
         QString error;
-        if (!writeDocumentFile(QString::fromStdString(*o.save), documentMessage(doc, layout),
-                               &error)) {
+        if (!writeDocumentFile(QString::fromStdString(*o.save), saved, &error)) {
             err << "amortiva-cli: cannot write " << *o.save << ": " << error.toStdString() << '\n';
             return kExitFailure;
         }
