@@ -2,6 +2,9 @@
 // the same procedures the document window's command handler uses.
 #include "cli/CliApp.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -44,6 +47,21 @@ bool sameFile(const std::string& a, const std::string& b) {
     }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// The file a name leads to: links followed, and for a file still to be made its folder's.
+QString outputTarget(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    const QString existing = info.canonicalFilePath();
+    if (!existing.isEmpty())
+        return existing;
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
+}
+
+// True when writing both names would write one file.
+bool sameOutput(const std::string& a, const std::string& b) {
+    return a == b || sameFile(a, b) || outputTarget(a) == outputTarget(b);
 }
 
 constexpr const char* kUsage = R"(Usage: amortiva-cli [OPTIONS] [DOCUMENT]
@@ -803,16 +821,22 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             throw UsageError{"--chart-size: needs --chart FILE"};
         if (o.header && o.format != Format::Csv && o.format != Format::Tsv)
             throw UsageError{"--header: only with --format csv or tsv"};
-        if (o.document) {
-            // Text or a report written over the document being read would lose the document.
-            const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-                {"-o", &o.output}, {"--pdf", &o.pdf}, {"--chart", &o.chart}};
-            for (const auto& [option, path] : outputs)
-                if (*path && **path != "-" && sameFile(*o.document, **path))
-                    throw UsageError{std::string(option) + ": " + **path +
-                                     " is the document being read; writing there would replace "
-                                     "it"};
-        }
+        const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+            {"--save", &o.save}, {"-o", &o.output}, {"--pdf", &o.pdf}, {"--chart", &o.chart}};
+        auto names = [](const std::optional<std::string>& path) { return path && *path != "-"; };
+        // Text or a report written over the document being read would lose the document.
+        for (const auto& [option, path] : outputs)
+            if (o.document && path != &o.save && names(*path) && sameFile(*o.document, **path))
+                throw UsageError{std::string(option) + ": " + **path +
+                                 " is the document being read; writing there would replace it"};
+        // Two outputs on one file would write over each other.
+        for (std::size_t a = 0; a < std::size(outputs); ++a)
+            for (std::size_t b = a + 1; b < std::size(outputs); ++b)
+                if (names(*outputs[a].second) && names(*outputs[b].second) &&
+                    sameOutput(**outputs[a].second, **outputs[b].second))
+                    throw UsageError{std::string(outputs[a].first) + ", " + outputs[b].first +
+                                     ": both name " + **outputs[b].second +
+                                     "; each output needs a file of its own"};
 #ifndef AMORTIVA_CLI_PDF
         if (o.pdf)
             throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
@@ -858,6 +882,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } else {
         enterOptions(o, doc);
     }
+#ifdef AMORTIVA_CLI_PDF
+    if (o.pdf && printConfig) {
+        const QPageLayout page = pageLayoutFrom(*printConfig, defaultReportLayout(localePaper()));
+        if (const QString problem = reportPageProblem(page); !problem.isEmpty()) {
+            err << "amortiva-cli: --pdf: the document's page setup is too small for the report. "
+                << problem.toStdString() << '\n';
+            return kExitUsage;
+        }
+    }
+#endif
     // What the plans and the loan together cannot be is bad input, as an entry out of range.
     if (const std::string why = validate(doc.loan, doc.Payments, doc.Rates); !why.empty()) {
         err << "amortiva-cli: " << why << '\n';
