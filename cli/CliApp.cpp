@@ -50,18 +50,21 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 // The file a name leads to: links followed, and for a file still to be made its folder's.
-QString outputTarget(const std::string& path) {
-    const QFileInfo info(QString::fromStdString(path));
-    const QString existing = info.canonicalFilePath();
-    if (!existing.isEmpty())
+QString outputTarget(QString path, int links = 0) {
+    const QFileInfo info(path);
+    if (const QString existing = info.canonicalFilePath(); !existing.isEmpty())
         return existing;
+    if (info.isSymLink() && links < 40)
+        return outputTarget(info.symLinkTarget(), links + 1); // a link to a file still to be made
     const QString folder = info.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : folder + u'/' + info.fileName();
 }
 
 // True when writing both names would write one file.
 bool sameOutput(const std::string& a, const std::string& b) {
-    return a == b || sameFile(a, b) || outputTarget(a) == outputTarget(b);
+    return a == b || sameFile(a, b) ||
+           outputTarget(QString::fromStdString(a)) == outputTarget(QString::fromStdString(b));
 }
 
 constexpr const char* kUsage = R"(Usage: amortiva-cli [OPTIONS] [DOCUMENT]
