@@ -142,7 +142,11 @@ Output:
 
 Documents:
   DOCUMENT              compute the loan stored in a loan document instead (no loan options)
-  --save FILE           also write the loan as a document the program opens
+  --save FILE           also write the loan as a document the program opens (a document saved
+                        again keeps everything else it holds)
+
+Each output needs a file of its own. A FIFO that no program reads within two seconds is
+refused, and so is a symbolic link of another user in a folder such as /tmp.
 
 Every quantity but the unknown must be given (the ending balance and points default to 0).
 Exit status: 0 solved, 1 output not written, 2 bad input (a payment series or rate plan the
