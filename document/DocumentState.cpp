@@ -471,7 +471,9 @@ void DocumentState::rejectEntriesOutOfRange() {
         LoanCalculateFlag &= ~calcbit::kPayments;
     if (!datesInOrder(LoanStartDate, PaymentStartdate))
         LoanCalculateFlag &= ~(calcbit::kLoanStart | calcbit::kPaymentStart);
-    if (!prepaidDaysFit(PrePaidIntDays, LoanStartDate, PaymentStartdate))
+    else if (!prepaidDaysFit(PrePaidIntDays, LoanStartDate, PaymentStartdate))
+        LoanCalculateFlag &= ~calcbit::kPrepaidDays;
+    if (PrePaidIntDays < 0)
         LoanCalculateFlag &= ~calcbit::kPrepaidDays;
 }
 

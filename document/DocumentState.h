@@ -102,8 +102,9 @@ public:
     Entry enterNumber(std::uint32_t code, double value);
 
     // Clears the bit of every number entry, the unknown aside, whose value lies outside its
-    // range (a document carrying NaN, an infinity or a negative amount), so that calculating
-    // waits for an acceptable value. A value that is not a finite number becomes 0.
+    // range (a document carrying NaN, an infinity or a negative amount), and the bits of dates
+    // out of order or prepaid days beyond them, so that calculating waits for acceptable
+    // values. A value that is not a finite number becomes 0.
     void rejectEntriesOutOfRange();
     // A Loan tab number entry whose text is no number: its bit is cleared, nothing else changes.
     void refuseEntry(std::uint32_t code);

@@ -244,12 +244,17 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
         series > std::int32_t(PaymentPlan::Series::ExistingFixed))
         return refuse("the payment series it names is none of the seven");
     d.payments.series = PaymentPlan::Series(series);
-    // The rules the Loan tab and the command line keep. A date that is missing is the window's.
+    // The rules the Loan tab and the command line keep, for the entries the document holds as
+    // accepted: the window saves dates out of order or prepaid days beyond them as it shows them,
+    // refused, and such a document opens so. A date that is missing is the window's.
+    const bool datesAccepted = d.calculateFlag & (calcbit::kLoanStart | calcbit::kPaymentStart);
+    const bool prepaidAccepted = d.calculateFlag & calcbit::kPrepaidDays;
     if (d.loanStart != 0 && d.paymentStart != 0) {
-        if (!datesInOrder(d.loanStart, d.paymentStart))
+        if (datesAccepted && !datesInOrder(d.loanStart, d.paymentStart))
             return refuse("field \"PaymentStartdate\" holds a payment start before the loan start "
                           "in field \"LoanStartDate\"");
-        if (!prepaidDaysFit(d.prePaidIntDays, d.loanStart, d.paymentStart))
+        if (prepaidAccepted && datesInOrder(d.loanStart, d.paymentStart) &&
+            !prepaidDaysFit(d.prePaidIntDays, d.loanStart, d.paymentStart))
             return refuse("field \"PrePaidIntDays\" holds " + std::to_string(d.prePaidIntDays) +
                           " prepaid interest days, which " +
                           prepaidDaysLimit(d.loanStart, d.paymentStart));

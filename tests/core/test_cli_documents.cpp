@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "codes/CommandCodes.h"
 #include "document/DocumentState.h"
 #include "document/LoanDocumentFile.h"
 
@@ -45,6 +46,15 @@ private:
     std::string path_;
     std::vector<std::string> files_;
 };
+
+// The document a run of `args` saves as `name` in `dir`.
+std::string savedByRun(TempFolder& dir, const std::string& name, std::vector<std::string> args) {
+    const std::string path = dir.file(name);
+    args.insert(args.end(), {"--save", path});
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    return path;
+}
 
 Message readMessage(const std::string& path) {
     Message m(0);
@@ -118,14 +128,12 @@ class CliResaveTest : public ::testing::TestWithParam<ResaveCase> {};
 
 TEST_P(CliResaveTest, SavingADocumentKeepsEveryFieldItHolds) {
     TempFolder dir;
-    const std::string first = dir.file("first.amortiva");
+    const std::string first =
+        savedByRun(dir, "first.amortiva",
+                   {"--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start",
+                    "03/10/2021", "--series", "interest-only", "--series-periods", "12"});
     const std::string document = dir.file("loan.amortiva");
     const std::string copy = dir.file("copy.amortiva");
-    ASSERT_EQ(run({"--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start",
-                   "03/10/2021", "--series", "interest-only", "--series-periods", "12", "--save",
-                   first})
-                  .status,
-              kExitOk);
     const Message original = fullDocument(first);
     writeMessage(document, original);
     const std::string target = GetParam().overItself ? document : copy;
@@ -140,8 +148,9 @@ TEST_P(CliResaveTest, SavingADocumentKeepsEveryFieldItHolds) {
         std::uint32_t type = 0;
         int count = 0;
         ASSERT_EQ(original.GetInfo(k, &name, &type, &count), Status::Ok);
-        if (name != "LatchMessage")
+        if (name != "LatchMessage") {
             EXPECT_TRUE(only(saved, name) == only(original, name)) << name;
+        }
     }
     // Building the rows adds the years the latch did not name yet, expanded as they were.
     Message latch(0);
@@ -175,10 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliResave, AnOldDocumentsColumnFieldsStayOutOfEffect) {
     // Columns of a document of schema 0.6 were never in effect; saved as 0.7 they would be.
     TempFolder dir;
-    const std::string document = dir.file("old.amortiva");
-    ASSERT_EQ(run({"--amount", "1000", "--rate", "5", "--payments", "12", "--save", document})
-                  .status,
-              kExitOk);
+    const std::string document =
+        savedByRun(dir, "old.amortiva", {"--amount", "1000", "--rate", "5", "--payments", "12"});
     Message old = readMessage(document);
     ASSERT_EQ(old.ReplaceFloat("LoanFileSchema", 0.6f), Status::Ok);
     old.AddInt32("SchedColVisible", 0x3);
@@ -207,12 +214,11 @@ class CliDamageTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(CliDamageTest, IsRefusedNamingTheField) {
     TempFolder dir;
-    const std::string document = dir.file("loan.amortiva");
     // Loan start 01/01/2024, first payment 02/01/2024: 31 days between.
-    ASSERT_EQ(run({"--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start",
-                   "01/01/2024", "--save", document})
-                  .status,
-              kExitOk);
+    const std::string document =
+        savedByRun(dir, "loan.amortiva",
+                   {"--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start",
+                    "01/01/2024"});
     Message m = readMessage(document);
     GetParam().spoil(m);
     writeMessage(document, m);
@@ -278,14 +284,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "outside their ranges: the prepaid interest days\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The window saves refused entries as it shows them, with their validity bits clear: such a
+// document is no damage; it opens with calculation waiting for acceptable entries.
+TEST(CliDamage, RefusedEntriesTheWindowSavedStillOpen) {
+    struct Case {
+        const char* name;
+        void (*enter)(DocumentState&);
+        const char* which;
+    };
+    const Case cases[] = {
+        {"payment start before the loan start",
+         [](DocumentState& s) { s.enterDate(code::PSen, CDate(1, 1, 2000).JulianDay(), true); },
+         "the loan start date, the payment start date"},
+        {"more prepaid days than lie between the dates",
+         [](DocumentState& s) { s.enterNumber(code::PIen, 400); }, "the prepaid interest days"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        DocumentState state(kToday);
+        state.enterNumber(code::NPen, 48);
+        state.enterNumber(code::ARen, 6);
+        state.enterNumber(code::LBen, 20000);
+        ASSERT_TRUE(state.canCalculate());
+        c.enter(state);
+        ASSERT_FALSE(state.canCalculate()) << c.name;
+        const std::string document = dir.file("refused.amortiva");
+        writeMessage(document, documentMessage(state, DocumentLayout{}));
+        LoanDocument d;
+        std::string why;
+        EXPECT_TRUE(parseDocument(readMessage(document), d, &why)) << c.name << ": " << why;
+        const CliRun r = run({document});
+        EXPECT_EQ(r.status, kExitUsage) << c.name;
+        EXPECT_EQ(r.err, std::string("amortiva-cli: the entries are incomplete or outside their "
+                                     "ranges: ") +
+                             c.which + '\n');
+    }
+}
+
 TEST(CliDamage, EveryOfferedSettingStillOpens) {
     // Daily payments or compounding at another basis than the document's are still daily.
     TempFolder dir;
-    const std::string document = dir.file("loan.amortiva");
-    ASSERT_EQ(run({"--amount", "20000", "--rate", "6", "--payments", "48", "--save", document})
-                  .status,
-              kExitOk);
-    const Message saved = readMessage(document);
+    const Message saved = readMessage(
+        savedByRun(dir, "loan.amortiva", {"--amount", "20000", "--rate", "6", "--payments", "48"}));
     for (const auto& [key, values] :
          {std::pair{"NPPerYear", std::vector<std::int32_t>{1, 2, 3, 4, 6, 12, 13, 24, 26, 52, 360,
                                                           364, 365, 366}},
