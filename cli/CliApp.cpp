@@ -882,7 +882,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     MemoryLatch latch;
     Message storedMessage(0); // the document as read, and its fields
     LoanDocument stored;
-    const std::optional<Message>& printConfig = stored.layout.printConfig;
+    [[maybe_unused]] const std::optional<Message>& printConfig = stored.layout.printConfig;
     if (o.document) {
         if (!loadDocument(*o.document, doc, latch, storedMessage, stored, err))
             return kExitUsage;
