@@ -332,7 +332,8 @@ void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
         throw UsageError{"--adjustable needs --initial-change-period N"};
     if (o.adjustable && !intervalGiven)
         throw UsageError{"--adjustable needs --change-interval N"};
-    if (payments.series == PaymentPlan::Series::SkipPayment && payments.makeCount + payments.skipCount == 0)
+    if (payments.series == PaymentPlan::Series::SkipPayment &&
+        payments.makeCount + payments.skipCount == 0)
         throw UsageError{"--make-count, --skip-count: cannot both be 0"};
 }
 
@@ -784,8 +785,8 @@ void enterOptions(const Options& o, DocumentState& doc) {
 }
 
 // The loan of a document, restored as the window restores it, with its settings replayed.
-bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latch,
-                  Message& message, LoanDocument& stored, std::ostream& err) {
+bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latch, Message& message,
+                  LoanDocument& stored, std::ostream& err) {
     QString error;
     std::string why;
     if (!readDocumentFile(QString::fromStdString(path), message, &error)) {

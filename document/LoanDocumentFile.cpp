@@ -401,8 +401,8 @@ Message resavedDocumentMessage(const DocumentState& state, DocumentLayout layout
         layout.printConfig = print;
     float schema = 0;
     // An old document's column fields were never in effect; the new schema would make them so.
-    const bool oldSchema = !(stored.FindFloat("LoanFileSchema", &schema) == Status::Ok &&
-                             schema > 0.6f);
+    const bool oldSchema =
+        !(stored.FindFloat("LoanFileSchema", &schema) == Status::Ok && schema > 0.6f);
     if (oldSchema) {
         layout.columnOrder.reset();
         layout.columnWidths.reset();

@@ -16,9 +16,9 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace amortiva {

@@ -59,15 +59,13 @@ std::string savedByRun(TempFolder& dir, const std::string& name, std::vector<std
 Message readMessage(const std::string& path) {
     Message m(0);
     QString error;
-    EXPECT_TRUE(readDocumentFile(QString::fromStdString(path), m, &error))
-        << error.toStdString();
+    EXPECT_TRUE(readDocumentFile(QString::fromStdString(path), m, &error)) << error.toStdString();
     return m;
 }
 
 void writeMessage(const std::string& path, const Message& m) {
     QString error;
-    ASSERT_TRUE(writeDocumentFile(QString::fromStdString(path), m, &error))
-        << error.toStdString();
+    ASSERT_TRUE(writeDocumentFile(QString::fromStdString(path), m, &error)) << error.toStdString();
 }
 
 // The field `name` of `m` alone.
@@ -168,18 +166,18 @@ TEST_P(CliResaveTest, SavingADocumentKeepsEveryFieldItHolds) {
     EXPECT_EQ(printer, QStringLiteral("Office"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, CliResaveTest,
-    ::testing::Values(ResaveCase{"another file", false, {}},
-                      ResaveCase{"over the document read", true, {}},
-                      ResaveCase{"with csv output", true, {"--format", "csv"}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Targets, CliResaveTest,
+                         ::testing::Values(ResaveCase{"another file", false, {}},
+                                           ResaveCase{"over the document read", true, {}},
+                                           ResaveCase{
+                                               "with csv output", true, {"--format", "csv"}}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
 
 TEST(CliResave, AnOldDocumentsColumnFieldsStayOutOfEffect) {
     // Columns of a document of schema 0.6 were never in effect; saved as 0.7 they would be.
@@ -215,10 +213,9 @@ class CliDamageTest : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(CliDamageTest, IsRefusedNamingTheField) {
     TempFolder dir;
     // Loan start 01/01/2024, first payment 02/01/2024: 31 days between.
-    const std::string document =
-        savedByRun(dir, "loan.amortiva",
-                   {"--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start",
-                    "01/01/2024"});
+    const std::string document = savedByRun(
+        dir, "loan.amortiva",
+        {"--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start", "01/01/2024"});
     Message m = readMessage(document);
     GetParam().spoil(m);
     writeMessage(document, m);
@@ -242,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"loan_start_in_9999",
                    [](Message& m) { setInt(m, "LoanStartDate", CDate(12, 31, 9999).JulianDay()); },
                    kBeforeLoan.c_str()},
-        DamageCase{"prepaid_days_one_too_many",
-                   [](Message& m) { setInt(m, "PrePaidIntDays", 32); },
+        DamageCase{"prepaid_days_one_too_many", [](Message& m) { setInt(m, "PrePaidIntDays", 32); },
                    "(field \"PrePaidIntDays\" holds 32 prepaid interest days, which must not "
                    "exceed the 31 days between the loan start and the payment start)"},
         DamageCase{"prepaid_days_int32_max",
@@ -328,7 +324,7 @@ TEST(CliDamage, EveryOfferedSettingStillOpens) {
         savedByRun(dir, "loan.amortiva", {"--amount", "20000", "--rate", "6", "--payments", "48"}));
     for (const auto& [key, values] :
          {std::pair{"NPPerYear", std::vector<std::int32_t>{1, 2, 3, 4, 6, 12, 13, 24, 26, 52, 360,
-                                                          364, 365, 366}},
+                                                           364, 365, 366}},
           std::pair{"CompoundPerYear", std::vector<std::int32_t>{0, 1, 12, 52, 360, 366}},
           std::pair{"DayCountBasis", std::vector<std::int32_t>{360, 364, 365, 366}},
           std::pair{"ComputeMethod", std::vector<std::int32_t>{0, 1, 2}}})

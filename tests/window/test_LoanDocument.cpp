@@ -534,9 +534,10 @@ private slots:
         prepaid.AddInt32("LoanStartDate", CDate(1, 1, 2024).JulianDay());
         prepaid.AddInt32("PaymentStartdate", CDate(2, 1, 2024).JulianDay());
         prepaid.AddInt32("PrePaidIntDays", 32);
-        QTest::newRow("prepaid days") << prepaid.Flatten()
-                                      << QString("field \"PrePaidIntDays\" holds 32 prepaid "
-                                                 "interest days, which must not exceed the 31 days");
+        QTest::newRow("prepaid days")
+            << prepaid.Flatten()
+            << QString("field \"PrePaidIntDays\" holds 32 prepaid "
+                       "interest days, which must not exceed the 31 days");
         Message frequency(code::MFsv);
         frequency.AddInt32("NPPerYear", 7);
         QTest::newRow("frequency") << frequency.Flatten()
