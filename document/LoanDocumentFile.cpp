@@ -135,6 +135,41 @@ bool readArray(const Message& m, const char* name, std::uint32_t type, Find find
     return true;
 }
 
+// What a document holds that the Loan tab and the command line refuse, naming the field; empty
+// when nothing is.
+std::string entryRuleProblem(const LoanDocument& d) {
+    // The dates and the prepaid days only where the document holds them as accepted: the window
+    // saves dates out of order or prepaid days beyond them as it shows them, refused, and such a
+    // document opens so. A date that is missing is the window's.
+    const bool datesAccepted = d.calculateFlag & (calcbit::kLoanStart | calcbit::kPaymentStart);
+    const bool prepaidAccepted = d.calculateFlag & calcbit::kPrepaidDays;
+    if (d.loanStart != 0 && d.paymentStart != 0) {
+        if (datesAccepted && !datesInOrder(d.loanStart, d.paymentStart))
+            return "field \"PaymentStartdate\" holds a payment start before the loan start in "
+                   "field \"LoanStartDate\"";
+        if (prepaidAccepted && datesInOrder(d.loanStart, d.paymentStart) &&
+            !prepaidDaysFit(d.prePaidIntDays, d.loanStart, d.paymentStart))
+            return "field \"PrePaidIntDays\" holds " + std::to_string(d.prePaidIntDays) +
+                   " prepaid interest days, which " + prepaidDaysLimit(d.loanStart, d.paymentStart);
+    }
+    const struct {
+        const char* key;
+        ChoiceGroup group;
+        std::int32_t value;
+        const char* what;
+    } settings[] = {
+        {"NPPerYear", ChoiceGroup::PaymentFrequency, d.perYear, "payment frequencies"},
+        {"CompoundPerYear", ChoiceGroup::Compounding, d.compoundPerYear, "compounding frequencies"},
+        {"DayCountBasis", ChoiceGroup::Basis, d.dayCountBasis, "day-count bases"},
+        {"ComputeMethod", ChoiceGroup::Method, d.computeMethod, "computation methods"},
+    };
+    for (const auto& s : settings)
+        if (!offeredSetting(s.group, s.value))
+            return std::string("field \"") + s.key + "\" holds " + std::to_string(s.value) +
+                   ", none of the " + s.what;
+    return documentCountProblem(d.payments, d.rates);
+}
+
 } // namespace
 
 bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
@@ -244,37 +279,7 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
         series > std::int32_t(PaymentPlan::Series::ExistingFixed))
         return refuse("the payment series it names is none of the seven");
     d.payments.series = PaymentPlan::Series(series);
-    // The rules the Loan tab and the command line keep, for the entries the document holds as
-    // accepted: the window saves dates out of order or prepaid days beyond them as it shows them,
-    // refused, and such a document opens so. A date that is missing is the window's.
-    const bool datesAccepted = d.calculateFlag & (calcbit::kLoanStart | calcbit::kPaymentStart);
-    const bool prepaidAccepted = d.calculateFlag & calcbit::kPrepaidDays;
-    if (d.loanStart != 0 && d.paymentStart != 0) {
-        if (datesAccepted && !datesInOrder(d.loanStart, d.paymentStart))
-            return refuse("field \"PaymentStartdate\" holds a payment start before the loan start "
-                          "in field \"LoanStartDate\"");
-        if (prepaidAccepted && datesInOrder(d.loanStart, d.paymentStart) &&
-            !prepaidDaysFit(d.prePaidIntDays, d.loanStart, d.paymentStart))
-            return refuse("field \"PrePaidIntDays\" holds " + std::to_string(d.prePaidIntDays) +
-                          " prepaid interest days, which " +
-                          prepaidDaysLimit(d.loanStart, d.paymentStart));
-    }
-    const struct {
-        const char* key;
-        ChoiceGroup group;
-        std::int32_t value;
-        const char* what;
-    } settings[] = {
-        {"NPPerYear", ChoiceGroup::PaymentFrequency, d.perYear, "payment frequencies"},
-        {"CompoundPerYear", ChoiceGroup::Compounding, d.compoundPerYear, "compounding frequencies"},
-        {"DayCountBasis", ChoiceGroup::Basis, d.dayCountBasis, "day-count bases"},
-        {"ComputeMethod", ChoiceGroup::Method, d.computeMethod, "computation methods"},
-    };
-    for (const auto& s : settings)
-        if (!offeredSetting(s.group, s.value))
-            return refuse(std::string("field \"") + s.key + "\" holds " + std::to_string(s.value) +
-                          ", none of the " + s.what);
-    if (std::string problem = documentCountProblem(d.payments, d.rates); !problem.empty())
+    if (std::string problem = entryRuleProblem(d); !problem.empty())
         return refuse(problem);
     switch (storedSolveFlag(d) & ~std::int32_t(::loan::kAdvance)) {
     case ::loan::kSolvePV:
