@@ -2,6 +2,9 @@
 // the same procedures the document window's command handler uses.
 #include "cli/CliApp.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -20,6 +23,7 @@
 #include "codes/CommandCodes.h"
 #include "document/DocumentState.h"
 #include "document/LoanDocumentFile.h"
+#include "document/PlanFields.h"
 #include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
 #include "schedule/CellFormat.h"
@@ -43,6 +47,24 @@ bool sameFile(const std::string& a, const std::string& b) {
     }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// The file a name leads to: links followed, and for a file still to be made its folder's.
+QString outputTarget(QString path, int links = 0) {
+    const QFileInfo info(path);
+    if (const QString existing = info.canonicalFilePath(); !existing.isEmpty())
+        return existing;
+    if (info.isSymLink() && links < 40)
+        return outputTarget(info.symLinkTarget(), links + 1); // a link to a file still to be made
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : folder + u'/' + info.fileName();
+}
+
+// True when writing both names would write one file.
+bool sameOutput(const std::string& a, const std::string& b) {
+    return a == b || sameFile(a, b) ||
+           outputTarget(QString::fromStdString(a)) == outputTarget(QString::fromStdString(b));
 }
 
 constexpr const char* kUsage = R"(Usage: amortiva-cli [OPTIONS] [DOCUMENT]
@@ -120,7 +142,11 @@ Output:
 
 Documents:
   DOCUMENT              compute the loan stored in a loan document instead (no loan options)
-  --save FILE           also write the loan as a document the program opens
+  --save FILE           also write the loan as a document the program opens (a document saved
+                        again keeps everything else it holds)
+
+Each output needs a file of its own. A FIFO that no program reads within two seconds is
+refused, and so is a symbolic link of another user in a folder such as /tmp.
 
 Every quantity but the unknown must be given (the ending balance and points default to 0).
 Exit status: 0 solved, 1 output not written, 2 bad input (a payment series or rate plan the
@@ -272,87 +298,6 @@ std::string seriesNames() {
     return joinNames(std::span<const SeriesName>(kSeriesNames));
 }
 
-// One option of the payment series or the rate plan: its range, whether it takes a whole
-// number or a percent, the series it belongs to (none: the rate plan) and where it goes.
-struct PlanOption {
-    const char* name;
-    double low, high;
-    bool lowOpen; // the low end itself is refused
-    bool whole;
-    bool percent;    // given in percent, kept as a fraction
-    unsigned series; // bits 1 << Series of the series it belongs to; 0: the rate plan
-    void (*apply)(PaymentPlan&, RatePlan&, double);
-};
-
-using S = PaymentPlan::Series;
-constexpr double kAmount = entryrange::kMaxAmount;
-constexpr double kCount = double(loan::kMaxPayments);
-constexpr double kPercent = entryrange::kMaxRatePercent;
-constexpr unsigned bit(S s) {
-    return 1u << unsigned(s);
-}
-constexpr unsigned kSteps = bit(S::AmountStep) | bit(S::PercentStep);
-constexpr unsigned kAnySeries = ~bit(S::Regular);
-
-const PlanOption kPlanOptions[] = {
-    {"--series-start", 1, kCount, false, true, false, kAnySeries,
-     [](PaymentPlan& p, RatePlan&, double v) { p.startingPeriod = long(v); }},
-    {"--series-periods", 0, kCount, false, true, false, kAnySeries,
-     [](PaymentPlan& p, RatePlan&, double v) { p.numberOfPeriods = long(v); }},
-    {"--starting-amount", 0, kAmount, false, false, false, kSteps,
-     [](PaymentPlan& p, RatePlan&, double v) { p.startingAmount = v; }},
-    {"--amount-change", -kAmount, kAmount, false, false, false, bit(S::AmountStep),
-     [](PaymentPlan& p, RatePlan&, double v) { p.amountChange = v; }},
-    {"--percent-change", -100, kPercent, true, false, true, bit(S::PercentStep),
-     [](PaymentPlan& p, RatePlan&, double v) { p.percentChange = v; }},
-    {"--per-level", 1, kCount, false, false, false, kSteps,
-     [](PaymentPlan& p, RatePlan&, double v) { p.numberPerLevel = v; }},
-    {"--make-amount", 0, kAmount, false, false, false, bit(S::SkipPayment),
-     [](PaymentPlan& p, RatePlan&, double v) { p.makeAmount = v; }},
-    {"--skip-amount", 0, kAmount, false, false, false, bit(S::SkipPayment),
-     [](PaymentPlan& p, RatePlan&, double v) { p.skipAmount = v; }},
-    {"--make-count", 0, kCount, false, true, false, bit(S::SkipPayment),
-     [](PaymentPlan& p, RatePlan&, double v) { p.makeCount = long(v); }},
-    {"--skip-count", 0, kCount, false, true, false, bit(S::SkipPayment),
-     [](PaymentPlan& p, RatePlan&, double v) { p.skipCount = long(v); }},
-    {"--principal-amount", 0, kAmount, false, false, false, bit(S::FixedPrincipal),
-     [](PaymentPlan& p, RatePlan&, double v) { p.principalAmount = v; }},
-    {"--note-balance", 0, kAmount, false, false, false, bit(S::ExistingFixed),
-     [](PaymentPlan& p, RatePlan&, double v) { p.noteBalance = v; }},
-    {"--note-principal", 0, kAmount, false, false, false, bit(S::ExistingFixed),
-     [](PaymentPlan& p, RatePlan&, double v) { p.notePrincipal = v; }},
-    {"--note-rate", 0, kPercent, false, false, true, bit(S::ExistingFixed),
-     [](PaymentPlan& p, RatePlan&, double v) { p.noteRate = v; }},
-    {"--initial-change-period", 1, kCount, false, true, false, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.initialChangePeriod = long(v); }},
-    {"--change-interval", 1, kCount, false, true, false, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.changeInterval = long(v); }},
-    {"--max-initial-change", 0, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.maxInitialChange = v; }},
-    {"--max-change", 0, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.maxSubsequentChange = v; }},
-    {"--rate-cap", 0, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.rateCapFloor = v; }},
-    {"--index", -kPercent, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.initialRateIndex = v; }},
-    {"--margin", -kPercent, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.rateMargin = v; }},
-    {"--index-change", -kPercent, kPercent, false, false, true, 0,
-     [](PaymentPlan&, RatePlan& r, double v) { r.indexChange = v; }},
-};
-
-const PlanOption* findPlanOption(std::string_view name) {
-    for (const PlanOption& p : kPlanOptions)
-        if (name == p.name)
-            return &p;
-    return nullptr;
-}
-
-// Text of a range end: "1000000000000", "-100", "0.5".
-std::string rangeEnd(double v) {
-    return fixedText(v, v == std::floor(v) ? 0 : 3);
-}
-
 // The plans the series and rate options describe, each value checked against its range and
 // against the series or rate plan it belongs to.
 void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
@@ -363,25 +308,23 @@ void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
     rates.adjustable = o.adjustable;
     bool initialGiven = false, intervalGiven = false;
     for (const auto& [name, v] : o.planValues) {
-        const PlanOption& p = *findPlanOption(name);
+        const PlanField& p = *findPlanField(name);
         if (p.series == 0) {
             if (!o.adjustable)
                 throw UsageError{name + ": only with --adjustable"};
-        } else if (!(p.series & bit(payments.series))) {
+        } else if (!(p.series & seriesBit(payments.series))) {
             std::string names;
             for (const SeriesName& s : kSeriesNames)
-                if (p.series & bit(s.series))
+                if (p.series & seriesBit(s.series))
                     names += (names.empty() ? "" : "|") + std::string(s.name);
             throw UsageError{name + ": only with --series" +
                              (p.series == kAnySeries ? "" : " " + names)};
         }
-        if ((p.lowOpen ? !(v > p.low) : !(v >= p.low)) || !(v <= p.high))
-            throw UsageError{name + ": must be " + (p.whole ? "a whole number " : "") +
-                             (p.lowOpen ? "above " : "from ") + rangeEnd(p.low) +
-                             (p.lowOpen ? " and at most " : " to ") + rangeEnd(p.high)};
+        if (!inPlanRange(p, v))
+            throw UsageError{name + ": must be " + planRangeText(p)};
         if (name == "--per-level" && v != std::floor(v))
             throw UsageError{name + ": Number Per Level must be a whole number of payments"};
-        p.apply(payments, rates, p.percent ? v / 100 : v);
+        setPlanValue(p, payments, rates, p.percent ? v / 100 : v);
         initialGiven = initialGiven || name == "--initial-change-period";
         intervalGiven = intervalGiven || name == "--change-interval";
     }
@@ -389,7 +332,8 @@ void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
         throw UsageError{"--adjustable needs --initial-change-period N"};
     if (o.adjustable && !intervalGiven)
         throw UsageError{"--adjustable needs --change-interval N"};
-    if (payments.series == S::SkipPayment && payments.makeCount + payments.skipCount == 0)
+    if (payments.series == PaymentPlan::Series::SkipPayment &&
+        payments.makeCount + payments.skipCount == 0)
         throw UsageError{"--make-count, --skip-count: cannot both be 0"};
 }
 
@@ -491,7 +435,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.series = seriesByName(text);
             if (!o.series)
                 throw UsageError{name + ": '" + text + "' is not one of " + seriesNames()};
-        } else if (const PlanOption* plan = findPlanOption(name)) {
+        } else if (const PlanField* plan = findPlanField(name)) {
             std::string text = value();
             double v;
             if (!parseDecimal(text, v))
@@ -620,12 +564,10 @@ void validate(Options& o) {
     if (o.prepaidDays && *o.prepaidDays < 0)
         throw UsageError{"--prepaid-days: must be 0 or above"};
 
-    if (o.paymentStart && *o.paymentStart < *o.loanStart)
+    if (!datesInOrder(*o.loanStart, *o.paymentStart))
         throw UsageError{"--payment-start: must not be before the loan start"};
-    const long long span = (long long)(*o.paymentStart) - *o.loanStart;
-    if (o.prepaidDays && *o.prepaidDays > span)
-        throw UsageError{"--prepaid-days: must not exceed the " + std::to_string(span) +
-                         " days between the loan start and the payment start"};
+    if (o.prepaidDays && !prepaidDaysFit(*o.prepaidDays, *o.loanStart, *o.paymentStart))
+        throw UsageError{"--prepaid-days: " + prepaidDaysLimit(*o.loanStart, *o.paymentStart)};
 }
 
 // Shortest text that reads back as the same double; null for values that are not finite. A
@@ -846,10 +788,8 @@ void enterOptions(const Options& o, DocumentState& doc) {
 }
 
 // The loan of a document, restored as the window restores it, with its settings replayed.
-bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latch,
-                  std::optional<Message>& printConfig, std::ostream& err) {
-    Message message(0);
-    LoanDocument stored;
+bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latch, Message& message,
+                  LoanDocument& stored, std::ostream& err) {
     QString error;
     std::string why;
     if (!readDocumentFile(QString::fromStdString(path), message, &error)) {
@@ -861,7 +801,6 @@ bool loadDocument(const std::string& path, DocumentState& doc, MemoryLatch& latc
         return false;
     }
     applyDocument(stored, doc);
-    printConfig = stored.layout.printConfig;
     for (std::uint32_t c : doc.settingCodes())
         doc.applyChoice(c);
     for (int k = 0; k < stored.layout.latch.CountNames(); ++k) {
@@ -893,16 +832,22 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             throw UsageError{"--chart-size: needs --chart FILE"};
         if (o.header && o.format != Format::Csv && o.format != Format::Tsv)
             throw UsageError{"--header: only with --format csv or tsv"};
-        if (o.document) {
-            // Text or a report written over the document being read would lose the document.
-            const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-                {"-o", &o.output}, {"--pdf", &o.pdf}, {"--chart", &o.chart}};
-            for (const auto& [option, path] : outputs)
-                if (*path && **path != "-" && sameFile(*o.document, **path))
-                    throw UsageError{std::string(option) + ": " + **path +
-                                     " is the document being read; writing there would replace "
-                                     "it"};
-        }
+        const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+            {"--save", &o.save}, {"-o", &o.output}, {"--pdf", &o.pdf}, {"--chart", &o.chart}};
+        auto names = [](const std::optional<std::string>& path) { return path && *path != "-"; };
+        // Text or a report written over the document being read would lose the document.
+        for (const auto& [option, path] : outputs)
+            if (o.document && path != &o.save && names(*path) && sameFile(*o.document, **path))
+                throw UsageError{std::string(option) + ": " + **path +
+                                 " is the document being read; writing there would replace it"};
+        // Two outputs on one file would write over each other.
+        for (std::size_t a = 0; a < std::size(outputs); ++a)
+            for (std::size_t b = a + 1; b < std::size(outputs); ++b)
+                if (names(*outputs[a].second) && names(*outputs[b].second) &&
+                    sameOutput(**outputs[a].second, **outputs[b].second))
+                    throw UsageError{std::string(outputs[a].first) + ", " + outputs[b].first +
+                                     ": both name " + **outputs[b].second +
+                                     "; each output needs a file of its own"};
 #ifndef AMORTIVA_CLI_PDF
         if (o.pdf)
             throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
@@ -939,13 +884,25 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     DocumentState doc(today);
     MemoryLatch latch;
-    std::optional<Message> printConfig;
+    Message storedMessage(0); // the document as read, and its fields
+    LoanDocument stored;
+    [[maybe_unused]] const std::optional<Message>& printConfig = stored.layout.printConfig;
     if (o.document) {
-        if (!loadDocument(*o.document, doc, latch, printConfig, err))
+        if (!loadDocument(*o.document, doc, latch, storedMessage, stored, err))
             return kExitUsage;
     } else {
         enterOptions(o, doc);
     }
+#ifdef AMORTIVA_CLI_PDF
+    if (o.pdf && printConfig) {
+        const QPageLayout page = pageLayoutFrom(*printConfig, defaultReportLayout(localePaper()));
+        if (const QString problem = reportPageProblem(page); !problem.isEmpty()) {
+            err << "amortiva-cli: --pdf: the document's page setup is too small for the report. "
+                << problem.toStdString() << '\n';
+            return kExitUsage;
+        }
+    }
+#endif
     // What the plans and the loan together cannot be is bad input, as an entry out of range.
     if (const std::string why = validate(doc.loan, doc.Payments, doc.Rates); !why.empty()) {
         err << "amortiva-cli: " << why << '\n';
@@ -989,12 +946,15 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 #endif
     if (o.save) {
-        DocumentLayout layout;
+        // A document keeps everything it holds that the computation does not change.
+        DocumentLayout layout = stored.layout;
+        layout.latch.MakeEmpty();
         for (const auto& [key, expanded] : latch.entries())
             layout.latch.AddBool(key, expanded);
+        const Message saved = o.document ? resavedDocumentMessage(doc, layout, storedMessage)
+                                         : documentMessage(doc, layout);
         QString error;
-        if (!writeDocumentFile(QString::fromStdString(*o.save), documentMessage(doc, layout),
-                               &error)) {
+        if (!writeDocumentFile(QString::fromStdString(*o.save), saved, &error)) {
             err << "amortiva-cli: cannot write " << *o.save << ": " << error.toStdString() << '\n';
             return kExitFailure;
         }

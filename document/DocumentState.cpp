@@ -33,6 +33,19 @@ bool valpi(double v) {
     return v >= 0 && v <= INT32_MAX;
 }
 
+bool datesInOrder(std::int32_t loanStart, std::int32_t paymentStart) {
+    return paymentStart >= loanStart;
+}
+
+bool prepaidDaysFit(long long days, std::int32_t loanStart, std::int32_t paymentStart) {
+    return days >= 0 && days <= std::int64_t(paymentStart) - loanStart;
+}
+
+std::string prepaidDaysLimit(std::int32_t loanStart, std::int32_t paymentStart) {
+    return "must not exceed the " + std::to_string(std::int64_t(paymentStart) - loanStart) +
+           " days between the loan start and the payment start";
+}
+
 namespace {
 
 struct EntryInfo {
@@ -226,6 +239,16 @@ const Choice* findChoiceByName(ChoiceGroup group, std::string_view name) {
     return nullptr;
 }
 
+bool offeredSetting(ChoiceGroup group, std::int32_t value) {
+    for (const Choice& item : choices(group)) {
+        if (item.value == value)
+            return true;
+        if (item.value == kBasisCount && offeredSetting(ChoiceGroup::Basis, value))
+            return true;
+    }
+    return false;
+}
+
 std::span<const UnknownChoice> unknownChoices() {
     return kUnknowns;
 }
@@ -344,7 +367,7 @@ std::string DocumentState::planProblem() const {
 }
 
 void DocumentState::checkDates() {
-    if (PaymentStartdate < LoanStartDate) {
+    if (!datesInOrder(LoanStartDate, PaymentStartdate)) {
         LoanCalculateFlag &= ~(calcbit::kLoanStart | calcbit::kPaymentStart);
     } else {
         if (CDate::fromJulianDay(LoanStartDate).isValid())
@@ -357,9 +380,7 @@ void DocumentState::checkDates() {
 }
 
 void DocumentState::checkPID() {
-    const std::uint64_t span =
-        std::uint64_t(std::llabs(std::int64_t(PaymentStartdate) - LoanStartDate));
-    if (std::uint64_t(std::uint32_t(PrePaidIntDays)) > span)
+    if (!prepaidDaysFit(PrePaidIntDays, LoanStartDate, PaymentStartdate))
         LoanCalculateFlag &= ~calcbit::kPrepaidDays;
     else
         LoanCalculateFlag |= calcbit::kPrepaidDays;
@@ -450,6 +471,10 @@ void DocumentState::rejectEntriesOutOfRange() {
     if (loan.unknown() != ::loan::kSolveTerm &&
         !(loan.TotalPayPeriods >= 1 && loan.TotalPayPeriods <= ::loan::kMaxPayments))
         LoanCalculateFlag &= ~calcbit::kPayments;
+    if (!datesInOrder(LoanStartDate, PaymentStartdate))
+        LoanCalculateFlag &= ~(calcbit::kLoanStart | calcbit::kPaymentStart);
+    else if (!prepaidDaysFit(PrePaidIntDays, LoanStartDate, PaymentStartdate))
+        LoanCalculateFlag &= ~calcbit::kPrepaidDays;
     if (PrePaidIntDays < 0)
         LoanCalculateFlag &= ~calcbit::kPrepaidDays;
 }

@@ -27,6 +27,15 @@ bool valnap(double v); // points: 0 to 100
 bool valeb(double v);  // ending balance: 0 to 10^12
 bool valpi(double v);  // prepaid interest days: 0 and above (at most the days between the dates)
 
+// The rules between the two dates and the prepaid days, the same for an entry, an option and a
+// document: the payment start is not before the loan start, and the prepaid days are a whole
+// number from 0 to the days between them.
+bool datesInOrder(std::int32_t loanStart, std::int32_t paymentStart);
+bool prepaidDaysFit(long long days, std::int32_t loanStart, std::int32_t paymentStart);
+// What prepaid days that do not fit must keep to: "must not exceed the 31 days between the loan
+// start and the payment start".
+std::string prepaidDaysLimit(std::int32_t loanStart, std::int32_t paymentStart);
+
 // The range of a number entry ('LBen' .. 'PIen') in words, e.g. "above 0 and at most
 // 1000000000000"; "" for any other code.
 std::string entryRangeText(std::uint32_t entryCode);
@@ -61,6 +70,10 @@ std::span<const Choice> choices(ChoiceGroup group);
 const Choice* findChoice(std::uint32_t code, ChoiceGroup* group = nullptr);
 const Choice* findChoiceByName(ChoiceGroup group, std::string_view name);
 
+// Whether `value` is a setting one of the group's items stands for: a method code, a day-count
+// basis, or a count per year (Daily's count is the day-count basis, any of the four).
+bool offeredSetting(ChoiceGroup group, std::int32_t value);
+
 // One item of the "Unknown Value" menu.
 struct UnknownChoice {
     std::uint32_t code;
@@ -89,8 +102,9 @@ public:
     Entry enterNumber(std::uint32_t code, double value);
 
     // Clears the bit of every number entry, the unknown aside, whose value lies outside its
-    // range (a document carrying NaN, an infinity or a negative amount), so that calculating
-    // waits for an acceptable value. A value that is not a finite number becomes 0.
+    // range (a document carrying NaN, an infinity or a negative amount), and the bits of dates
+    // out of order or prepaid days beyond them, so that calculating waits for acceptable
+    // values. A value that is not a finite number becomes 0.
     void rejectEntriesOutOfRange();
     // A Loan tab number entry whose text is no number: its bit is cleared, nothing else changes.
     void refuseEntry(std::uint32_t code);

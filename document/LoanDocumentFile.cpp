@@ -12,6 +12,7 @@
 
 #include "calendar/CDate.h"
 #include "codes/CommandCodes.h"
+#include "document/PlanFields.h"
 #include "platform/SafeFile.h"
 
 namespace amortiva {
@@ -32,29 +33,14 @@ std::int32_t count32(long v) {
 // The payment series and the rate plan; rates and percents as fractions, like "AnRate".
 void addPlans(Message& m, const PaymentPlan& p, const RatePlan& r) {
     m.AddInt32("PaySeries", std::int32_t(p.series));
-    m.AddInt32("PaySeriesStart", count32(p.startingPeriod));
-    m.AddInt32("PaySeriesPeriods", count32(p.numberOfPeriods));
-    m.AddDouble("PayStartingAmount", p.startingAmount);
-    m.AddDouble("PayAmountChange", p.amountChange);
-    m.AddDouble("PayPercentChange", p.percentChange);
-    m.AddDouble("PayPerLevel", p.numberPerLevel);
-    m.AddDouble("PayMakeAmount", p.makeAmount);
-    m.AddDouble("PaySkipAmount", p.skipAmount);
-    m.AddInt32("PayMakeCount", count32(p.makeCount));
-    m.AddInt32("PaySkipCount", count32(p.skipCount));
-    m.AddDouble("PayPrincipalAmount", p.principalAmount);
-    m.AddDouble("PayNoteBalance", p.noteBalance);
-    m.AddDouble("PayNotePrincipal", p.notePrincipal);
-    m.AddDouble("PayNoteRate", p.noteRate);
-    m.AddBool("RateAdjustable", r.adjustable);
-    m.AddInt32("RateInitialChangePeriod", count32(r.initialChangePeriod));
-    m.AddInt32("RateChangeInterval", count32(r.changeInterval));
-    m.AddDouble("RateMaxInitialChange", r.maxInitialChange);
-    m.AddDouble("RateMaxChange", r.maxSubsequentChange);
-    m.AddDouble("RateCapFloor", r.rateCapFloor);
-    m.AddDouble("RateIndex", r.initialRateIndex);
-    m.AddDouble("RateMargin", r.rateMargin);
-    m.AddDouble("RateIndexChange", r.indexChange);
+    for (const PlanField& f : planFields()) {
+        if (opensRatePlan(f))
+            m.AddBool("RateAdjustable", r.adjustable);
+        if (f.whole)
+            m.AddInt32(f.key, count32(planCount(f, p, r)));
+        else
+            m.AddDouble(f.key, planValue(f, p, r));
+    }
 }
 
 } // namespace
@@ -149,6 +135,41 @@ bool readArray(const Message& m, const char* name, std::uint32_t type, Find find
     return true;
 }
 
+// What a document holds that the Loan tab and the command line refuse, naming the field; empty
+// when nothing is.
+std::string entryRuleProblem(const LoanDocument& d) {
+    // The dates and the prepaid days only where the document holds them as accepted: the window
+    // saves dates out of order or prepaid days beyond them as it shows them, refused, and such a
+    // document opens so. A date that is missing is the window's.
+    const bool datesAccepted = d.calculateFlag & (calcbit::kLoanStart | calcbit::kPaymentStart);
+    const bool prepaidAccepted = d.calculateFlag & calcbit::kPrepaidDays;
+    if (d.loanStart != 0 && d.paymentStart != 0) {
+        if (datesAccepted && !datesInOrder(d.loanStart, d.paymentStart))
+            return "field \"PaymentStartdate\" holds a payment start before the loan start in "
+                   "field \"LoanStartDate\"";
+        if (prepaidAccepted && datesInOrder(d.loanStart, d.paymentStart) &&
+            !prepaidDaysFit(d.prePaidIntDays, d.loanStart, d.paymentStart))
+            return "field \"PrePaidIntDays\" holds " + std::to_string(d.prePaidIntDays) +
+                   " prepaid interest days, which " + prepaidDaysLimit(d.loanStart, d.paymentStart);
+    }
+    const struct {
+        const char* key;
+        ChoiceGroup group;
+        std::int32_t value;
+        const char* what;
+    } settings[] = {
+        {"NPPerYear", ChoiceGroup::PaymentFrequency, d.perYear, "payment frequencies"},
+        {"CompoundPerYear", ChoiceGroup::Compounding, d.compoundPerYear, "compounding frequencies"},
+        {"DayCountBasis", ChoiceGroup::Basis, d.dayCountBasis, "day-count bases"},
+        {"ComputeMethod", ChoiceGroup::Method, d.computeMethod, "computation methods"},
+    };
+    for (const auto& s : settings)
+        if (!offeredSetting(s.group, s.value))
+            return std::string("field \"") + s.key + "\" holds " + std::to_string(s.value) +
+                   ", none of the " + s.what;
+    return documentCountProblem(d.payments, d.rates);
+}
+
 } // namespace
 
 bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
@@ -189,37 +210,19 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     // The plans; a document without them has the plain schedule.
     std::int32_t series = std::int32_t(d.payments.series);
     check(m.FindInt32("PaySeries", &series), "PaySeries");
-    auto count = [&](const char* name, long& slot) {
-        std::int32_t v = count32(slot);
-        check(m.FindInt32(name, &v), name);
-        slot = v;
-    };
-    auto amount = [&](const char* name, double& slot) { check(m.FindDouble(name, &slot), name); };
-    PaymentPlan& p = d.payments;
-    count("PaySeriesStart", p.startingPeriod);
-    count("PaySeriesPeriods", p.numberOfPeriods);
-    amount("PayStartingAmount", p.startingAmount);
-    amount("PayAmountChange", p.amountChange);
-    amount("PayPercentChange", p.percentChange);
-    amount("PayPerLevel", p.numberPerLevel);
-    amount("PayMakeAmount", p.makeAmount);
-    amount("PaySkipAmount", p.skipAmount);
-    count("PayMakeCount", p.makeCount);
-    count("PaySkipCount", p.skipCount);
-    amount("PayPrincipalAmount", p.principalAmount);
-    amount("PayNoteBalance", p.noteBalance);
-    amount("PayNotePrincipal", p.notePrincipal);
-    amount("PayNoteRate", p.noteRate);
-    RatePlan& r = d.rates;
-    check(m.FindBool("RateAdjustable", &r.adjustable), "RateAdjustable");
-    count("RateInitialChangePeriod", r.initialChangePeriod);
-    count("RateChangeInterval", r.changeInterval);
-    amount("RateMaxInitialChange", r.maxInitialChange);
-    amount("RateMaxChange", r.maxSubsequentChange);
-    amount("RateCapFloor", r.rateCapFloor);
-    amount("RateIndex", r.initialRateIndex);
-    amount("RateMargin", r.rateMargin);
-    amount("RateIndexChange", r.indexChange);
+    for (const PlanField& f : planFields()) {
+        if (opensRatePlan(f))
+            check(m.FindBool("RateAdjustable", &d.rates.adjustable), "RateAdjustable");
+        if (f.whole) {
+            std::int32_t v = count32(planCount(f, d.payments, d.rates));
+            check(m.FindInt32(f.key, &v), f.key);
+            setPlanValue(f, d.payments, d.rates, v);
+        } else {
+            double v = planValue(f, d.payments, d.rates);
+            check(m.FindDouble(f.key, &v), f.key);
+            setPlanValue(f, d.payments, d.rates, v);
+        }
+    }
     QRectF frame;
     const Status frameStatus = m.FindRect("FrameRect", &frame);
     check(frameStatus, "FrameRect");
@@ -259,7 +262,7 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
         return false;
 
     // Values no document of this program holds.
-    auto refuse = [&](const char* what) {
+    auto refuse = [&](const std::string& what) {
         if (why)
             *why = what;
         return false;
@@ -276,6 +279,8 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
         series > std::int32_t(PaymentPlan::Series::ExistingFixed))
         return refuse("the payment series it names is none of the seven");
     d.payments.series = PaymentPlan::Series(series);
+    if (std::string problem = entryRuleProblem(d); !problem.empty())
+        return refuse(problem);
     switch (storedSolveFlag(d) & ~std::int32_t(::loan::kAdvance)) {
     case ::loan::kSolvePV:
     case ::loan::kSolveRate:
@@ -323,43 +328,101 @@ std::int32_t storedSolveFlag(const LoanDocument& d) {
     return d.solveFlag ? *d.solveFlag : std::int32_t(d.sfFlag);
 }
 
+namespace {
+
+// Copies every value of the field `name` (of `type`) from `from` to `to`. Only numbers, flags and
+// rectangles when `numbersOnly`; pointers never, as flattening leaves them out.
+void copyField(const Message& from, const std::string& name, std::uint32_t type, int count,
+               Message& to, bool numbersOnly) {
+    for (int i = 0; i < count; ++i) {
+        if (type == kBoolType) {
+            bool v;
+            if (from.FindBool(name, i, &v) == Status::Ok)
+                to.AddBool(name, v);
+        } else if (type == kInt8Type) {
+            std::int8_t v;
+            if (from.FindInt8(name, i, &v) == Status::Ok)
+                to.AddInt8(name, v);
+        } else if (type == kInt32Type) {
+            std::int32_t v;
+            if (from.FindInt32(name, i, &v) == Status::Ok)
+                to.AddInt32(name, v);
+        } else if (type == kFloatType) {
+            float v;
+            if (from.FindFloat(name, i, &v) == Status::Ok)
+                to.AddFloat(name, v);
+        } else if (type == kDoubleType) {
+            double v;
+            if (from.FindDouble(name, i, &v) == Status::Ok)
+                to.AddDouble(name, v);
+        } else if (type == kRectType) {
+            QRectF v;
+            if (from.FindRect(name, i, &v) == Status::Ok)
+                to.AddRect(name, v);
+        } else if (numbersOnly || type == kPointerType) {
+            return;
+        } else if (type == kStringType) {
+            QString v;
+            if (from.FindString(name, i, &v) == Status::Ok)
+                to.AddString(name, v);
+        } else if (type == kMessageType) {
+            Message v;
+            if (from.FindMessage(name, i, &v) == Status::Ok)
+                to.AddMessage(name, v);
+        } else if (type == kPathType) {
+            QString v;
+            if (from.FindRef(name, i, &v) == Status::Ok)
+                to.AddRef(name, v);
+        } else {
+            QByteArray v;
+            if (from.FindData(name, type, i, &v) == Status::Ok)
+                to.AddData(name, type, v);
+        }
+    }
+}
+
+bool isColumnLayoutKey(std::string_view key) {
+    return key == "SchedColPos" || key == "SchedColWidth" || key == "SchedColVisible";
+}
+
+} // namespace
+
 Message safePageSettings(const Message& stored) {
     Message safe(stored.what);
     for (int k = 0; k < stored.CountNames(); ++k) {
         std::string name;
         std::uint32_t type = 0;
         int count = 0;
-        if (stored.GetInfo(k, &name, &type, &count) != Status::Ok)
-            continue;
-        for (int i = 0; i < count; ++i) {
-            if (type == kBoolType) {
-                bool v;
-                if (stored.FindBool(name, i, &v) == Status::Ok)
-                    safe.AddBool(name, v);
-            } else if (type == kInt8Type) {
-                std::int8_t v;
-                if (stored.FindInt8(name, i, &v) == Status::Ok)
-                    safe.AddInt8(name, v);
-            } else if (type == kInt32Type) {
-                std::int32_t v;
-                if (stored.FindInt32(name, i, &v) == Status::Ok)
-                    safe.AddInt32(name, v);
-            } else if (type == kFloatType) {
-                float v;
-                if (stored.FindFloat(name, i, &v) == Status::Ok)
-                    safe.AddFloat(name, v);
-            } else if (type == kDoubleType) {
-                double v;
-                if (stored.FindDouble(name, i, &v) == Status::Ok)
-                    safe.AddDouble(name, v);
-            } else if (type == kRectType) {
-                QRectF v;
-                if (stored.FindRect(name, i, &v) == Status::Ok)
-                    safe.AddRect(name, v);
-            }
-        }
+        if (stored.GetInfo(k, &name, &type, &count) == Status::Ok)
+            copyField(stored, name, type, count, safe, true);
     }
     return safe;
+}
+
+Message resavedDocumentMessage(const DocumentState& state, DocumentLayout layout,
+                               const Message& stored) {
+    Message print;
+    if (stored.FindMessage("PrintConfig", &print) == Status::Ok)
+        layout.printConfig = print;
+    float schema = 0;
+    // An old document's column fields were never in effect; the new schema would make them so.
+    const bool oldSchema =
+        !(stored.FindFloat("LoanFileSchema", &schema) == Status::Ok && schema > 0.6f);
+    if (oldSchema) {
+        layout.columnOrder.reset();
+        layout.columnWidths.reset();
+        layout.columnMask.reset();
+    }
+    Message m = documentMessage(state, layout);
+    for (int k = 0; k < stored.CountNames(); ++k) {
+        std::string name;
+        std::uint32_t type = 0;
+        int count = 0;
+        if (stored.GetInfo(k, &name, &type, &count) == Status::Ok && !m.HasField(name) &&
+            !(oldSchema && isColumnLayoutKey(name)))
+            copyField(stored, name, type, count, m, false);
+    }
+    return m;
 }
 
 bool writeDocumentFile(const QString& path, const Message& message, QString* error) {

@@ -74,6 +74,13 @@ void applyDocument(const LoanDocument& document, DocumentState& state);
 // The solve flag a document stores: "SolveFlag", or "SFflag" when that is missing.
 std::int32_t storedSolveFlag(const LoanDocument& document);
 
+// The message that saves `state` over the document `stored` it was read from, with the `layout`
+// read from it: whatever `stored` holds that the state does not set stays as it was, its page
+// settings untouched and the fields this program does not know among it. An old document's
+// column fields, which were never in effect, are dropped.
+Message resavedDocumentMessage(const DocumentState& state, DocumentLayout layout,
+                               const Message& stored);
+
 // Page settings from a document, reduced to what cannot redirect printing: numbers, flags and
 // rectangles (paper, orientation, margins); strings, file references and data are dropped.
 Message safePageSettings(const Message& stored);

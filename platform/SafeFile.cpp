@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -17,9 +18,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace amortiva {
+
+bool mayFollowLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t follower) {
+    const bool shared = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
+    return !shared || linkOwner == follower || linkOwner == folderOwner;
+}
 
 namespace {
 
@@ -52,8 +59,12 @@ QByteArray joined(const QByteArray& folder, const QByteArray& name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+// An errno of resolveLinks' own: a link that mayFollowLink refuses.
+constexpr int kRefusedLink = -1;
+
 // Follows the symbolic links of `path` to the name that is finally written, which need not
-// exist. Fails with errno on a loop or a path that cannot be looked at.
+// exist. Fails with errno on a loop or a path that cannot be looked at, and with kRefusedLink on
+// a link the kernel's protected-symlinks rule would not follow.
 bool resolveLinks(QByteArray path, QByteArray* resolved, struct stat* st, bool* exists) {
     for (int k = 0; k <= kMaxLinks; ++k) {
         if (::lstat(path.constData(), st) != 0) {
@@ -67,6 +78,13 @@ bool resolveLinks(QByteArray path, QByteArray* resolved, struct stat* st, bool* 
             *exists = true;
             *resolved = path;
             return true;
+        }
+        struct stat folder {};
+        if (::stat(folderOf(path).constData(), &folder) != 0)
+            return false;
+        if (!mayFollowLink(folder.st_mode, folder.st_uid, st->st_uid, ::geteuid())) {
+            errno = kRefusedLink;
+            return false;
         }
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
@@ -120,8 +138,15 @@ bool SafeFile::open(OpenMode mode) {
         QByteArray target;
         struct stat st {};
         bool exists = false;
-        if (!resolveLinks(path, &target, &st, &exists))
-            return fail(errno);
+        if (!resolveLinks(path, &target, &st, &exists)) {
+            if (errno != kRefusedLink)
+                return fail(errno);
+            failed_ = true;
+            setErrorString(QStringLiteral(
+                "It is a symbolic link of another user in a folder that everyone may write to, "
+                "such as /tmp; such a link is not followed"));
+            return false;
+        }
         if (exists && S_ISDIR(st.st_mode))
             return fail(EISDIR);
         opened = exists && !S_ISREG(st.st_mode) ? openDirect(target, false) : openTemporary(target);
@@ -132,9 +157,27 @@ bool SafeFile::open(OpenMode mode) {
 }
 
 bool SafeFile::openDirect(const QByteArray& target, bool append) {
-    fd_ = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0));
+    // Opened without waiting: a FIFO that no program reads would hold the save up for ever. A
+    // reader gets a short time to turn up; after that the FIFO is refused.
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0);
+    const auto deadline = std::chrono::steady_clock::now() + kReaderWait;
+    while ((fd_ = ::open(target.constData(), flags)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (fd_ < 0 && errno == ENXIO) {
+        failed_ = true;
+        setErrorString(QStringLiteral("It is a FIFO that no program reads from"));
+        return false;
+    }
     if (fd_ < 0)
         return fail(errno);
+    // Writes wait for the reader as usual.
+    const int status = ::fcntl(fd_, F_GETFL);
+    if (status < 0 || ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        discard();
+        return fail(error);
+    }
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         const int error = errno;

@@ -13,10 +13,20 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <functional>
 #include <string_view>
+#include <sys/types.h>
 
 namespace amortiva {
+
+// How long a FIFO may go without a reader before writing to it is refused.
+inline constexpr std::chrono::milliseconds kReaderWait{2000};
+
+// The kernel's rule for protected symbolic links, which the writer applies to each link it
+// follows itself: in a sticky folder that everyone may write to (such as /tmp), a link is
+// followed only when it belongs to the follower or to the folder's owner; anywhere else always.
+bool mayFollowLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t follower);
 
 class SafeFile : public QIODevice {
 public:
@@ -26,9 +36,10 @@ public:
 
     QString fileName() const { return path_; }
 
-    // Write-only; follows a symbolic link to the file it names. False, with errorString(), when
-    // the file cannot be written: a directory, an existing file without write permission, a
-    // folder that is missing or cannot take the temporary file.
+    // Write-only; follows a symbolic link to the file it names (as mayFollowLink allows). False,
+    // with errorString(), when the file cannot be written: a directory, an existing file without
+    // write permission, a folder that is missing or cannot take the temporary file, a FIFO that
+    // no program opens for reading within kReaderWait, a link that is not followed.
     bool open(OpenMode mode) override;
     // Puts the written bytes in place: the temporary file, flushed to disk, takes the name (a
     // special file has been written all along and is closed). False, with errorString(), when

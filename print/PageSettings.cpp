@@ -12,8 +12,6 @@ namespace {
 
 // Paper from a business card to the largest page a PDF holds.
 constexpr double kMinPaper = 144, kMaxPaper = 14400;
-// What margins must leave for content, in each direction.
-constexpr double kMinPrintable = 72;
 constexpr double kDefaultMargin = 10;
 
 bool usablePaper(const QSizeF& size) {
@@ -26,11 +24,22 @@ bool usableMargins(const QMarginsF& m, const QSizeF& orientedPaper) {
     for (double v : {m.left(), m.top(), m.right(), m.bottom()})
         if (!std::isfinite(v) || v < 0)
             return false;
-    return orientedPaper.width() - m.left() - m.right() >= kMinPrintable &&
-           orientedPaper.height() - m.top() - m.bottom() >= kMinPrintable;
+    return orientedPaper.width() - m.left() - m.right() >= kMinReportPage &&
+           orientedPaper.height() - m.top() - m.bottom() >= kMinReportPage;
 }
 
 } // namespace
+
+QString reportPageProblem(const QPageLayout& layout) {
+    const QSizeF area = layout.paintRect(QPageLayout::Point).size();
+    if (area.width() >= kMinReportPage && area.height() >= kMinReportPage)
+        return QString();
+    return QStringLiteral("The page leaves %1 x %2 points inside its margins; the report needs at "
+                          "least %3 x %3 points.")
+        .arg(QString::number(std::floor(area.width()), 'f', 0),
+             QString::number(std::floor(area.height()), 'f', 0),
+             QString::number(kMinReportPage, 'f', 0));
+}
 
 QPageSize localePaper() {
     return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter

@@ -18,6 +18,13 @@ namespace amortiva {
 
 inline constexpr std::uint32_t kPageSettingsCode = fourCC("PRst");
 
+// The least width and height, in points, of the area inside the margins that the report fills:
+// its frame's bands with the title, and its footer with the date and the page number side by
+// side; the report is scaled to the width of a narrower page.
+inline constexpr double kMinReportPage = 252;
+// Why the report cannot fill a page of `layout`; empty when it can.
+QString reportPageProblem(const QPageLayout& layout);
+
 // The layout of a report when nothing was set up: `paper` in landscape, so that the report's
 // 752-point width fits, with 10-point margins.
 QPageLayout defaultReportLayout(const QPageSize& paper);

@@ -173,6 +173,8 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     if (!window_ || result != QDialog::Accepted)
         return std::nullopt;
     keep_(settingsOf(printer, chartsChosen));
+    if (const QString problem = reportPageProblem(printer.pageLayout()); !problem.isEmpty())
+        return QStringLiteral("\"%1\" was not printed. %2").arg(title, problem);
 
     // The copy the run prints from: a recalculation from here on leaves it alone.
     ReportData data{loan, rows, title, summary};

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace amortiva {
@@ -112,6 +114,92 @@ TEST_F(SafeFileTest, AFifoIsWrittenInPlaceAndStaysAFifo) {
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(entries(), QStringList{"fifo"}) << "no temporary file beside it";
+}
+
+TEST_F(SafeFileTest, AFifoWithoutAReaderIsRefusedAfterTheWait) {
+    const QString fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Nothing ever opens it for reading: an open that waited for a reader would never return.
+    const auto start = std::chrono::steady_clock::now();
+    QString error;
+    EXPECT_FALSE(writeFileSafely(fifo, "nobody listens\n", nullptr, &error));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kReaderWait);
+    EXPECT_EQ(error, QStringLiteral("It is a FIFO that no program reads from"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(SafeFileTest, AFifoWhoseReaderComesLateGetsTheBytes) {
+    const QString fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(kReaderWait / 4);
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY);
+        char buffer[256];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, std::size_t(n));
+        if (fd >= 0)
+            ::close(fd);
+    });
+    // More than a FIFO's buffer holds: the writes wait for the reader once it is there.
+    const std::string bytes(200000, 'r');
+    QString error;
+    EXPECT_TRUE(writeFileSafely(fifo, bytes, nullptr, &error)) << error.toStdString();
+    reader.join();
+    EXPECT_EQ(received.size(), bytes.size());
+}
+
+// The protected-symlinks rule, with the owners given: folder mode, folder owner, link owner,
+// follower, and whether the link is followed.
+struct LinkCase {
+    const char* label;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner, follower;
+    bool followed;
+};
+
+class SafeFileLinkRule : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SafeFileLinkRule, FollowsAsTheKernelWould) {
+    const LinkCase& c = GetParam();
+    EXPECT_EQ(mayFollowLink(S_IFDIR | c.folderMode, c.folderOwner, c.linkOwner, c.follower),
+              c.followed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SafeFileLinkRule,
+    ::testing::Values(LinkCase{"tmp_link_of_another_user", 01777, 0, 1001, 1000, false},
+                      LinkCase{"tmp_link_of_the_follower", 01777, 0, 1000, 1000, true},
+                      LinkCase{"tmp_link_of_the_folders_owner", 01777, 0, 0, 1000, true},
+                      LinkCase{"root_follows_no_stranger", 01777, 1000, 1001, 0, false},
+                      LinkCase{"shared_folder_not_sticky", 0777, 0, 1001, 1000, true},
+                      LinkCase{"sticky_folder_not_world_writable", 01775, 0, 1001, 1000, true},
+                      LinkCase{"own_folder", 0755, 1000, 1001, 1000, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SafeFileTest, ALinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
+    // Needs a link that belongs to another user, which only the superuser can make.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a link to another user";
+    const QString shared = path("shared");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString target = path("victim.txt");
+    writeRaw(target, "keep me");
+    const QString link = shared + "/out.txt";
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+              0);
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 4242, 4242), 0);
+    QString error;
+    EXPECT_FALSE(writeFileSafely(link, "written", nullptr, &error));
+    EXPECT_TRUE(error.contains("symbolic link of another user")) << error.toStdString();
+    EXPECT_EQ(readAll(target), "keep me");
+    // The folder's owner's own link is followed.
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 0, 0), 0);
+    EXPECT_TRUE(writeFileSafely(link, "written", nullptr, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(target), "written");
 }
 
 TEST_F(SafeFileTest, ADeviceIsWrittenInPlaceAndStaysADevice) {

@@ -149,6 +149,42 @@ private slots:
         QVERIFY2(QString::fromUtf8(r.err).contains("the report has 2 pages"), r.err.constData());
     }
 
+    void aPageSetupTooSmallForTheReportIsRefused_data() {
+        QTest::addColumn<QRectF>("paper");
+        QTest::addColumn<QRectF>("margins");
+        QTest::addColumn<QString>("leaves");
+        const QRectF thin(QPointF(10, 10), QPointF(10, 10));
+        QTest::newRow("card 144 x 144") << QRectF(0, 0, 144, 144) << thin << "124 x 124";
+        QTest::newRow("index card, landscape") << QRectF(0, 0, 216, 360) << thin << "340 x 196";
+        // Margins that leave too little give way to the default ones, with which the page fits.
+        QTest::newRow("margins eat a letter page")
+            << QRectF(0, 0, 612, 792) << QRectF(QPointF(300, 10), QPointF(300, 10)) << "";
+    }
+    void aPageSetupTooSmallForTheReportIsRefused() {
+        QFETCH(QRectF, paper);
+        QFETCH(QRectF, margins);
+        QFETCH(QString, leaves);
+        Message settings(kPageSettingsCode);
+        settings.AddRect("PaperSize", paper);
+        settings.AddInt32("Orientation", 1);
+        settings.AddRect("Margins", margins);
+        const QString document = dir_.filePath(QStringLiteral("small.amortiva"));
+        QVERIFY(writeLoanDocument(document, settings));
+        const QString file = dir_.filePath(QStringLiteral("small.pdf"));
+        const Run r = cli({document, "--pdf", file});
+        if (leaves.isEmpty()) {
+            QVERIFY2(r.status == 0, r.err.constData());
+            return;
+        }
+        QCOMPARE(r.status, 2);
+        QCOMPARE(QString::fromUtf8(r.err),
+                 QString("amortiva-cli: --pdf: the document's page setup is too small for the "
+                         "report. The page leaves %1 points inside its margins; the report needs "
+                         "at least 252 x 252 points.\n")
+                     .arg(leaves));
+        QVERIFY(!QFile::exists(file));
+    }
+
     // A document whose page setup leaves the charts out prints without their page; its charts
     // page is where the schedule goes on otherwise.
     void documentsPageSetupCanLeaveTheChartsOut_data() {

@@ -120,6 +120,37 @@ private slots:
         QCOMPARE(printerNameFrom(wrongTypes), QString());
     }
 
+    void reportNeedsRoomForItsFrame_data() {
+        QTest::addColumn<QPageLayout>("page");
+        QTest::addColumn<bool>("fills");
+        const QMarginsF thin(10, 10, 10, 10);
+        QTest::newRow("144 x 144")
+            << layout(QPageSize(QSizeF(144, 144), QPageSize::Point), QPageLayout::Portrait, thin)
+            << false;
+        QTest::newRow("272 x 272")
+            << layout(QPageSize(QSizeF(272, 272), QPageSize::Point), QPageLayout::Portrait, thin)
+            << true;
+        QTest::newRow("271 wide") << layout(QPageSize(QSizeF(271, 600), QPageSize::Point),
+                                            QPageLayout::Portrait, thin)
+                                  << false;
+        QTest::newRow("A6 landscape, short")
+            << layout(QPageSize(QPageSize::A6), QPageLayout::Landscape, QMarginsF(10, 30, 10, 30))
+            << false;
+        QTest::newRow("A6 portrait")
+            << layout(QPageSize(QPageSize::A6), QPageLayout::Portrait, thin) << true;
+        QTest::newRow("Letter default")
+            << defaultReportLayout(QPageSize(QPageSize::Letter)) << true;
+    }
+    void reportNeedsRoomForItsFrame() {
+        QFETCH(QPageLayout, page);
+        QFETCH(bool, fills);
+        const QString problem = reportPageProblem(page);
+        QCOMPARE(problem.isEmpty(), fills);
+        if (!fills)
+            QVERIFY2(problem.endsWith("the report needs at least 252 x 252 points."),
+                     qPrintable(problem));
+    }
+
     void defaultLayoutFitsTheReport_data() {
         QTest::addColumn<QPageSize>("paper");
         QTest::newRow("A4") << QPageSize(QPageSize::A4);

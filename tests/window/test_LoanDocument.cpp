@@ -625,6 +625,31 @@ private slots:
         QTest::newRow("no unknown") << noUnknown.Flatten() << QString("the unknown");
         QTest::newRow("huge") << QByteArray(kMaxFlattenedSize + 10, 'A')
                               << QString("larger than any loan document");
+        // What the Loan tab and the command line refuse, named by its field.
+        Message reversed(code::MFsv);
+        reversed.AddInt32("LoanStartDate", CDate(12, 31, 9999).JulianDay());
+        reversed.AddInt32("PaymentStartdate", CDate(2, 1, 2024).JulianDay());
+        QTest::newRow("payment before the loan")
+            << reversed.Flatten()
+            << QString("field \"PaymentStartdate\" holds a payment start before the loan start");
+        Message prepaid(code::MFsv);
+        prepaid.AddInt32("LoanStartDate", CDate(1, 1, 2024).JulianDay());
+        prepaid.AddInt32("PaymentStartdate", CDate(2, 1, 2024).JulianDay());
+        prepaid.AddInt32("PrePaidIntDays", 32);
+        QTest::newRow("prepaid days")
+            << prepaid.Flatten()
+            << QString("field \"PrePaidIntDays\" holds 32 prepaid "
+                       "interest days, which must not exceed the 31 days");
+        Message frequency(code::MFsv);
+        frequency.AddInt32("NPPerYear", 7);
+        QTest::newRow("frequency") << frequency.Flatten()
+                                   << QString("field \"NPPerYear\" holds 7, none of the payment "
+                                              "frequencies");
+        Message count(code::MFsv);
+        count.AddInt32("PaySeries", 1);
+        count.AddInt32("PaySkipCount", -5);
+        QTest::newRow("negative count")
+            << count.Flatten() << QString("field \"PaySkipCount\" holds a negative count");
     }
     void damagedFilesLeaveANewDocument() {
         QFETCH(QByteArray, bytes);

@@ -1,0 +1,340 @@
+// amortiva-cli and loan documents: a document saved again keeps what it holds, and a document
+// holding what the options refuse is refused as damaged, naming the field.
+#include "cli/CliApp.h"
+#include "tests/core/CliRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "codes/CommandCodes.h"
+#include "document/DocumentState.h"
+#include "document/LoanDocumentFile.h"
+
+using namespace amortiva;
+
+namespace {
+
+using clitest::CliRun;
+using clitest::kToday;
+using clitest::run;
+
+// A folder of the test's own, removed with what is in it.
+class TempFolder {
+public:
+    TempFolder() {
+        char name[] = "/tmp/amortiva-docs-XXXXXX";
+        path_ = mkdtemp(name) ? name : "";
+    }
+    ~TempFolder() {
+        for (const std::string& f : files_)
+            std::remove(f.c_str());
+        rmdir(path_.c_str());
+    }
+    std::string file(const std::string& name) {
+        files_.push_back(path_ + "/" + name);
+        return files_.back();
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
+
+// The document a run of `args` saves as `name` in `dir`.
+std::string savedByRun(TempFolder& dir, const std::string& name, std::vector<std::string> args) {
+    const std::string path = dir.file(name);
+    args.insert(args.end(), {"--save", path});
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    return path;
+}
+
+Message readMessage(const std::string& path) {
+    Message m(0);
+    QString error;
+    EXPECT_TRUE(readDocumentFile(QString::fromStdString(path), m, &error)) << error.toStdString();
+    return m;
+}
+
+void writeMessage(const std::string& path, const Message& m) {
+    QString error;
+    ASSERT_TRUE(writeDocumentFile(QString::fromStdString(path), m, &error)) << error.toStdString();
+}
+
+// The field `name` of `m` alone.
+Message only(const Message& m, const std::string& name) {
+    Message one = m;
+    for (int k = m.CountNames() - 1; k >= 0; --k) {
+        std::string other;
+        std::uint32_t type = 0;
+        int count = 0;
+        if (m.GetInfo(k, &other, &type, &count) == Status::Ok && other != name)
+            one.RemoveName(other);
+    }
+    return one;
+}
+
+// The document of a run as the window would have written it: with texts, a page setup carrying
+// its paper's name and printer, a frame, a tab, a column layout, collapsed years, and fields of
+// a later version of the program.
+Message fullDocument(const std::string& savedByRun) {
+    Message m = readMessage(savedByRun);
+    EXPECT_EQ(m.ReplaceInt32("TabViewSelection", 4), Status::Ok);
+    Message print(fourCC("PRst"));
+    print.AddString("PaperName", QStringLiteral("A5"));
+    print.AddRect("PaperSize", QRectF(0, 0, 419.528, 595.276));
+    print.AddInt32("Orientation", 0);
+    print.AddRect("Margins", QRectF(QPointF(30, 40), QPointF(30, 40)));
+    print.AddString("Printer", QStringLiteral("Office"));
+    print.AddBool("ReportCharts", false);
+    m.AddMessage("PrintConfig", print);
+    m.AddRect("FrameRect", QRectF(40, 60, 900, 700));
+    m.AddBool("FrameMaximized", true);
+    for (std::int32_t c : {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 14})
+        m.AddInt32("SchedColPos", c);
+    for (float w : {20.f, 20.f, 50.f, 45.f, 60.f, 85.f, 80.f, 85.f, 80.f, 80.f, 85.f, 80.f, 85.f,
+                    80.f, 80.f, 123.5f})
+        m.AddFloat("SchedColWidth", w);
+    m.AddInt32("SchedColVisible", 0x7FFF);
+    for (const auto& [key, text] :
+         {std::pair{"BNam", "Ann Borrower"}, std::pair{"BNot", "Pays early.\nCall first."},
+          std::pair{"LCom", "First Lending"}, std::pair{"LNot", "Branch 12 \xE2\x82\xAC"}})
+        EXPECT_EQ(m.ReplaceString(key, QString::fromUtf8(text)), Status::Ok) << key;
+    Message latch(0);
+    latch.AddBool("     0", false);
+    latch.AddBool("     2", true);
+    EXPECT_EQ(m.ReplaceMessage("LatchMessage", latch), Status::Ok);
+    m.AddDouble("SomeLaterField", 2.5);
+    m.AddString("AnotherLaterField", QStringLiteral("kept"));
+    return m;
+}
+
+struct ResaveCase {
+    const char* name;
+    bool overItself;
+    std::vector<std::string> more; // further options of the run
+};
+
+class CliResaveTest : public ::testing::TestWithParam<ResaveCase> {};
+
+TEST_P(CliResaveTest, SavingADocumentKeepsEveryFieldItHolds) {
+    TempFolder dir;
+    const std::string first =
+        savedByRun(dir, "first.amortiva",
+                   {"--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start",
+                    "03/10/2021", "--series", "interest-only", "--series-periods", "12"});
+    const std::string document = dir.file("loan.amortiva");
+    const std::string copy = dir.file("copy.amortiva");
+    const Message original = fullDocument(first);
+    writeMessage(document, original);
+    const std::string target = GetParam().overItself ? document : copy;
+    std::vector<std::string> args = {document, "--save", target};
+    args.insert(args.end(), GetParam().more.begin(), GetParam().more.end());
+    const CliRun r = run(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const Message saved = readMessage(target);
+    // Every field as it was, value for value.
+    for (int k = 0; k < original.CountNames(); ++k) {
+        std::string name;
+        std::uint32_t type = 0;
+        int count = 0;
+        ASSERT_EQ(original.GetInfo(k, &name, &type, &count), Status::Ok);
+        if (name != "LatchMessage") {
+            EXPECT_TRUE(only(saved, name) == only(original, name)) << name;
+        }
+    }
+    // Building the rows adds the years the latch did not name yet, expanded as they were.
+    Message latch(0);
+    ASSERT_EQ(saved.FindMessage("LatchMessage", &latch), Status::Ok);
+    bool expanded = true;
+    EXPECT_EQ(latch.FindBool("     0", &expanded), Status::Ok);
+    EXPECT_FALSE(expanded);
+    EXPECT_EQ(latch.FindBool("     2", &expanded), Status::Ok);
+    EXPECT_TRUE(expanded);
+    EXPECT_EQ(saved.CountNames(), original.CountNames());
+    QString printer;
+    Message print(0);
+    ASSERT_EQ(saved.FindMessage("PrintConfig", &print), Status::Ok);
+    EXPECT_EQ(print.FindString("Printer", &printer), Status::Ok);
+    EXPECT_EQ(printer, QStringLiteral("Office"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CliResaveTest,
+                         ::testing::Values(ResaveCase{"another file", false, {}},
+                                           ResaveCase{"over the document read", true, {}},
+                                           ResaveCase{
+                                               "with csv output", true, {"--format", "csv"}}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+TEST(CliResave, AnOldDocumentsColumnFieldsStayOutOfEffect) {
+    // Columns of a document of schema 0.6 were never in effect; saved as 0.7 they would be.
+    TempFolder dir;
+    const std::string document =
+        savedByRun(dir, "old.amortiva", {"--amount", "1000", "--rate", "5", "--payments", "12"});
+    Message old = readMessage(document);
+    ASSERT_EQ(old.ReplaceFloat("LoanFileSchema", 0.6f), Status::Ok);
+    old.AddInt32("SchedColVisible", 0x3);
+    writeMessage(document, old);
+    ASSERT_EQ(run({document, "--save", document}).status, kExitOk);
+    const Message saved = readMessage(document);
+    float schema = 0;
+    EXPECT_EQ(saved.FindFloat("LoanFileSchema", &schema), Status::Ok);
+    EXPECT_EQ(schema, kLoanFileSchema);
+    EXPECT_FALSE(saved.HasField("SchedColVisible"));
+}
+
+// A document made by a run, then one field changed.
+struct DamageCase {
+    const char* name;
+    std::function<void(Message&)> spoil;
+    const char* why;
+};
+
+void setInt(Message& m, const char* key, std::int32_t v) {
+    m.RemoveName(key);
+    m.AddInt32(key, v);
+}
+
+class CliDamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(CliDamageTest, IsRefusedNamingTheField) {
+    TempFolder dir;
+    // Loan start 01/01/2024, first payment 02/01/2024: 31 days between.
+    const std::string document = savedByRun(
+        dir, "loan.amortiva",
+        {"--amount", "20000", "--rate", "6", "--payments", "48", "--loan-start", "01/01/2024"});
+    Message m = readMessage(document);
+    GetParam().spoil(m);
+    writeMessage(document, m);
+    const CliRun r = run({document, "--format", "csv"});
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find(GetParam().why), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+const std::string kBeforeLoan =
+    "the loan file is damaged (field \"PaymentStartdate\" holds a payment start before the loan "
+    "start in field \"LoanStartDate\")";
+const std::string kNegativeCount = " holds a negative count of payments)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CliDamageTest,
+    ::testing::Values(
+        DamageCase{"payment_start_in_year_1",
+                   [](Message& m) { setInt(m, "PaymentStartdate", CDate(1, 1, 1).JulianDay()); },
+                   kBeforeLoan.c_str()},
+        DamageCase{"loan_start_in_9999",
+                   [](Message& m) { setInt(m, "LoanStartDate", CDate(12, 31, 9999).JulianDay()); },
+                   kBeforeLoan.c_str()},
+        DamageCase{"prepaid_days_one_too_many", [](Message& m) { setInt(m, "PrePaidIntDays", 32); },
+                   "(field \"PrePaidIntDays\" holds 32 prepaid interest days, which must not "
+                   "exceed the 31 days between the loan start and the payment start)"},
+        DamageCase{"prepaid_days_int32_max",
+                   [](Message& m) { setInt(m, "PrePaidIntDays", INT32_MAX); },
+                   "(field \"PrePaidIntDays\" holds 2147483647 prepaid interest days"},
+        DamageCase{"payment_frequency_7", [](Message& m) { setInt(m, "NPPerYear", 7); },
+                   "(field \"NPPerYear\" holds 7, none of the payment frequencies)"},
+        DamageCase{"payment_frequency_continuous", [](Message& m) { setInt(m, "NPPerYear", 0); },
+                   "(field \"NPPerYear\" holds 0, none of the payment frequencies)"},
+        DamageCase{"compounding_5", [](Message& m) { setInt(m, "CompoundPerYear", 5); },
+                   "(field \"CompoundPerYear\" holds 5, none of the compounding frequencies)"},
+        DamageCase{"basis_363", [](Message& m) { setInt(m, "DayCountBasis", 363); },
+                   "(field \"DayCountBasis\" holds 363, none of the day-count bases)"},
+        DamageCase{"method_3", [](Message& m) { setInt(m, "ComputeMethod", 3); },
+                   "(field \"ComputeMethod\" holds 3, none of the computation methods)"},
+        DamageCase{"negative_skip_count_in_amount_step",
+                   [](Message& m) {
+                       setInt(m, "PaySeries", 1);
+                       setInt(m, "PaySkipCount", -5);
+                   },
+                   "(field \"PaySkipCount\" holds a negative count of payments)"},
+        DamageCase{"negative_periods_in_interest_only",
+                   [](Message& m) {
+                       setInt(m, "PaySeries", 4);
+                       setInt(m, "PaySeriesPeriods", -1);
+                   },
+                   "(field \"PaySeriesPeriods\" holds a negative count of payments)"},
+        DamageCase{"negative_interval_of_a_fixed_rate",
+                   [](Message& m) { setInt(m, "RateChangeInterval", INT32_MIN); },
+                   "(field \"RateChangeInterval\" holds a negative count of payments)"},
+        // Without its dates a document takes today's; the prepaid days must still fit them.
+        DamageCase{"prepaid_days_beyond_todays_dates",
+                   [](Message& m) {
+                       m.RemoveName("LoanStartDate");
+                       m.RemoveName("PaymentStartdate");
+                       setInt(m, "PrePaidIntDays", 400);
+                   },
+                   "outside their ranges: the prepaid interest days\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The window saves refused entries as it shows them, with their validity bits clear: such a
+// document is no damage; it opens with calculation waiting for acceptable entries.
+TEST(CliDamage, RefusedEntriesTheWindowSavedStillOpen) {
+    struct Case {
+        const char* name;
+        void (*enter)(DocumentState&);
+        const char* which;
+    };
+    const Case cases[] = {
+        {"payment start before the loan start",
+         [](DocumentState& s) { s.enterDate(code::PSen, CDate(1, 1, 2000).JulianDay(), true); },
+         "the loan start date, the payment start date"},
+        {"more prepaid days than lie between the dates",
+         [](DocumentState& s) { s.enterNumber(code::PIen, 400); }, "the prepaid interest days"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        DocumentState state(kToday);
+        state.enterNumber(code::NPen, 48);
+        state.enterNumber(code::ARen, 6);
+        state.enterNumber(code::LBen, 20000);
+        ASSERT_TRUE(state.canCalculate());
+        c.enter(state);
+        ASSERT_FALSE(state.canCalculate()) << c.name;
+        const std::string document = dir.file("refused.amortiva");
+        writeMessage(document, documentMessage(state, DocumentLayout{}));
+        LoanDocument d;
+        std::string why;
+        EXPECT_TRUE(parseDocument(readMessage(document), d, &why)) << c.name << ": " << why;
+        const CliRun r = run({document});
+        EXPECT_EQ(r.status, kExitUsage) << c.name;
+        EXPECT_EQ(r.err, std::string("amortiva-cli: the entries are incomplete or outside their "
+                                     "ranges: ") +
+                             c.which + '\n');
+    }
+}
+
+TEST(CliDamage, EveryOfferedSettingStillOpens) {
+    // Daily payments or compounding at another basis than the document's are still daily.
+    TempFolder dir;
+    const Message saved = readMessage(
+        savedByRun(dir, "loan.amortiva", {"--amount", "20000", "--rate", "6", "--payments", "48"}));
+    for (const auto& [key, values] :
+         {std::pair{"NPPerYear", std::vector<std::int32_t>{1, 2, 3, 4, 6, 12, 13, 24, 26, 52, 360,
+                                                           364, 365, 366}},
+          std::pair{"CompoundPerYear", std::vector<std::int32_t>{0, 1, 12, 52, 360, 366}},
+          std::pair{"DayCountBasis", std::vector<std::int32_t>{360, 364, 365, 366}},
+          std::pair{"ComputeMethod", std::vector<std::int32_t>{0, 1, 2}}})
+        for (std::int32_t v : values) {
+            Message m = saved;
+            setInt(m, key, v);
+            LoanDocument d;
+            std::string why;
+            EXPECT_TRUE(parseDocument(m, d, &why)) << key << ' ' << v << ": " << why;
+        }
+}
+
+} // namespace
