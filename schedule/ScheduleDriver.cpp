@@ -188,7 +188,9 @@ std::optional<SolvedValue> solvedValue(const loan& l) {
 }
 
 std::string solvedValueText(const SolvedValue& v) {
-    std::string text = v.isCount ? std::to_string(v.count) : fixedText(v.value, 3);
+    // Rates in percent show six decimals, amounts three.
+    std::string text = v.isCount ? std::to_string(v.count)
+                                 : fixedText(v.value, v.code == code::UPar ? 6 : 3);
     if (text.size() < 15)
         text.insert(0, 15 - text.size(), ' ');
     return text;

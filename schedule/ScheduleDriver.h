@@ -125,8 +125,8 @@ struct SolvedValue {
 // The update for the loan's current unknown; nothing for an SFlag that names none.
 std::optional<SolvedValue> solvedValue(const loan& l);
 
-// The Loan tab's text for a solved value: "%15.3f" ("." as the decimal point, no "-0.000"), or
-// "%15ld" for the number of payments.
+// The text of a solved value: "%15.3f" ("%15.6f" for the rate; "." as the decimal point, no
+// "-0.000"), or "%15ld" for the number of payments.
 std::string solvedValueText(const SolvedValue& v);
 
 enum class SolveStatus {

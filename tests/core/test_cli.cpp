@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     Unknowns, CliSolveTest,
     ::testing::Values(SolveCase{{"--solve", "rate", "--amount", "100000", "--payment", "699.21450",
                                  "--payments", "360", "--loan-start", "20240101"},
-                                "          7.500"},
+                                "       7.500000"},
                       SolveCase{{"--solve", "payments", "--amount", "100000", "--payment",
                                  "699.2145", "--rate", "7.5", "--loan-start", "20240101"},
                                 "            360"},
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "        100.000"},
                       SolveCase{{"--solve", "rate", "--amount", "1200", "--payment", "100",
                                  "--payments", "12", "--loan-start", "01/01/2024"},
-                                "          0.000"}));
+                                "       0.000000"}));
 
 struct RefusalCase {
     std::vector<std::string> args;
@@ -659,11 +659,11 @@ TEST(CliDocument, ReopenedRateDocumentKeepsItsPayment) {
              "--loan-start", "03/10/2021", "--payment-start", "04/25/2021", "--prepaid-days", "5",
              "--points",     "1.5",        "--save",          doc});
     ASSERT_EQ(saved.status, kExitOk) << saved.err;
-    EXPECT_EQ(lines(saved.out)[0], "         12.292");
+    EXPECT_EQ(lines(saved.out)[0], "      12.292326");
     CliRun reopened = run({doc, "--format", "json"});
     ASSERT_EQ(reopened.status, kExitOk) << reopened.err;
     EXPECT_NE(reopened.out.find("\"PerPayment\":450,"), std::string::npos) << reopened.out;
-    EXPECT_EQ(lines(run({doc}).out)[0], "         12.292");
+    EXPECT_EQ(lines(run({doc}).out)[0], "      12.292326");
     std::remove(doc.c_str());
     rmdir(dir);
 }
