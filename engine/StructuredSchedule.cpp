@@ -3,6 +3,7 @@
 #include "engine/StructuredSchedule.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -24,6 +25,8 @@ constexpr double kRelativeTolerance = 1e-12;
 // Steps each search may take: bracket widenings, and refinements inside a bracket.
 constexpr int kWidenings = 120;
 constexpr int kRefinements = 200;
+// Half a mill: an amount this far below 0 still shows as 0.000.
+constexpr double kHalfMill = 0.0005;
 
 int sign(double v) {
     return (v > 0) - (v < 0);
@@ -104,6 +107,9 @@ struct Walk {
     const Pay* pays = nullptr;
     long lastRow = -1; // a row whose payment is lastPayment instead (after a term solve)
     double lastPayment = 0;
+    // Whether a Fixed Principal payment repays no more than the balance (the rows); the
+    // solves walk without it (see amortize).
+    bool capPrincipal = true;
 };
 
 // The principal and the interest carried unpaid after a row.
@@ -131,7 +137,8 @@ State walk(const Walk& w, long from, long to, State s, double P, double pv, doub
         const Pay& p = w.pays[r];
         double m = p.kind == Kind::Level          ? p.c + p.d * P
                    : p.kind == Kind::InterestOnly ? owed
-                                                  : owed + std::min(p.c, std::max(b, 0.0));
+                   : w.capPrincipal               ? owed + std::min(p.c, std::max(b, 0.0))
+                                                  : owed + p.c;
         if (r == w.lastRow)
             m = w.lastPayment;
         double paid, principal;
@@ -231,6 +238,38 @@ std::vector<double> periodicRates(const std::vector<double>& annual, const loan&
     return out;
 }
 
+// "Payment 3 would be -300.000: ...", the figure with three decimals whatever the locale.
+std::string belowZero(long payment, double amount) {
+    char figure[64];
+    const auto end = std::to_chars(figure, figure + sizeof figure, amount, std::chars_format::fixed, 3);
+    return "Payment " + std::to_string(payment) + " would be " +
+           std::string(figure, end.ec == std::errc() ? end.ptr : figure) +
+           ": a payment cannot be below 0.";
+}
+
+// What the payments of the series cannot be, as far as the entries set them (`P` is the
+// regular payment, unless it is the unknown): every payment set by the series while the
+// regular payment is the unknown, or a payment below 0.
+std::string paymentProblem(const PaymentPlan& plan, const std::vector<Pay>& pays,
+                           bool paymentUnknown, double P) {
+    bool regularEnters = false;
+    for (std::size_t k = 0; k < pays.size(); ++k) {
+        const Pay& p = pays[k];
+        if (p.kind != Kind::Level)
+            continue;
+        regularEnters = regularEnters || p.d != 0;
+        if (paymentUnknown && p.d != 0)
+            continue;
+        if (const double m = p.c + p.d * P; m < -kHalfMill)
+            return belowZero(long(k) + 1, m);
+    }
+    if (paymentUnknown && !regularEnters)
+        return std::string("The ") + seriesLabel(plan.series) +
+               " series sets every payment: no regular payment takes part, so the payment "
+               "cannot be the unknown.";
+    return {};
+}
+
 void refuse(loan& l, StructuredSchedule& out, std::string why, loan::SolveFailure failure) {
     l.Failure = failure;
     l.Solved = false;
@@ -259,7 +298,10 @@ std::string validate(const loan& l, const PaymentPlan& payments, const RatePlan&
                "series or an adjustable rate needs the Actuarial method or the U.S. Rule.";
     if (rates.adjustable && l.unknown() == loan::kSolveRate)
         return "With an adjustable rate the annual rate is an entry: choose another unknown.";
-    return {};
+    if (n < 1 || n > long(loan::kMaxPayments))
+        return {}; // refused by its size, or the term is the unknown
+    return paymentProblem(payments, paysOf(payments, n, l.NPPerYear),
+                          l.unknown() == loan::kSolvePayment, l.PerPayment);
 }
 
 StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates) {
@@ -317,11 +359,20 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     auto noise = [](double scale, long rows) {
         return 4 * kEps * scale * std::sqrt(double(std::max(rows, 1L)));
     };
-    auto ending = [&](double pmt, double amount, double accrued, const double* rate, double held,
-                      long rows) {
-        return walk(w, 0, rows, State{amount, 0}, pmt, amount, accrued, rate, held, NoRows{})
+    // The solves walk Fixed Principal payments without their cap at the balance. With the cap
+    // the ending balance of a series that pays the loan off is 0 over a whole stretch of the
+    // unknown (each trial pays it off early, with payments of 0 after); without it the ending
+    // balance crosses 0 at the stretch's edge, where the schedule runs its full term: the least
+    // payment, the largest amount, the highest rate. Elsewhere the cap does not bind.
+    Walk trial = w;
+    trial.capPrincipal = false;
+    auto endingOf = [&](const Walk& with, double pmt, double amount, double accrued,
+                        const double* rate, double held, long rows) {
+        return walk(with, 0, rows, State{amount, 0}, pmt, amount, accrued, rate, held, NoRows{})
             .owed();
     };
+    auto ending = [&](double pmt, double amount, double accrued, const double* rate, double held,
+                      long rows) { return endingOf(trial, pmt, amount, accrued, rate, held, rows); };
     const bool recast = unknown == loan::kSolvePayment && rates.adjustable;
     // With a recast: a change after the last row the regular payment enters cannot be met by a
     // recast, so from the first such change on every solve takes the rates as the plan has them.
@@ -340,8 +391,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     auto recastEnding = [&](long from, State s, double x) {
         const long mid = std::max(from, planRatesFrom);
         const State held =
-            walk(w, from, mid, s, x, pv, a, nullptr, periodic[std::size_t(from)], NoRows{});
-        return walk(w, mid, n, held, x, pv, a, periodic.data(), 0, NoRows{}).owed();
+            walk(trial, from, mid, s, x, pv, a, nullptr, periodic[std::size_t(from)], NoRows{});
+        return walk(trial, mid, n, held, x, pv, a, periodic.data(), 0, NoRows{}).owed();
     };
 
     switch (unknown) {
@@ -489,7 +540,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         break;
     }
     case loan::kSolveFV:
-        fv = ending(P, pv, a, periodic.data(), 0, n);
+        fv = endingOf(w, P, pv, a, periodic.data(), 0, n);
         break;
     default:
         refuse(l, out, "No unknown is chosen.", loan::SolveFailure::NotComputable);
@@ -542,25 +593,33 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         return out;
     }
 
-    // The last row ends at the ending balance: what is left over is the rounding of the solve
-    // (more than half a mill means the figures are not computable).
-    const long last = n - 1;
-    const double tolerance = 0.0005 + kRelativeTolerance * scaleOf(firstPayment, n);
-    const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
-    bool computable = std::isfinite(s.owed()) && std::fabs(gap) <= tolerance;
-    if (t.InterestDue[last] > 0 && fv - t.PrincipalDue[last] >= 0) {
-        t.InterestDue[last] = fv - t.PrincipalDue[last]; // still carried: part of the balance
-    } else {
-        t.PrincipalDue[last] = fv - t.InterestDue[last];
-        t.PrincipalPaid[last] = t.BegBalance[last] - t.PrincipalDue[last];
-        t.InterestPaid[last] = t.PaymentAmount[last] - t.PrincipalPaid[last];
-    }
+    // The marks, of the payments as the plans give them.
     for (long r = 1; r < n; ++r) {
         if (t.PaymentAmount[r] != t.PaymentAmount[r - 1])
             out.Marks[r] |= kPaymentChange;
         if (annual[r] != annual[r - 1])
             out.Marks[r] |= kRateChange;
     }
+    // The last row ends at the ending balance. What the walk leaves over is the rounding of the
+    // solve, at most half a mill plus kRelativeTolerance of the loan's size (more means the
+    // figures are not computable): the last row's principal settles it, and its payment with
+    // it; its interest stays what accrued.
+    const long last = n - 1;
+    const double tolerance = kHalfMill + kRelativeTolerance * scaleOf(firstPayment, n);
+    const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
+    const bool computable = std::isfinite(s.owed()) && std::fabs(gap) <= tolerance;
+    if (gap != 0) {
+        const double principal = t.BegBalance[last] - (fv - t.InterestDue[last]);
+        t.PaymentAmount[last] += principal - t.PrincipalPaid[last];
+        t.PrincipalPaid[last] = principal;
+        t.PrincipalDue[last] = fv - t.InterestDue[last];
+    }
+    for (long r = 0; r < n && computable; ++r)
+        if (t.PaymentAmount[r] < -kHalfMill) {
+            refuse(l, out, belowZero(r + 1, t.PaymentAmount[r]),
+                   loan::SolveFailure::NotComputable);
+            return out;
+        }
     if (!computable || !finishRows(t)) {
         refuse(l, out, "The figures of this loan are too large to compute.",
                loan::SolveFailure::NotComputable);

@@ -39,7 +39,8 @@ private slots:
         QTest::newRow("with a series and an adjustable rate")
             << QStringList{"--series", "interest-only",     "--series-periods",
                            "60",       "--adjustable",      "--initial-change-period",
-                           "60",       "--change-interval", "12"}
+                           "60",       "--change-interval", "12",
+                           "--rate-cap", "5"}
             << common + QStringList{charttext::kPaymentAxis, charttext::kRateAxis};
     }
     void svgHoldsTheTitles() {

@@ -171,8 +171,9 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
         EXPECT_NEAR(v[kCumPayment], payments, 1e-6) << k;
         EXPECT_NEAR(v[kCumInterest], interest, 1e-6) << k;
         EXPECT_NEAR(v[kCumPrincipal], principal, 1e-6) << k;
+        // Each row begins with all the row before left owing, carried interest included.
         if (k + 1 < rows.values.size()) {
-            EXPECT_NEAR(rows.values[k + 1][kBegin], v[kBegin] - v[kPrincipal], scale) << k;
+            EXPECT_EQ(rows.values[k + 1][kBegin], v[kEnding]) << k;
         }
         EXPECT_TRUE(rows.rates[k] >= 0) << k;
     }
@@ -247,7 +248,7 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
     EXPECT_EQ(l["FV"].toDouble(), engineLoan.FV);
     for (std::size_t k = 0; k < rows.values.size(); ++k) {
         const std::vector<double>& v = rows.values[k];
-        EXPECT_EQ(v[kBegin], e.table.BegBalance[k]) << k;
+        EXPECT_EQ(v[kBegin], e.table.BegBalance[k] + (k > 0 ? e.table.InterestDue[k - 1] : 0)) << k;
         EXPECT_EQ(v[kPayment], e.table.PaymentAmount[k]) << k;
         EXPECT_EQ(v[kInterest], e.table.InterestPaid[k]) << k;
         EXPECT_EQ(v[kPrincipal], e.table.PrincipalPaid[k]) << k;
@@ -436,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliPlans, RateUnknownWithAnAdjustableRateIsRefused) {
     CliRun r =
         run({"--amount", "100000", "--payment", "800", "--payments", "360", "--solve", "rate",
-             "--adjustable", "--initial-change-period", "60", "--change-interval", "12"});
+             "--adjustable", "--initial-change-period", "60", "--change-interval", "12",
+             "--rate-cap", "5"});
     EXPECT_EQ(r.status, kExitUsage);
     EXPECT_NE(r.err.find("adjustable"), std::string::npos) << r.err;
 }
