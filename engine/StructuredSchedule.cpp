@@ -247,26 +247,49 @@ std::string belowZero(long payment, double amount) {
            ": a payment cannot be below 0.";
 }
 
+// Why the regular payment cannot be the unknown: the series sets every payment. Empty when it
+// enters some row.
+std::string noRegularPayment(const PaymentPlan& plan, const std::vector<Pay>& pays) {
+    const bool enters = std::any_of(pays.begin(), pays.end(),
+                                    [](const Pay& p) { return p.kind == Kind::Level && p.d != 0; });
+    return enters ? std::string()
+                  : std::string("The ") + seriesLabel(plan.series) +
+                        " series sets every payment: no regular payment takes part, so the "
+                        "payment cannot be the unknown.";
+}
+
 // What the payments of the series cannot be, as far as the entries set them (`P` is the
 // regular payment, unless it is the unknown): every payment set by the series while the
 // regular payment is the unknown, or a payment below 0.
 std::string paymentProblem(const PaymentPlan& plan, const std::vector<Pay>& pays,
                            bool paymentUnknown, double P) {
-    bool regularEnters = false;
+    if (paymentUnknown)
+        if (std::string why = noRegularPayment(plan, pays); !why.empty())
+            return why;
     for (std::size_t k = 0; k < pays.size(); ++k) {
         const Pay& p = pays[k];
-        if (p.kind != Kind::Level)
-            continue;
-        regularEnters = regularEnters || p.d != 0;
-        if (paymentUnknown && p.d != 0)
+        if (p.kind != Kind::Level || (paymentUnknown && p.d != 0))
             continue;
         if (const double m = p.c + p.d * P; m < -kHalfMill)
             return belowZero(long(k) + 1, m);
     }
-    if (paymentUnknown && !regularEnters)
-        return std::string("The ") + seriesLabel(plan.series) +
-               " series sets every payment: no regular payment takes part, so the payment "
-               "cannot be the unknown.";
+    return {};
+}
+
+// What the loan and its plans together cannot be, but for the payments the series gives
+// (paymentProblem); `n` is the number of payments, 0 while it is the unknown.
+std::string planProblem(const loan& l, const PaymentPlan& payments, const RatePlan& rates, long n) {
+    if (std::string why = validate(rates); !why.empty())
+        return why;
+    if (std::string why = validate(payments, n); !why.empty())
+        return why;
+    if (!isStructured(payments, rates))
+        return {};
+    if (l.ComputeMethod == loan::kRuleOf78)
+        return "The Rule of 78 spreads a precomputed charge over level payments: a payment "
+               "series or an adjustable rate needs the Actuarial method or the U.S. Rule.";
+    if (rates.adjustable && l.unknown() == loan::kSolveRate)
+        return "With an adjustable rate the annual rate is an entry: choose another unknown.";
     return {};
 }
 
@@ -286,20 +309,11 @@ bool isStructured(const PaymentPlan& payments, const RatePlan& rates) {
 }
 
 std::string validate(const loan& l, const PaymentPlan& payments, const RatePlan& rates) {
-    if (std::string why = validate(rates); !why.empty())
-        return why;
     const long n = l.unknown() == loan::kSolveTerm ? 0 : paymentCount(l.NPPerYear, l.Years);
-    if (std::string why = validate(payments, n); !why.empty())
+    if (std::string why = planProblem(l, payments, rates, n); !why.empty())
         return why;
-    if (!isStructured(payments, rates))
-        return {};
-    if (l.ComputeMethod == loan::kRuleOf78)
-        return "The Rule of 78 spreads a precomputed charge over level payments: a payment "
-               "series or an adjustable rate needs the Actuarial method or the U.S. Rule.";
-    if (rates.adjustable && l.unknown() == loan::kSolveRate)
-        return "With an adjustable rate the annual rate is an entry: choose another unknown.";
-    if (n < 1 || n > long(loan::kMaxPayments))
-        return {}; // refused by its size, or the term is the unknown
+    if (!isStructured(payments, rates) || n < 1 || n > long(loan::kMaxPayments))
+        return {}; // plain, refused by its size, or the term is the unknown
     return paymentProblem(payments, paysOf(payments, n, l.NPPerYear),
                           l.unknown() == loan::kSolvePayment, l.PerPayment);
 }
@@ -320,7 +334,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         return out;
     }
     out.structured = true;
-    if (std::string why = validate(l, payments, rates); !why.empty()) {
+    const long entered = l.unknown() == loan::kSolveTerm ? 0 : paymentCount(l.NPPerYear, l.Years);
+    if (std::string why = planProblem(l, payments, rates, entered); !why.empty()) {
         refuse(l, out, why, loan::SolveFailure::NotComputable);
         return out;
     }
@@ -343,6 +358,13 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     }
 
     const std::vector<Pay> pays = paysOf(payments, n, l.NPPerYear);
+    // (A payment below 0 is refused once the rows show it.)
+    if (unknown == loan::kSolvePayment) {
+        if (std::string why = noRegularPayment(payments, pays); !why.empty()) {
+            refuse(l, out, why, loan::SolveFailure::NotComputable);
+            return out;
+        }
+    }
     std::vector<double> annual = annualRates(rates, l.NomAnRate, n);
     std::vector<double> periodic = periodicRates(annual, l);
     Walk w;
@@ -552,6 +574,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     t = loanTable(static_cast<unsigned int>(n));
     out.AnnualRate.assign(annual.begin(), annual.begin() + n);
     out.Marks.assign(std::size_t(n), 0);
+    long belowZeroRow = -1; // the first row whose payment is below 0
     auto write = [&](long r, double b, double h, double m, double paid, double principal,
                      double carried) {
         t.BegBalance[r] = b;
@@ -563,6 +586,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         t.PrincipalDue[r] = b - principal;
         if (m < h)
             out.Marks[r] |= kNegativeAmortization;
+        if (m < -kHalfMill && belowZeroRow < 0)
+            belowZeroRow = r;
     };
     const double firstPayment = P;
     State s{pv, 0};
@@ -614,12 +639,13 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         t.PrincipalPaid[last] = principal;
         t.PrincipalDue[last] = fv - t.InterestDue[last];
     }
-    for (long r = 0; r < n && computable; ++r)
-        if (t.PaymentAmount[r] < -kHalfMill) {
-            refuse(l, out, belowZero(r + 1, t.PaymentAmount[r]),
-                   loan::SolveFailure::NotComputable);
-            return out;
-        }
+    if (belowZeroRow < 0 && t.PaymentAmount[last] < -kHalfMill)
+        belowZeroRow = last;
+    if (computable && belowZeroRow >= 0) {
+        refuse(l, out, belowZero(belowZeroRow + 1, t.PaymentAmount[belowZeroRow]),
+               loan::SolveFailure::NotComputable);
+        return out;
+    }
     if (!computable || !finishRows(t)) {
         refuse(l, out, "The figures of this loan are too large to compute.",
                loan::SolveFailure::NotComputable);
