@@ -25,9 +25,9 @@ std::string validate(const RatePlan& p) {
     // would have it rise without end.
     if (isWorstCase(p) && (p.maxInitialChange == 0 || p.maxSubsequentChange == 0) &&
         p.rateCapFloor == 0)
-        return "With Initial Rate Index and Rate Margin both 0 the rate rises by its limit at "
-               "each change, and a limit of 0 means no limit: the worst case needs Max. Initial "
-               "Change and Max. Subsequent Change, or a Rate Cap/Floor.";
+        return "Rate Cap/Floor or a limit for each change is needed: with Initial Rate Index and "
+               "Rate Margin both 0 the rate rises by its limit at each change, and a limit of 0 is "
+               "no limit.";
     return {};
 }
 

@@ -433,15 +433,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--adjustable", "--initial-change-period", "60", "--change-interval", "12",
                      "--max-initial-change", "2"},
                     2,
-                    "With Initial Rate Index and Rate Margin both 0 the rate rises by its limit "
-                    "at each change, and a limit of 0 means no limit: the worst case needs Max. "
-                    "Initial Change and Max. Subsequent Change, or a Rate Cap/Floor."},
+                    "Rate Cap/Floor or a limit for each change is needed: with Initial Rate Index "
+                    "and Rate Margin both 0 the rate rises by its limit at each change, and a "
+                    "limit of 0 is no limit."},
         RefusalCase{{"--adjustable", "--initial-change-period", "60", "--change-interval", "12",
                      "--max-change", "2"},
                     2,
-                    "With Initial Rate Index and Rate Margin both 0 the rate rises by its limit "
-                    "at each change, and a limit of 0 means no limit: the worst case needs Max. "
-                    "Initial Change and Max. Subsequent Change, or a Rate Cap/Floor."},
+                    "Rate Cap/Floor or a limit for each change is needed: with Initial Rate Index "
+                    "and Rate Margin both 0 the rate rises by its limit at each change, and a "
+                    "limit of 0 is no limit."},
         RefusalCase{{"--series", "fixed-principal", "--principal-amount", "800"},
                     2,
                     "The Fixed Principal series sets every payment: no regular payment takes "

@@ -1087,11 +1087,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "the annual rate is an entry"},
                       Refusal{"WorstCaseWithoutALaterLimitOrACap", PaymentPlan{},
                               arm(60, 12, 0.02, 0, 0), loan::kActuarial, loan::kSolvePayment,
-                              "a limit of 0 means no limit: the worst case needs Max. Initial "
-                              "Change and Max. Subsequent Change, or a Rate Cap/Floor."},
+                              "Rate Cap/Floor or a limit for each change is needed"},
                       Refusal{"WorstCaseWithoutAFirstLimitOrACap", PaymentPlan{},
                               arm(60, 12, 0, 0.02, 0), loan::kUSRule, loan::kSolveFV,
-                              "the worst case needs Max. Initial Change"},
+                              "a limit of 0 is no limit"},
                       Refusal{"SeriesSetsEveryPayment",
                               fixedPrincipal(500, 0),
                               {},
