@@ -641,7 +641,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     }
     if (belowZeroRow < 0 && t.PaymentAmount[last] < -kHalfMill)
         belowZeroRow = last;
-    if (computable && belowZeroRow >= 0) {
+    // A payment below 0 is the reason, also where the rows it gives do not end where they should.
+    if (belowZeroRow >= 0) {
         refuse(l, out, belowZero(belowZeroRow + 1, t.PaymentAmount[belowZeroRow]),
                loan::SolveFailure::NotComputable);
         return out;
