@@ -1018,6 +1018,18 @@ TEST(Structured, AnyPlanSolvesWithItsIdentitiesOrFailsCleanly) {
         if (l.Solved) {
             ++solved;
             ASSERT_TRUE(keepsItsIdentities(l, s));
+            // A solved unknown never pays a Fixed Principal series off early, with payments of
+            // 0 after: the solve takes the edge where the schedule runs its full term.
+            const bool solvedOnTheRows = t.unknown == loan::kSolvePayment ||
+                                         t.unknown == loan::kSolvePV ||
+                                         t.unknown == loan::kSolveRate;
+            for (unsigned q = 0; solvedOnTheRows && p.series == Series::FixedPrincipal &&
+                                 q + 1 < s.table.count;
+                 ++q) {
+                const bool short_ = p.covers(long(q) + 1) &&
+                                    s.table.PrincipalPaid[q] < p.principalAmount - 1e-6;
+                ASSERT_FALSE(short_ && s.table.PaymentAmount[q + 1] == 0) << q;
+            }
         } else {
             ASSERT_EQ(s.table.count, 0u);
             ASSERT_NE(l.Failure, loan::SolveFailure::None);
