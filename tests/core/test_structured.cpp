@@ -1026,9 +1026,9 @@ TEST(Structured, AnyPlanSolvesWithItsIdentitiesOrFailsCleanly) {
             for (unsigned q = 0; solvedOnTheRows && p.series == Series::FixedPrincipal &&
                                  q + 1 < s.table.count;
                  ++q) {
-                const bool short_ = p.covers(long(q) + 1) &&
+                const bool paidShort = p.covers(long(q) + 1) &&
                                     s.table.PrincipalPaid[q] < p.principalAmount - 1e-6;
-                ASSERT_FALSE(short_ && s.table.PaymentAmount[q + 1] == 0) << q;
+                ASSERT_FALSE(paidShort && s.table.PaymentAmount[q + 1] == 0) << q;
             }
         } else {
             ASSERT_EQ(s.table.count, 0u);
