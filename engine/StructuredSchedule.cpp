@@ -241,7 +241,8 @@ std::vector<double> periodicRates(const std::vector<double>& annual, const loan&
 // "Payment 3 would be -300.000: ...", the figure with three decimals whatever the locale.
 std::string belowZero(long payment, double amount) {
     char figure[64];
-    const auto end = std::to_chars(figure, figure + sizeof figure, amount, std::chars_format::fixed, 3);
+    const auto end =
+        std::to_chars(figure, figure + sizeof figure, amount, std::chars_format::fixed, 3);
     return "Payment " + std::to_string(payment) + " would be " +
            std::string(figure, end.ec == std::errc() ? end.ptr : figure) +
            ": a payment cannot be below 0.";
@@ -358,7 +359,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     }
 
     const std::vector<Pay> pays = paysOf(payments, n, l.NPPerYear);
-    // (A payment below 0 is refused once the rows show it.)
+    // (validate checks the payments the entries set; one below 0 that the solve gives is found
+    // as the rows are written.)
     if (unknown == loan::kSolvePayment) {
         if (std::string why = noRegularPayment(payments, pays); !why.empty()) {
             refuse(l, out, why, loan::SolveFailure::NotComputable);
@@ -394,7 +396,9 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
             .owed();
     };
     auto ending = [&](double pmt, double amount, double accrued, const double* rate, double held,
-                      long rows) { return endingOf(trial, pmt, amount, accrued, rate, held, rows); };
+                      long rows) {
+        return endingOf(trial, pmt, amount, accrued, rate, held, rows);
+    };
     const bool recast = unknown == loan::kSolvePayment && rates.adjustable;
     // With a recast: a change after the last row the regular payment enters cannot be met by a
     // recast, so from the first such change on every solve takes the rates as the plan has them.

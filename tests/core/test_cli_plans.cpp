@@ -474,10 +474,10 @@ TEST(CliPlans, TheWorstCaseWithoutALimitGoesToTheCap) {
                           Case{"2", "0", "6", "6.000000 to 12.000000"},
                           Case{"2", "2", "0", "6.000000 to 56.000000"}}) {
         SCOPED_TRACE(std::string(c.first) + "/" + c.later + "/" + c.cap);
-        CliRun r = run({"--amount", "300000", "--rate", "6", "--payments", "360", "--adjustable",
-                        "--initial-change-period", "60", "--change-interval", "12",
-                        "--max-initial-change", c.first, "--max-change", c.later, "--rate-cap",
-                        c.cap});
+        CliRun r =
+            run({"--amount", "300000", "--rate", "6", "--payments", "360", "--adjustable",
+                 "--initial-change-period", "60", "--change-interval", "12", "--max-initial-change",
+                 c.first, "--max-change", c.later, "--rate-cap", c.cap});
         ASSERT_EQ(r.status, kExitOk) << r.err;
         EXPECT_NE(r.out.find(std::string("Rate range:        ") + c.range), std::string::npos)
             << r.out;
@@ -528,8 +528,8 @@ TEST_P(CliEdgeTest, FixedPrincipalSolveRunsTheFullTerm) {
     const double value = solved["value"].toDouble();
     EXPECT_NEAR(value, c.handWorked, rate ? 1e-7 : 1e-6);
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                   rate ? 6 : 3);
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, rate ? 6 : 3);
     EXPECT_EQ(std::string(text, end.ptr), c.shown);
     // Every payment of the series repays its principal in full, to the last: no payment of 0.
     const std::size_t n = rows.values.size();
@@ -562,27 +562,26 @@ const double kPaymentEdge = [] {
 
 INSTANTIATE_TEST_SUITE_P(
     Plans, CliEdgeTest,
-    ::testing::Values(EdgeCase{"HighestRate",
-                               {"--amount", "96000", "--payment", "1000", "--payments", "120",
-                                "--solve", "rate"},
-                               13,
-                               800,
-                               kRateEdge,
-                               "2.619493"},
-                      EdgeCase{"LargestAmount",
-                               {"--payment", "1000", "--rate", "6", "--payments", "120", "--solve",
-                                "amount"},
-                               1,
-                               800,
-                               96000,
-                               "96000.000"},
-                      EdgeCase{"LeastPayment",
-                               {"--amount", "27604.85", "--rate", "9.587", "--payments", "76",
-                                "--loan-start", "08/08/2021", "--payment-start", "08/28/2021"},
-                               22,
-                               471.07,
-                               kPaymentEdge,
-                               "291.148"}),
+    ::testing::Values(
+        EdgeCase{"HighestRate",
+                 {"--amount", "96000", "--payment", "1000", "--payments", "120", "--solve", "rate"},
+                 13,
+                 800,
+                 kRateEdge,
+                 "2.619493"},
+        EdgeCase{"LargestAmount",
+                 {"--payment", "1000", "--rate", "6", "--payments", "120", "--solve", "amount"},
+                 1,
+                 800,
+                 96000,
+                 "96000.000"},
+        EdgeCase{"LeastPayment",
+                 {"--amount", "27604.85", "--rate", "9.587", "--payments", "76", "--loan-start",
+                  "08/08/2021", "--payment-start", "08/28/2021"},
+                 22,
+                 471.07,
+                 kPaymentEdge,
+                 "291.148"}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // Every row, year rows included, with its level.
@@ -626,9 +625,10 @@ TEST(CliPlans, AnInterestFreeLoanShowsNoInterest) {
         for (const std::vector<std::string>& plan : plans) {
             SCOPED_TRACE(std::string(method) + " " + plan[1]);
             std::vector<std::string> args = {
-                "--amount", "941887410978",      "--rate",  "0",    "--payments",   "88",
-                "--frequency", "every-four-months", "--basis", "366", "--loan-start", "02/29/2028",
-                "--method",    method,              "--format", "json"};
+                "--amount",   "941887410978", "--rate",       "0",
+                "--payments", "88",           "--frequency",  "every-four-months",
+                "--basis",    "366",          "--loan-start", "02/29/2028",
+                "--method",   method,         "--format",     "json"};
             args.insert(args.end(), plan.begin(), plan.end());
             CliRun r = run(args);
             ASSERT_EQ(r.status, kExitOk) << r.err;
@@ -646,9 +646,9 @@ TEST(CliPlans, AnInterestFreeLoanShowsNoInterest) {
 // from 02/01/2024 skip November, December and January: the January row begins with the
 // principal due after October plus the two months' interest carried.
 TEST(CliPlans, USRuleRowsBeginWithTheInterestCarried) {
-    CliRun r = run({"--amount", "50000", "--rate", "9", "--payments", "120", "--method",
-                    "us-rule", "--loan-start", "01/01/2024", "--series", "skip", "--make-count",
-                    "9", "--skip-count", "3", "--format", "json"});
+    CliRun r = run({"--amount", "50000", "--rate", "9", "--payments", "120", "--method", "us-rule",
+                    "--loan-start", "01/01/2024", "--series", "skip", "--make-count", "9",
+                    "--skip-count", "3", "--format", "json"});
     ASSERT_EQ(r.status, kExitOk) << r.err;
     const QJsonObject j = parse(r.out);
     const auto rows = allRows(j);
@@ -675,10 +675,9 @@ TEST(CliPlans, USRuleRowsBeginWithTheInterestCarried) {
 }
 
 TEST(CliPlans, RateUnknownWithAnAdjustableRateIsRefused) {
-    CliRun r =
-        run({"--amount", "100000", "--payment", "800", "--payments", "360", "--solve", "rate",
-             "--adjustable", "--initial-change-period", "60", "--change-interval", "12",
-             "--rate-cap", "5"});
+    CliRun r = run({"--amount", "100000", "--payment", "800", "--payments", "360", "--solve",
+                    "rate", "--adjustable", "--initial-change-period", "60", "--change-interval",
+                    "12", "--rate-cap", "5"});
     EXPECT_EQ(r.status, kExitUsage);
     EXPECT_NE(r.err.find("adjustable"), std::string::npos) << r.err;
 }
