@@ -2,6 +2,7 @@
 #include "engine/PaymentPlan.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace amortiva {
 
@@ -12,6 +13,14 @@ bool negative(double v) {
 }
 
 } // namespace
+
+const char* seriesLabel(PaymentPlan::Series series) {
+    static constexpr const char* kNames[] = {"Regular",       "Amount Step",   "Percent Step",
+                                             "Skip Payment",  "Interest Only", "Fixed Principal",
+                                             "Existing Fixed"};
+    const auto s = std::size_t(series);
+    return s < std::size(kNames) ? kNames[s] : "";
+}
 
 std::string validate(const PaymentPlan& p, long payments) {
     using Series = PaymentPlan::Series;

@@ -46,6 +46,10 @@ struct PaymentPlan {
     }
 };
 
+// The series' name as the Payment tab shows it: "Amount Step", "Fixed Principal", ...; empty
+// for a value that names none.
+const char* seriesLabel(PaymentPlan::Series series);
+
 // What is wrong with the plan's entries, as a message for the user; empty when nothing is.
 // `payments` is the schedule's number of payments, or 0 when it is still to be solved.
 std::string validate(const PaymentPlan& plan, long payments);

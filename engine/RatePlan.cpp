@@ -21,6 +21,13 @@ std::string validate(const RatePlan& p) {
         if (!std::isfinite(v))
             return "Initial Rate Index, Rate Margin and Index Change Per Adjustment must be "
                    "numbers.";
+    // The worst case rises by its limit at each change: a change without a limit and no cap
+    // would have it rise without end.
+    if (isWorstCase(p) && (p.maxInitialChange == 0 || p.maxSubsequentChange == 0) &&
+        p.rateCapFloor == 0)
+        return "Rate Cap/Floor or a limit for each change is needed: with Initial Rate Index and "
+               "Rate Margin both 0 the rate rises by its limit at each change, and a limit of 0 is "
+               "no limit.";
     return {};
 }
 
@@ -28,7 +35,7 @@ std::vector<double> annualRates(const RatePlan& p, double r0, long payments) {
     std::vector<double> rates(std::size_t(std::max(0L, payments)), r0);
     if (!p.adjustable || p.initialChangePeriod < 1 || p.changeInterval < 1)
         return rates;
-    const bool worstCase = p.initialRateIndex == 0 && p.rateMargin == 0;
+    const bool worstCase = isWorstCase(p);
     double index = p.initialRateIndex, rate = r0;
     long m = 1;
     for (long from = p.initialChangePeriod; from < payments; ++m) {
@@ -38,10 +45,8 @@ std::vector<double> annualRates(const RatePlan& p, double r0, long payments) {
             target = index + p.rateMargin;
         else if (limit > 0)
             target = rate + limit;
-        else if (p.rateCapFloor > 0)
-            target = r0 + p.rateCapFloor;
         else
-            target = rate;
+            target = r0 + p.rateCapFloor; // no limit: to the cap (validate refuses no cap either)
         if (limit > 0)
             target = std::clamp(target, rate - limit, rate + limit);
         if (p.rateCapFloor > 0)

@@ -23,7 +23,14 @@ struct RatePlan {
     double indexChange = 0;         // the index moves by this at each later change
 };
 
-// What is wrong with the plan's entries, as a message for the user; empty when nothing is.
+// Whether the plan is the worst case: index and margin both 0, so the rate rises by its limit
+// at each change.
+inline bool isWorstCase(const RatePlan& p) {
+    return p.initialRateIndex == 0 && p.rateMargin == 0;
+}
+
+// What is wrong with the plan's entries, as a message for the user; empty when nothing is. The
+// worst case with a change of no limit (0) and no cap is refused: it would rise without end.
 std::string validate(const RatePlan& plan);
 
 // The annual rate (fraction) of each of the first `payments` payments of a loan at

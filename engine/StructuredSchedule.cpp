@@ -25,6 +25,8 @@ constexpr double kRelativeTolerance = 1e-12;
 // Steps each search may take: bracket widenings, and refinements inside a bracket.
 constexpr int kWidenings = 120;
 constexpr int kRefinements = 200;
+// Half a mill: an amount this far below 0 still shows as 0.000.
+constexpr double kHalfMill = 0.0005;
 
 int sign(double v) {
     return (v > 0) - (v < 0);
@@ -128,6 +130,9 @@ struct Walk {
     const Pay* pays = nullptr;
     long lastRow = -1; // a row whose payment is lastPayment instead (after a term solve)
     double lastPayment = 0;
+    // Whether a Fixed Principal payment repays no more than the balance (the rows); the
+    // solves walk without it (see amortize).
+    bool capPrincipal = true;
 };
 
 // The principal and the interest carried unpaid after a row.
@@ -155,7 +160,8 @@ State walk(const Walk& w, long from, long to, State s, double P, double pv, doub
         const Pay& p = w.pays[r];
         double m = p.kind == Kind::Level          ? p.c + p.d * P
                    : p.kind == Kind::InterestOnly ? owed
-                                                  : owed + std::min(p.c, std::max(b, 0.0));
+                   : w.capPrincipal               ? owed + std::min(p.c, std::max(b, 0.0))
+                                                  : owed + p.c;
         if (r == w.lastRow)
             m = w.lastPayment;
         double paid, principal;
@@ -255,6 +261,62 @@ std::vector<double> periodicRates(const std::vector<double>& annual, const loan&
     return out;
 }
 
+// "Payment 3 would be -300.000: ...", the figure with three decimals whatever the locale.
+std::string belowZero(long payment, double amount) {
+    char figure[64];
+    const auto end =
+        std::to_chars(figure, figure + sizeof figure, amount, std::chars_format::fixed, 3);
+    return "Payment " + std::to_string(payment) + " would be " +
+           std::string(figure, end.ec == std::errc() ? end.ptr : figure) +
+           ": a payment cannot be below 0.";
+}
+
+// Why the regular payment cannot be the unknown: the series sets every payment. Empty when it
+// enters some row.
+std::string noRegularPayment(const PaymentPlan& plan, const std::vector<Pay>& pays) {
+    const bool enters = std::any_of(pays.begin(), pays.end(),
+                                    [](const Pay& p) { return p.kind == Kind::Level && p.d != 0; });
+    return enters ? std::string()
+                  : std::string("The ") + seriesLabel(plan.series) +
+                        " series sets every payment: no regular payment takes part, so the "
+                        "payment cannot be the unknown.";
+}
+
+// What the payments of the series cannot be, as far as the entries set them (`P` is the
+// regular payment, unless it is the unknown): every payment set by the series while the
+// regular payment is the unknown, or a payment below 0.
+std::string paymentProblem(const PaymentPlan& plan, const std::vector<Pay>& pays,
+                           bool paymentUnknown, double P) {
+    if (paymentUnknown)
+        if (std::string why = noRegularPayment(plan, pays); !why.empty())
+            return why;
+    for (std::size_t k = 0; k < pays.size(); ++k) {
+        const Pay& p = pays[k];
+        if (p.kind != Kind::Level || (paymentUnknown && p.d != 0))
+            continue;
+        if (const double m = p.c + p.d * P; m < -kHalfMill)
+            return belowZero(long(k) + 1, m);
+    }
+    return {};
+}
+
+// What the loan and its plans together cannot be, but for the payments the series gives
+// (paymentProblem); `n` is the number of payments, 0 while it is the unknown.
+std::string planProblem(const loan& l, const PaymentPlan& payments, const RatePlan& rates, long n) {
+    if (std::string why = validate(rates); !why.empty())
+        return why;
+    if (std::string why = validate(payments, n); !why.empty())
+        return why;
+    if (!isStructured(payments, rates))
+        return {};
+    if (l.ComputeMethod == loan::kRuleOf78)
+        return "The Rule of 78 spreads a precomputed charge over level payments: a payment "
+               "series or an adjustable rate needs the Actuarial method or the U.S. Rule.";
+    if (rates.adjustable && l.unknown() == loan::kSolveRate)
+        return "With an adjustable rate the annual rate is an entry: choose another unknown.";
+    return {};
+}
+
 void refuse(loan& l, StructuredSchedule& out, std::string why, loan::SolveFailure failure) {
     l.Failure = failure;
     l.Solved = false;
@@ -271,19 +333,13 @@ bool isStructured(const PaymentPlan& payments, const RatePlan& rates) {
 }
 
 std::string validate(const loan& l, const PaymentPlan& payments, const RatePlan& rates) {
-    if (std::string why = validate(rates); !why.empty())
-        return why;
     const long n = l.unknown() == loan::kSolveTerm ? 0 : paymentCount(l.NPPerYear, l.Years);
-    if (std::string why = validate(payments, n); !why.empty())
+    if (std::string why = planProblem(l, payments, rates, n); !why.empty())
         return why;
-    if (!isStructured(payments, rates))
-        return {};
-    if (l.ComputeMethod == loan::kRuleOf78)
-        return "The Rule of 78 spreads a precomputed charge over level payments: a payment "
-               "series or an adjustable rate needs the Actuarial method or the U.S. Rule.";
-    if (rates.adjustable && l.unknown() == loan::kSolveRate)
-        return "With an adjustable rate the annual rate is an entry: choose another unknown.";
-    return {};
+    if (!isStructured(payments, rates) || n < 1 || n > long(loan::kMaxPayments))
+        return {}; // plain, refused by its size, or the term is the unknown
+    return paymentProblem(payments, paysOf(payments, n, l.NPPerYear),
+                          l.unknown() == loan::kSolvePayment, l.PerPayment);
 }
 
 StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates) {
@@ -302,7 +358,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         return out;
     }
     out.structured = true;
-    if (std::string why = validate(l, payments, rates); !why.empty()) {
+    const long entered = l.unknown() == loan::kSolveTerm ? 0 : paymentCount(l.NPPerYear, l.Years);
+    if (std::string why = planProblem(l, payments, rates, entered); !why.empty()) {
         refuse(l, out, why, loan::SolveFailure::NotComputable);
         return out;
     }
@@ -325,6 +382,14 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     }
 
     const std::vector<Pay> pays = paysOf(payments, n, l.NPPerYear);
+    // (validate checks the payments the entries set; one below 0 that the solve gives is found
+    // as the rows are written.)
+    if (unknown == loan::kSolvePayment) {
+        if (std::string why = noRegularPayment(payments, pays); !why.empty()) {
+            refuse(l, out, why, loan::SolveFailure::NotComputable);
+            return out;
+        }
+    }
     std::vector<double> annual = annualRates(rates, l.NomAnRate, n);
     std::vector<double> periodic = periodicRates(annual, l);
     Walk w;
@@ -341,10 +406,21 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     auto noise = [](double scale, long rows) {
         return 4 * kEps * scale * std::sqrt(double(std::max(rows, 1L)));
     };
+    // The solves walk Fixed Principal payments without their cap at the balance. With the cap
+    // the ending balance of a series that pays the loan off is 0 over a whole stretch of the
+    // unknown (each trial pays it off early, with payments of 0 after); without it the ending
+    // balance crosses 0 at the stretch's edge, where the schedule runs its full term: the least
+    // payment, the largest amount, the highest rate. Elsewhere the cap does not bind.
+    Walk trial = w;
+    trial.capPrincipal = false;
+    auto endingOf = [&](const Walk& with, double pmt, double amount, double accrued,
+                        const double* rate, double held, long rows) {
+        return walk(with, 0, rows, State{amount, 0}, pmt, amount, accrued, rate, held, NoRows{})
+            .owed();
+    };
     auto ending = [&](double pmt, double amount, double accrued, const double* rate, double held,
                       long rows) {
-        return walk(w, 0, rows, State{amount, 0}, pmt, amount, accrued, rate, held, NoRows{})
-            .owed();
+        return endingOf(trial, pmt, amount, accrued, rate, held, rows);
     };
     const bool recast = unknown == loan::kSolvePayment && rates.adjustable;
     // With a recast: a change after the last row the regular payment enters cannot be met by a
@@ -364,8 +440,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     auto recastEnding = [&](long from, State s, double x) {
         const long mid = std::max(from, planRatesFrom);
         const State held =
-            walk(w, from, mid, s, x, pv, a, nullptr, periodic[std::size_t(from)], NoRows{});
-        return walk(w, mid, n, held, x, pv, a, periodic.data(), 0, NoRows{}).owed();
+            walk(trial, from, mid, s, x, pv, a, nullptr, periodic[std::size_t(from)], NoRows{});
+        return walk(trial, mid, n, held, x, pv, a, periodic.data(), 0, NoRows{}).owed();
     };
 
     switch (unknown) {
@@ -513,7 +589,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         break;
     }
     case loan::kSolveFV:
-        fv = ending(P, pv, a, periodic.data(), 0, n);
+        fv = endingOf(w, P, pv, a, periodic.data(), 0, n);
         break;
     default:
         refuse(l, out, "No unknown is chosen.", loan::SolveFailure::NotComputable);
@@ -525,6 +601,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     t = loanTable(static_cast<unsigned int>(n));
     out.AnnualRate.assign(annual.begin(), annual.begin() + n);
     out.Marks.assign(std::size_t(n), 0);
+    long belowZeroRow = -1; // the first row whose payment is below 0
     auto write = [&](long r, double b, double h, double m, double paid, double principal,
                      double carried) {
         t.BegBalance[r] = b;
@@ -536,6 +613,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         t.PrincipalDue[r] = b - principal;
         if (paymentBelowInterest(m, h))
             out.Marks[r] |= kNegativeAmortization;
+        if (m < -kHalfMill && belowZeroRow < 0)
+            belowZeroRow = r;
     };
     const double firstPayment = P;
     State s{pv, 0};
@@ -566,24 +645,34 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         return out;
     }
 
-    // The last row ends at the ending balance: what is left over is the rounding of the solve
-    // (more than half a mill means the figures are not computable).
-    const long last = n - 1;
-    const double tolerance = 0.0005 + kRelativeTolerance * scaleOf(firstPayment, n);
-    const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
-    bool computable = std::isfinite(s.owed()) && std::fabs(gap) <= tolerance;
-    if (t.InterestDue[last] > 0 && fv - t.PrincipalDue[last] >= 0) {
-        t.InterestDue[last] = fv - t.PrincipalDue[last]; // still carried: part of the balance
-    } else {
-        t.PrincipalDue[last] = fv - t.InterestDue[last];
-        t.PrincipalPaid[last] = t.BegBalance[last] - t.PrincipalDue[last];
-        t.InterestPaid[last] = t.PaymentAmount[last] - t.PrincipalPaid[last];
-    }
+    // The marks, of the payments as the plans give them.
     for (long r = 1; r < n; ++r) {
         if (amountsDiffer(t.PaymentAmount[r], t.PaymentAmount[r - 1]))
             out.Marks[r] |= kPaymentChange;
         if (ratesDiffer(annual[r], annual[r - 1]))
             out.Marks[r] |= kRateChange;
+    }
+    // The last row ends at the ending balance. What the walk leaves over is the rounding of the
+    // solve, at most half a mill plus kRelativeTolerance of the loan's size (more means the
+    // figures are not computable): the last row's principal settles it, and its payment with
+    // it; its interest stays what accrued.
+    const long last = n - 1;
+    const double tolerance = kHalfMill + kRelativeTolerance * scaleOf(firstPayment, n);
+    const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
+    const bool computable = std::isfinite(s.owed()) && std::fabs(gap) <= tolerance;
+    if (gap != 0) {
+        const double principal = t.BegBalance[last] - (fv - t.InterestDue[last]);
+        t.PaymentAmount[last] += principal - t.PrincipalPaid[last];
+        t.PrincipalPaid[last] = principal;
+        t.PrincipalDue[last] = fv - t.InterestDue[last];
+    }
+    if (belowZeroRow < 0 && t.PaymentAmount[last] < -kHalfMill)
+        belowZeroRow = last;
+    // A payment below 0 is the reason, also where the rows it gives do not end where they should.
+    if (belowZeroRow >= 0) {
+        refuse(l, out, belowZero(belowZeroRow + 1, t.PaymentAmount[belowZeroRow]),
+               loan::SolveFailure::NotComputable);
+        return out;
     }
     if (!computable || !finishRows(t)) {
         refuse(l, out, "The figures of this loan are too large to compute.",

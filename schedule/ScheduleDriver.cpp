@@ -37,13 +37,9 @@ std::string latchKey(long index) {
 }
 
 std::string seriesText(const PaymentPlan& p, long payments) {
-    static constexpr const char* kNames[] = {"Regular",       "Amount Step",   "Percent Step",
-                                             "Skip Payment",  "Interest Only", "Fixed Principal",
-                                             "Existing Fixed"};
-    const std::size_t s = std::size_t(p.series);
-    if (s >= std::size(kNames))
+    std::string text = seriesLabel(p.series);
+    if (text.empty())
         return "";
-    std::string text = kNames[s];
     if (p.series == PaymentPlan::Series::Regular)
         return text;
     long last = payments;
@@ -349,7 +345,10 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
         texts[AmorTableItem::kYear][0] = '\0';
         setPaymentNumber(texts[AmorTableItem::kPaymentNumber], r + 1);
         setDate(texts[AmorTableItem::kDate], date);
-        setAmount(texts[AmorTableItem::kBeginningBalance], t.BegBalance[r]);
+        // All that is owed before the payment: the principal and the interest carried into the
+        // row unpaid (U.S. Rule), as the row before ended and as the year row begins.
+        const double beginning = r > 0 ? t.BegBalance[r] + t.InterestDue[r - 1] : t.BegBalance[r];
+        setAmount(texts[AmorTableItem::kBeginningBalance], beginning);
         setAmount(texts[AmorTableItem::kPayment], t.PaymentAmount[r]);
         setAmount(texts[AmorTableItem::kCumulPayment], t.CumPayment[r]);
         setAmount(texts[AmorTableItem::kAccruedInterest], t.AccruedInterest[r]);
@@ -374,7 +373,7 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
             rowValues = {blank,
                          double(r + 1),
                          double(date.JulianDay()),
-                         t.BegBalance[r],
+                         beginning,
                          t.PaymentAmount[r],
                          t.CumPayment[r],
                          t.AccruedInterest[r],

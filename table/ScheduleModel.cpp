@@ -438,6 +438,11 @@ QVariant ScheduleModel::headerData(int section, Qt::Orientation orientation, int
     switch (role) {
     case Qt::DisplayRole:
         return labels_[section];
+    case Qt::ToolTipRole:
+        if (section == kFirstCellColumn + AmorTableItem::kBeginningBalance)
+            return QStringLiteral("All that is owed before the payment: the principal and any "
+                                  "interest carried unpaid (U.S. Rule).");
+        return {};
     default:
         return {};
     }

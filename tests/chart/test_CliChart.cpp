@@ -37,9 +37,10 @@ private slots:
                                     charttext::kYearAxis,     charttext::kAmountAxis};
         QTest::newRow("plain") << QStringList{} << common;
         QTest::newRow("with a series and an adjustable rate")
-            << QStringList{"--series", "interest-only",     "--series-periods",
-                           "60",       "--adjustable",      "--initial-change-period",
-                           "60",       "--change-interval", "12"}
+            << QStringList{"--series",     "interest-only",     "--series-periods",
+                           "60",           "--adjustable",      "--initial-change-period",
+                           "60",           "--change-interval", "12",
+                           "--rate-cap",   "5"}
             << common + QStringList{charttext::kPaymentAxis, charttext::kRateAxis};
     }
     void svgHoldsTheTitles() {

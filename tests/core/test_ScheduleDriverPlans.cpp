@@ -194,7 +194,8 @@ TEST(DriverPlans, YearRowsAndTheSummaryCountTheInterestPaid) {
                 yearCapitalized = 0;
                 // The year's payments pay at most the year's interest.
                 EXPECT_LE(v[AmorTableItem::kInterestPaid], v[AmorTableItem::kPayment] + 1e-9) << k;
-                EXPECT_GE(v[AmorTableItem::kPrincipalPaid], 0) << k;
+                // (The last payment's settling may leave rounding dust far below a mill.)
+                EXPECT_GE(v[AmorTableItem::kPrincipalPaid], -1e-9) << k;
                 continue;
             }
             capitalized += r.rows[k].capitalized;

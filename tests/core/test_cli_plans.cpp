@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -190,14 +191,20 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
             EXPECT_LE(v[kInterest], v[kPayment] + scale) << k;
             EXPECT_GE(v[kPrincipal], 0) << k;
         }
-        if (std::string(c.method) == "us-rule") {
+        const bool usRule = std::string(c.method) == "us-rule";
+        if (usRule) {
             EXPECT_LT(capitalized, 1e-9) << k;
+        } else {
+            EXPECT_NEAR(v[kPrincipalDue], v[kBegin] - v[kPrincipal] + capitalized, scale) << k;
         }
-        EXPECT_NEAR(v[kPrincipalDue], v[kBegin] - v[kPrincipal] + capitalized, scale) << k;
+        // A row's balance, carried interest included, grows by what accrued and falls by the
+        // payment.
+        EXPECT_NEAR(v[kEnding], v[kBegin] + v[kAccrued] - v[kPayment], scale) << k;
         EXPECT_NEAR(v[kEnding], v[kPrincipalDue] + v[kInterestDue], scale) << k;
         capitalizedTotal += capitalized;
+        // Each row begins with all the row before left owing, carried interest included.
         if (k + 1 < rows.values.size()) {
-            EXPECT_NEAR(rows.values[k + 1][kBegin], v[kPrincipalDue], scale) << k;
+            EXPECT_EQ(rows.values[k + 1][kBegin], v[kEnding]) << k;
         }
         EXPECT_TRUE(rows.rates[k] >= 0) << k;
     }
@@ -273,7 +280,7 @@ TEST_P(CliPlanTest, RowsAreTheEnginesAndKeepTheirIdentities) {
     EXPECT_EQ(l["FV"].toDouble(), engineLoan.FV);
     for (std::size_t k = 0; k < rows.values.size(); ++k) {
         const std::vector<double>& v = rows.values[k];
-        EXPECT_EQ(v[kBegin], e.table.BegBalance[k]) << k;
+        EXPECT_EQ(v[kBegin], e.table.BegBalance[k] + (k > 0 ? e.table.InterestDue[k - 1] : 0)) << k;
         EXPECT_EQ(v[kPayment], e.table.PaymentAmount[k]) << k;
         EXPECT_EQ(v[kInterest], e.table.InterestPaid[k]) << k;
         EXPECT_EQ(v[kPrincipal], e.table.PrincipalPaid[k]) << k;
@@ -454,15 +461,260 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--series", "skip", "--series-start", "361"},
                     2,
                     "The series starts at payment 361, after the last payment (payment 360)."},
+        RefusalCase{{"--adjustable", "--initial-change-period", "60", "--change-interval", "12",
+                     "--max-initial-change", "2"},
+                    2,
+                    "Rate Cap/Floor or a limit for each change is needed: with Initial Rate Index "
+                    "and Rate Margin both 0 the rate rises by its limit at each change, and a "
+                    "limit of 0 is no limit."},
+        RefusalCase{{"--adjustable", "--initial-change-period", "60", "--change-interval", "12",
+                     "--max-change", "2"},
+                    2,
+                    "Rate Cap/Floor or a limit for each change is needed: with Initial Rate Index "
+                    "and Rate Margin both 0 the rate rises by its limit at each change, and a "
+                    "limit of 0 is no limit."},
+        RefusalCase{{"--series", "fixed-principal", "--principal-amount", "800"},
+                    2,
+                    "The Fixed Principal series sets every payment: no regular payment takes "
+                    "part, so the payment cannot be the unknown."},
+        RefusalCase{{"--series", "amount-step", "--starting-amount", "100", "--amount-change",
+                     "-200", "--series-periods", "3"},
+                    2,
+                    "Payment 2 would be -100.000: a payment cannot be below 0."},
         RefusalCase{{"--series", "interest-only", "--method", "rule-of-78"},
                     2,
                     "The Rule of 78 spreads a precomputed charge over level payments: a payment "
                     "series or an adjustable rate needs the Actuarial method or the U.S. Rule."}));
 
+// Refused after the solve, with the payment's number and figure: at 0 % the payments P, P - 100,
+// ... P - 1,100 repay 1,000, so P = 7,600 / 12 and payment 8 is -66.667.
+TEST(CliPlans, APaymentTheSolveTakesBelowZeroIsRefused) {
+    CliRun r = run({"--amount", "1000", "--rate", "0", "--payments", "12", "--series",
+                    "amount-step", "--amount-change", "-100"});
+    EXPECT_EQ(r.status, kExitNoSolve);
+    EXPECT_EQ(r.err, "amortiva-cli: Payment 8 would be -66.667: a payment cannot be below 0.\n");
+    EXPECT_TRUE(r.out.empty());
+}
+
+// A limit of 0 is no limit: the worst case with a cap goes to the cap at that change.
+TEST(CliPlans, TheWorstCaseWithoutALimitGoesToTheCap) {
+    struct Case {
+        const char *first, *later, *cap, *range;
+    };
+    for (const Case& c : {Case{"0", "2", "6", "6.000000 to 12.000000"},
+                          Case{"2", "0", "6", "6.000000 to 12.000000"},
+                          Case{"2", "2", "0", "6.000000 to 56.000000"}}) {
+        SCOPED_TRACE(std::string(c.first) + "/" + c.later + "/" + c.cap);
+        CliRun r =
+            run({"--amount", "300000", "--rate", "6", "--payments", "360", "--adjustable",
+                 "--initial-change-period", "60", "--change-interval", "12", "--max-initial-change",
+                 c.first, "--max-change", c.later, "--rate-cap", c.cap});
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        EXPECT_NE(r.out.find(std::string("Rate range:        ") + c.range), std::string::npos)
+            << r.out;
+    }
+}
+
+// With Fixed Principal to the last payment the ending balance is 0 over a whole stretch of the
+// unknown; the solve gives the edge where the schedule runs its full term, worked by hand:
+// - the rate at which 12 payments of 1,000 leave 108 x 800 of 96,000:
+//   96,000 (1 + i)^12 - 1,000 s12(i) = 86,400, i = r / 12: r = 2.619493 %;
+// - the amount 120 payments of 800 of principal repay: 96,000;
+// - the least payment that leaves 55 x 471.07 after payment 21 of 27,604.85 at 9.587 % (the
+//   first payment 20 days after the loan, in advance, with 20 days' interest a):
+//   P = ((27,604.85 + a)(1 + i)^20 - 25,908.85) / ((1 + i)^20 + s20(i)) = 291.148.
+struct EdgeCase {
+    const char* name;
+    std::vector<std::string> args;
+    long seriesStart;  // the first payment of Fixed Principal
+    double principal;  // its principal
+    double handWorked; // the unknown (the rate in percent)
+    const char* shown; // as the Loan tab shows it
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+double annuityGrowth(double i, int n) {
+    return std::pow(1 + i, n);
+}
+
+TEST_P(CliEdgeTest, FixedPrincipalSolveRunsTheFullTerm) {
+    const EdgeCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--series", "fixed-principal", "--principal-amount",
+                             std::to_string(c.principal), "--format", "json"});
+    if (c.seriesStart > 1)
+        args.insert(args.end(), {"--series-start", std::to_string(c.seriesStart)});
+    CliRun r = run(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const QJsonObject j = parse(r.out);
+    const Rows rows = paymentRows(j);
+    const QJsonObject l = j["loan"].toObject();
+    const QJsonObject solved = j["solved"].toObject();
+    const bool rate = solved["code"].toString() == "UPar";
+    const double value = solved["value"].toDouble();
+    EXPECT_NEAR(value, c.handWorked, rate ? 1e-7 : 1e-6);
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, rate ? 6 : 3);
+    EXPECT_EQ(std::string(text, end.ptr), c.shown);
+    // Every payment of the series repays its principal in full, to the last: no payment of 0.
+    const std::size_t n = rows.values.size();
+    ASSERT_EQ(long(n), l["TotalPayPeriods"].toInt());
+    const double left = double(long(n) - c.seriesStart + 1) * c.principal;
+    if (c.seriesStart > 1) {
+        EXPECT_NEAR(rows.values[std::size_t(c.seriesStart) - 2][kPrincipalDue], left, 1e-6);
+    }
+    for (std::size_t k = std::size_t(c.seriesStart) - 1; k < n; ++k) {
+        EXPECT_NEAR(rows.values[k][kPrincipal], c.principal, 1e-6) << k;
+        EXPECT_GT(rows.values[k][kPayment], c.principal) << k;
+    }
+    EXPECT_EQ(rows.values.back()[kEnding], 0);
+}
+
+const double kRateEdge = [] {
+    // 96,000 (1 + i)^12 - 1,000 s12(i) = 86,400, bisected.
+    double lo = 0, hi = 0.01;
+    for (int k = 0; k < 200; ++k) {
+        const double i = (lo + hi) / 2, g = annuityGrowth(i, 12);
+        (96000 * g - 1000 * (g - 1) / i > 86400 ? hi : lo) = i;
+    }
+    return lo * 12 * 100;
+}();
+
+const double kPaymentEdge = [] {
+    const double i = 0.09587 / 12, a = 20 * 0.09587 / 365 * 27604.85, g = annuityGrowth(i, 20);
+    return ((27604.85 + a) * g - 55 * 471.07) / (g + (g - 1) / i);
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, CliEdgeTest,
+    ::testing::Values(
+        EdgeCase{"HighestRate",
+                 {"--amount", "96000", "--payment", "1000", "--payments", "120", "--solve", "rate"},
+                 13,
+                 800,
+                 kRateEdge,
+                 "2.619493"},
+        EdgeCase{"LargestAmount",
+                 {"--payment", "1000", "--rate", "6", "--payments", "120", "--solve", "amount"},
+                 1,
+                 800,
+                 96000,
+                 "96000.000"},
+        EdgeCase{"LeastPayment",
+                 {"--amount", "27604.85", "--rate", "9.587", "--payments", "76", "--loan-start",
+                  "08/08/2021", "--payment-start", "08/28/2021"},
+                 22,
+                 471.07,
+                 kPaymentEdge,
+                 "291.148"}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// Every row, year rows included, with its level.
+std::vector<std::pair<int, std::vector<double>>> allRows(const QJsonObject& j) {
+    std::vector<std::pair<int, std::vector<double>>> rows;
+    for (const QJsonValue& row : j["rows"].toArray()) {
+        std::vector<double> v;
+        for (const QJsonValue& x : row.toObject()["values"].toArray())
+            v.push_back(x.toDouble());
+        rows.emplace_back(row.toObject()["level"].toInt(), v);
+    }
+    return rows;
+}
+
+// The last row's interest is what accrued, for loans up to the largest amount; what the solve
+// leaves over is settled in its principal, and it ends at 0.
+TEST(CliPlans, TheLastRowsInterestIsWhatAccrued) {
+    for (const char* amount : {"100000000000", "300000000000", "1000000000000"}) {
+        SCOPED_TRACE(amount);
+        CliRun r = run({"--amount", amount, "--rate", "11", "--payments", "1200", "--series",
+                        "amount-step", "--amount-change", "1000", "--format", "json"});
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        const Rows rows = paymentRows(parse(r.out));
+        ASSERT_EQ(rows.values.size(), 1200u);
+        // What a payment below the interest leaves is capitalized; the last row pays all that
+        // accrued.
+        for (std::size_t k = 0; k < rows.values.size(); ++k) {
+            const std::vector<double>& v = rows.values[k];
+            ASSERT_NEAR(v[kInterest] + rows.capitalized[k], v[kAccrued], 1e-12 * v[kAccrued])
+                << v[kNumber];
+        }
+        const std::vector<double>& last = rows.values.back();
+        EXPECT_EQ(last[kInterest], last[kAccrued]);
+        EXPECT_EQ(last[kEnding], 0);
+        EXPECT_EQ(last[kPrincipal], last[kBegin]);
+        EXPECT_NEAR(last[kPayment], last[kInterest] + last[kPrincipal], 1e-3);
+    }
+}
+
+// At 0 % every interest figure is exactly 0, whatever the plan and the method.
+TEST(CliPlans, AnInterestFreeLoanShowsNoInterest) {
+    const std::vector<std::vector<std::string>> plans = {
+        {"--series", "skip", "--make-count", "2", "--skip-count", "1"},
+        {"--series", "interest-only", "--series-periods", "10"},
+        {"--series", "amount-step", "--amount-change", "1000"}};
+    for (const char* method : {"actuarial", "us-rule"}) {
+        for (const std::vector<std::string>& plan : plans) {
+            SCOPED_TRACE(std::string(method) + " " + plan[1]);
+            std::vector<std::string> args = {
+                "--amount",   "941887410978", "--rate",       "0",
+                "--payments", "88",           "--frequency",  "every-four-months",
+                "--basis",    "366",          "--loan-start", "02/29/2028",
+                "--method",   method,         "--format",     "json"};
+            args.insert(args.end(), plan.begin(), plan.end());
+            CliRun r = run(args);
+            ASSERT_EQ(r.status, kExitOk) << r.err;
+            const QJsonObject j = parse(r.out);
+            for (const auto& [level, v] : allRows(j))
+                for (int c : {kAccrued, kInterest, kCumInterest, kInterestDue})
+                    ASSERT_EQ(v[std::size_t(c)], 0) << level << " " << v[kNumber] << " " << c;
+            EXPECT_EQ(j["summary"].toObject()["totalInterest"].toDouble(), 0);
+        }
+    }
+}
+
+// Under the U.S. Rule a row begins with all that is owed, the interest carried included, as the
+// row before ended; a year row begins where its first payment row does. Nine payments a year
+// from 02/01/2024 skip November, December and January: the January row begins with the
+// principal due after October plus the two months' interest carried.
+TEST(CliPlans, USRuleRowsBeginWithTheInterestCarried) {
+    CliRun r = run({"--amount", "50000", "--rate", "9", "--payments", "120", "--method", "us-rule",
+                    "--loan-start", "01/01/2024", "--series", "skip", "--make-count", "9",
+                    "--skip-count", "3", "--format", "json"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const QJsonObject j = parse(r.out);
+    const auto rows = allRows(j);
+    const std::vector<double>* before = nullptr;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto& [level, v] = rows[k];
+        if (level == 0) {
+            ASSERT_LT(k + 1, rows.size());
+            EXPECT_EQ(v[kBegin], rows[k + 1].second[kBegin]) << k;
+            continue;
+        }
+        if (before) {
+            EXPECT_EQ(v[kBegin], (*before)[kEnding]) << k;
+        }
+        before = &v;
+    }
+    const Rows payments = paymentRows(j);
+    const std::vector<double>& october = payments.values[8];
+    const std::vector<double>& january = payments.values[11];
+    const double monthly = october[kPrincipalDue] * 0.09 / 12;
+    EXPECT_EQ(october[kInterestDue], 0);
+    EXPECT_NEAR(january[kBegin], october[kPrincipalDue] + 2 * monthly, 1e-6);
+    EXPECT_NEAR(january[kInterestDue], 3 * monthly, 1e-6);
+}
+
 TEST(CliPlans, RateUnknownWithAnAdjustableRateIsRefused) {
-    CliRun r =
-        run({"--amount", "100000", "--payment", "800", "--payments", "360", "--solve", "rate",
-             "--adjustable", "--initial-change-period", "60", "--change-interval", "12"});
+    CliRun r = run({"--amount", "100000", "--payment", "800", "--payments", "360", "--solve",
+                    "rate", "--adjustable", "--initial-change-period", "60", "--change-interval",
+                    "12", "--rate-cap", "5"});
     EXPECT_EQ(r.status, kExitUsage);
     EXPECT_NE(r.err.find("adjustable"), std::string::npos) << r.err;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -150,13 +151,20 @@ bool showAlike(double a, double b, int decimals) {
         if (r > 0 && std::fabs(t.AccruedInterest[r] - t.BegBalance[r] * i) >
                          1e-12 * std::max(1.0, std::fabs(t.BegBalance[r])))
             return fail(r, "Accrued Int.", t.AccruedInterest[r], t.BegBalance[r] * i);
-        const bool negative = t.PaymentAmount[r] < t.AccruedInterest[r] &&
-                              !showAlike(t.PaymentAmount[r], t.AccruedInterest[r], 3);
-        if (negative != bool(s.Marks[r] & kNegativeAmortization))
+        // The marks compare what the table shows. The last payment, which also settles the
+        // rounding of the solve, may differ from the plans' payment by up to half a mill.
+        const double settled = r + 1 == t.count ? 0.0005 : 0;
+        const double belowInterest = t.AccruedInterest[r] - t.PaymentAmount[r];
+        const bool negative =
+            belowInterest > 0 && !showAlike(t.PaymentAmount[r], t.AccruedInterest[r], 3);
+        if (std::fabs(belowInterest) > settled &&
+            negative != bool(s.Marks[r] & kNegativeAmortization))
             return fail(r, "the negative amortization mark", s.Marks[r], negative);
-        if (r > 0 && !showAlike(t.PaymentAmount[r], t.PaymentAmount[r - 1], 3) !=
-                         bool(s.Marks[r] & kPaymentChange))
-            return fail(r, "the payment change mark", s.Marks[r], 0);
+        const double change = r > 0 ? std::fabs(t.PaymentAmount[r] - t.PaymentAmount[r - 1]) : 0;
+        const bool changed = r > 0 && !showAlike(t.PaymentAmount[r], t.PaymentAmount[r - 1], 3);
+        if (r > 0 && (change > settled || change == 0) &&
+            changed != bool(s.Marks[r] & kPaymentChange))
+            return fail(r, "the payment change mark", s.Marks[r], changed);
         if (r > 0 && !showAlike(s.AnnualRate[r] * 100, s.AnnualRate[r - 1] * 100, 6) !=
                          bool(s.Marks[r] & kRateChange))
             return fail(r, "the rate change mark", s.Marks[r], 0);
@@ -282,7 +290,8 @@ TEST_P(LevelSeriesTest, SeriesOfRegularPaymentsGivesThePlainRows) {
     loan plain = makeUnknown(terms);
     const loanTable want = plain.amortize();
     ASSERT_TRUE(plain.Solved);
-    RatePlan steady = arm(12, 12, 0, 0, 0); // index and margin 0, no limit: no change
+    RatePlan steady = arm(12, 12, 0, 0, 0); // the index at the loan's rate, no margin: no change
+    steady.initialRateIndex = terms.ratePercent / 100;
     for (Series series : {Series::AmountStep, Series::PercentStep, Series::SkipPayment}) {
         for (bool adjustable : {false, true}) {
             if (adjustable && unknown == loan::kSolveRate)
@@ -505,9 +514,11 @@ TEST_P(PlanTest, SeriesPaymentsFollowTheirPattern) {
         const std::size_t r = std::size_t(k - 1);
         const double m = t.PaymentAmount[r];
         const double owed = t.AccruedInterest[r] + (r > 0 ? t.InterestDue[r - 1] : 0);
+        // The last payment also settles the rounding the solve leaves.
+        const double near = k == long(t.count) ? 1e-6 : 1e-9;
         if (!p.covers(k)) {
             if (!plan.rates.adjustable) {
-                EXPECT_NEAR(m, l.PerPayment, 1e-9) << k;
+                EXPECT_NEAR(m, l.PerPayment, near) << k;
             }
             continue;
         }
@@ -517,14 +528,14 @@ TEST_P(PlanTest, SeriesPaymentsFollowTheirPattern) {
         switch (p.series) {
         case Series::AmountStep:
             EXPECT_NEAR(m, (p.startingAmount == 0 ? P : p.startingAmount) + level * p.amountChange,
-                        1e-9)
+                        near)
                 << k;
             break;
         case Series::PercentStep:
             EXPECT_NEAR(m,
                         (p.startingAmount == 0 ? P : p.startingAmount) *
                             std::pow(1 + p.percentChange, level),
-                        1e-9)
+                        near)
                 << k;
             break;
         case Series::SkipPayment:
@@ -532,24 +543,24 @@ TEST_P(PlanTest, SeriesPaymentsFollowTheirPattern) {
                         j % (p.makeCount + p.skipCount) < p.makeCount
                             ? (p.makeAmount == 0 ? P : p.makeAmount)
                             : p.skipAmount,
-                        1e-9)
+                        near)
                 << k;
             break;
         case Series::InterestOnly:
-            EXPECT_NEAR(m, owed, 1e-9) << k;
+            EXPECT_NEAR(m, owed, near) << k;
             EXPECT_EQ(t.PrincipalPaid[r], 0) << k;
             EXPECT_EQ(t.PrincipalDue[r], l.PV) << k;
             break;
         case Series::FixedPrincipal:
-            EXPECT_NEAR(m, owed + std::min(p.principalAmount, t.BegBalance[r]), 1e-9) << k;
-            EXPECT_NEAR(t.PrincipalPaid[r], std::min(p.principalAmount, t.BegBalance[r]), 1e-9)
+            EXPECT_NEAR(m, owed + std::min(p.principalAmount, t.BegBalance[r]), near) << k;
+            EXPECT_NEAR(t.PrincipalPaid[r], std::min(p.principalAmount, t.BegBalance[r]), near)
                 << k;
             break;
         case Series::ExistingFixed:
             EXPECT_NEAR(m,
                         p.notePrincipal +
                             std::max(0.0, p.noteBalance - j * p.notePrincipal) * p.noteRate / 12,
-                        1e-9)
+                        near)
                 << k;
             break;
         case Series::Regular:
@@ -640,7 +651,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0.06,
                  {{1, 6}, {61, 8}, {73, 10}, {85, 11}}},
         RatePath{"WorstCaseNoPeriodicLimit", arm(12, 12, 0, 0, 0.03), 0.05, {{1, 5}, {13, 8}}},
-        RatePath{"NoLimitsAtAll", arm(12, 12, 0, 0, 0), 0.05, {{1, 5}}},
+        // 0 as a limit is no limit: the worst case goes to the cap at once.
+        RatePath{"WorstCaseNoFirstLimit", arm(60, 12, 0, 0.02, 0.06), 0.06, {{1, 6}, {61, 12}}},
+        RatePath{"WorstCaseNoLaterLimit",
+                 arm(60, 12, 0.02, 0, 0.06),
+                 0.06,
+                 {{1, 6}, {61, 8}, {73, 12}}},
         RatePath{
             "IndexRising",
             indexed(arm(12, 24, 0.02, 0.01, 0.05), 0.03, 0.0275, 0.005),
@@ -841,45 +857,74 @@ TEST(Structured, USRuleNeverCompoundsCarriedInterest) {
     EXPECT_GT(act.PerPayment, us.PerPayment); // interest on interest costs more
 }
 
-// A falling amount step can turn a payment negative, an advance to the borrower: it pays no
-// interest and adds to the principal under either method; under the U.S. Rule the interest of
-// the row is carried as it is, never less than accrued.
-TEST(Structured, NegativePaymentIsAnAdvanceOfPrincipal) {
-    for (int method : {loan::kActuarial, loan::kUSRule}) {
-        SCOPED_TRACE(method);
-        Terms t;
-        t.method = method;
-        t.payments = 12;
-        loan l = make(t);
-        // 100, -100, -300, then the regular payment.
-        const StructuredSchedule s = amortiva::amortize(l, amountStep(100, -200, 1, 1, 3), {});
-        ASSERT_TRUE(keepsItsIdentities(l, s));
-        const loanTable& tb = s.table;
-        for (unsigned r = 1; r < 3; ++r) {
-            SCOPED_TRACE(r);
-            ASSERT_LT(tb.PaymentAmount[r], 0);
-            EXPECT_GE(tb.InterestPaid[r], 0);
-            EXPECT_GE(tb.CumInterestPaid[r], tb.CumInterestPaid[r - 1]);
-            if (method == loan::kUSRule) {
-                EXPECT_EQ(tb.InterestPaid[r], 0);
-                EXPECT_EQ(tb.PrincipalPaid[r], tb.PaymentAmount[r]);
-                EXPECT_EQ(tb.InterestDue[r], tb.InterestDue[r - 1] + tb.AccruedInterest[r]);
-            }
-            EXPECT_GT(tb.PrincipalDue[r], tb.BegBalance[r]);
+// A payment below 0 that the solve leaves is refused with its number and figure, worked by
+// hand: at 0 % the payments P, P - 100, ..., P - 1,100 repay 1,000, so P = 7,600 / 12 and
+// payment 8 is -66.667; a 12 % loan whose rate falls to 0 % at payment 13 while payments 13 to
+// 18 are 1,800 is recast at payment 13 to (B12 - 6 x 1,800) / 6, below 0, B12 being what the
+// first solve (at 1 % a month held) leaves after payment 12 (Actuarial: the payments 1 to 12
+// are below the interest, which the U.S. Rule would carry instead).
+TEST(Structured, PaymentBelowZeroAfterTheSolveIsRefused) {
+    struct Case {
+        const char* name;
+        Terms terms;
+        PaymentPlan plan;
+        RatePlan rates;
+        long payment;
+        double figure;
+        std::vector<int> methods;
+    };
+    Terms falling;
+    falling.pv = 1000, falling.ratePercent = 0, falling.payments = 12;
+    Terms recast;
+    recast.pv = 10000, recast.ratePercent = 12, recast.payments = 24;
+    RatePlan toZero = arm(12, 1000, 0, 0, 0);
+    toZero.initialRateIndex = -0.05; // index + margin below 0: the rate goes to 0 %
+    const double v = 1 / 1.01, a6 = (1 - std::pow(v, 6)) / 0.01, a12 = (1 - std::pow(v, 12)) / 0.01;
+    const double p0 = (10000 - 1800 * std::pow(v, 12) * a6) / (a12 + std::pow(v, 18) * a6);
+    const double b12 = 10000 * std::pow(1.01, 12) - p0 * (std::pow(1.01, 12) - 1) / 0.01;
+    const Case cases[] = {
+        {"falling step at 0 %", falling, amountStep(0, -100, 1, 1, 0), {}, 8, 7600.0 / 12 - 700,
+         {loan::kActuarial, loan::kUSRule}},
+        {"recast below 0", recast, amountStep(1800, 0, 1, 13, 6), toZero, 19, (b12 - 10800) / 6,
+         {loan::kActuarial}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.figure, -0.0005);
+        char figure[32];
+        const std::string text(figure, std::to_chars(figure, figure + sizeof figure, c.figure,
+                                                     std::chars_format::fixed, 3)
+                                           .ptr);
+        for (int method : c.methods) {
+            Terms t = c.terms;
+            t.method = method;
+            loan l = make(t);
+            EXPECT_EQ(validate(l, c.plan, c.rates), ""); // the entries alone do not show it
+            const StructuredSchedule s = amortiva::amortize(l, c.plan, c.rates);
+            EXPECT_EQ(s.table.count, 0u);
+            EXPECT_FALSE(l.Solved);
+            EXPECT_EQ(s.message, "Payment " + std::to_string(c.payment) + " would be " + text +
+                                     ": a payment cannot be below 0.");
         }
     }
-    // An advance on a balance overpaid: the interest the lender owes is settled in the row,
-    // nothing is carried below 0.
+}
+
+// A payment on a balance overpaid (below 0): the interest the lender owes is settled in the
+// row, nothing is carried below 0.
+TEST(Structured, InterestOnAnOverpaidBalanceIsSettledInTheRow) {
     Terms t;
     t.method = loan::kUSRule;
     t.pv = 1000;
     t.payments = 12;
+    t.pmt = 900;
+    t.unknown = loan::kSolveFV;
     loan l = make(t);
-    // 2000 overpays the loan, 500 more, then an advance of 1000.
-    const StructuredSchedule s = amortiva::amortize(l, amountStep(2000, -1500, 1, 1, 3), {});
+    // 2000 overpays the loan, 500 more, then the regular payment.
+    const StructuredSchedule s = amortiva::amortize(l, amountStep(2000, -1500, 1, 1, 2), {});
     ASSERT_TRUE(keepsItsIdentities(l, s));
     const loanTable& tb = s.table;
     ASSERT_LT(tb.BegBalance[2], 0);
+    EXPECT_LT(tb.AccruedInterest[2], 0);
     EXPECT_EQ(tb.InterestPaid[2], tb.AccruedInterest[2]);
     EXPECT_EQ(tb.InterestDue[2], 0);
     EXPECT_EQ(tb.PrincipalPaid[2], tb.PaymentAmount[2] - tb.AccruedInterest[2]);
@@ -968,12 +1013,6 @@ INSTANTIATE_TEST_SUITE_P(
                       percentStep(1000, 0.05, 12, 60),
                       {{0, 1000, 200000 * 0.07 / 12, 1000, 0, 200000 * 0.07 / 12 - 1000, 0,
                         200000 + 200000 * 0.07 / 12 - 1000}}},
-        // 100, then an advance of 100: the advance pays no interest and adds to the principal.
-        ShortfallCase{"AmountStepToAnAdvance",
-                      shortfallTerms(loan::kActuarial),
-                      amountStep(100, -200, 1, 1, 2),
-                      {{0, 100, 750, 100, 0, 650, 0, 100650},
-                       {1, -100, 754.875, 0, -100, 754.875, 0, 101504.875}}},
         // Interest only: the payment is the interest, nothing is left.
         ShortfallCase{"InterestOnly",
                       shortfallTerms(loan::kActuarial),
@@ -1066,16 +1105,6 @@ INSTANTIATE_TEST_SUITE_P(
                         amountStep(0, 0, 1, 1, 0), 0}),
     [](const ::testing::TestParamInfo<GrowingTermCase>& info) { return info.param.name; });
 
-// A series that sets every payment leaves nothing for the regular payment to solve.
-TEST(Structured, PaymentThatEntersNoRowIsNotSolved) {
-    loan l = make(Terms{});
-    const StructuredSchedule s = amortiva::amortize(l, fixedPrincipal(500, 0), RatePlan{});
-    EXPECT_EQ(s.table.count, 0u);
-    EXPECT_FALSE(l.Solved);
-    EXPECT_EQ(l.Failure, loan::SolveFailure::NotComputable);
-    EXPECT_NE(s.message.find("No regular payment"), std::string::npos) << s.message;
-}
-
 // 36,500 daily payments: interest-only years, then a recast adjustable rate; the rows keep
 // their identities and end at the ending balance however long the schedule.
 TEST(Structured, LongDailyScheduleKeepsItsIdentities) {
@@ -1154,6 +1183,18 @@ TEST(Structured, AnyPlanSolvesWithItsIdentitiesOrFailsCleanly) {
         if (l.Solved) {
             ++solved;
             ASSERT_TRUE(keepsItsIdentities(l, s));
+            // A solved unknown never pays a Fixed Principal series off early, with payments of
+            // 0 after: the solve takes the edge where the schedule runs its full term.
+            const bool solvedOnTheRows = t.unknown == loan::kSolvePayment ||
+                                         t.unknown == loan::kSolvePV ||
+                                         t.unknown == loan::kSolveRate;
+            for (unsigned q = 0; solvedOnTheRows && p.series == Series::FixedPrincipal &&
+                                 q + 1 < s.table.count;
+                 ++q) {
+                const bool paidShort = p.covers(long(q) + 1) &&
+                                    s.table.PrincipalPaid[q] < p.principalAmount - 1e-6;
+                ASSERT_FALSE(paidShort && s.table.PaymentAmount[q + 1] == 0) << q;
+            }
         } else {
             ASSERT_EQ(s.table.count, 0u);
             ASSERT_NE(l.Failure, loan::SolveFailure::None);
@@ -1215,11 +1256,45 @@ INSTANTIATE_TEST_SUITE_P(
                               loan::kRuleOf78,
                               loan::kSolvePayment,
                               "Rule of 78"},
-                      Refusal{"RuleOf78WithAnAdjustableRate", PaymentPlan{}, arm(12, 12, 0, 0, 0),
-                              loan::kRuleOf78, loan::kSolveFV, "Rule of 78"},
+                      Refusal{"RuleOf78WithAnAdjustableRate", PaymentPlan{},
+                              arm(12, 12, 0.01, 0.01, 0), loan::kRuleOf78, loan::kSolveFV,
+                              "Rule of 78"},
                       Refusal{"RateUnknownWithAnAdjustableRate", PaymentPlan{},
-                              arm(12, 12, 0, 0, 0), loan::kActuarial, loan::kSolveRate,
+                              arm(12, 12, 0.01, 0.01, 0), loan::kActuarial, loan::kSolveRate,
                               "the annual rate is an entry"},
+                      Refusal{"WorstCaseWithoutALaterLimitOrACap", PaymentPlan{},
+                              arm(60, 12, 0.02, 0, 0), loan::kActuarial, loan::kSolvePayment,
+                              "Rate Cap/Floor or a limit for each change is needed"},
+                      Refusal{"WorstCaseWithoutAFirstLimitOrACap", PaymentPlan{},
+                              arm(60, 12, 0, 0.02, 0), loan::kUSRule, loan::kSolveFV,
+                              "a limit of 0 is no limit"},
+                      Refusal{"SeriesSetsEveryPayment",
+                              fixedPrincipal(500, 0),
+                              {},
+                              loan::kActuarial,
+                              loan::kSolvePayment,
+                              "The Fixed Principal series sets every payment: no regular payment "
+                              "takes part, so the payment cannot be the unknown."},
+                      Refusal{"InterestOnlyToTheLastPayment",
+                              interestOnly(0),
+                              {},
+                              loan::kUSRule,
+                              loan::kSolvePayment,
+                              "The Interest Only series sets every payment"},
+                      // 100, -100, -300 (the regular payment from payment 4 on)
+                      Refusal{"StepBelowZero",
+                              amountStep(100, -200, 1, 1, 3),
+                              {},
+                              loan::kActuarial,
+                              loan::kSolvePayment,
+                              "Payment 2 would be -100.000: a payment cannot be below 0."},
+                      // 900, 400, -100, ... from the regular payment entered
+                      Refusal{"StepFromTheRegularPaymentBelowZero",
+                              amountStep(0, -500, 1, 1, 0),
+                              {},
+                              loan::kUSRule,
+                              loan::kSolveFV,
+                              "Payment 3 would be -100.000: a payment cannot be below 0."},
                       Refusal{"NoInitialChangePeriod", PaymentPlan{}, arm(0, 12, 0, 0, 0),
                               loan::kActuarial, loan::kSolvePayment, "Initial Change Period"},
                       Refusal{"NoChangeInterval", PaymentPlan{}, arm(12, 0, 0, 0, 0),

@@ -214,6 +214,7 @@ private slots:
     void theRateColumnStaysLast();
     void theRateColumnShowsRatesAndMarks();
     void tooltipNamesTheInterestCapitalized();
+    void beginningBalanceTipNamesCarriedInterest();
 
     void rowsShowIconsAndColours();
     void iconsComeFromPixelTables();
@@ -860,6 +861,20 @@ void TestAmortizeTableView::theRateColumnStaysLast() {
     QCOMPARE(displayOrder(), order);
     QCOMPARE(header()->visualIndex(AmortizeTableView::kRateColumn), kColumnCount);
     QCOMPARE(window->count(code::LOmo), 0);
+}
+
+// "Beginning Bal." shows all that is owed, carried interest included; its header says so.
+void TestAmortizeTableView::beginningBalanceTipNamesCarriedInterest() {
+    const QAbstractItemModel* model = table->model();
+    int section = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == "Beginning Bal.")
+            section = c;
+    QVERIFY(section >= 0);
+    QVERIFY(model->headerData(section, Qt::Horizontal, Qt::ToolTipRole)
+                .toString()
+                .contains("interest carried unpaid"));
+    QVERIFY(!model->headerData(section + 1, Qt::Horizontal, Qt::ToolTipRole).isValid());
 }
 
 // The rate column shows the row's rate and its marks as letters, explained in the tooltip;

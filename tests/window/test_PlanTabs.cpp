@@ -248,6 +248,7 @@ private slots:
         enter(interest(w)->initialChangePeriod(), "60");
         enter(interest(w)->subsequentChangeInterval(), "12");
         enter(interest(w)->maxInitialChange(), "2");
+        enter(interest(w)->maxSubsequentChange(), "2");
         QVERIFY(w->ScheduleIsCurrent());
         QVERIFY(w->loanBox()->calculateButton()->isEnabled());
 
