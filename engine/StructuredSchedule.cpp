@@ -262,7 +262,8 @@ std::string validate(const loan& l, const PaymentPlan& payments, const RatePlan&
     return {};
 }
 
-StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates) {
+StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates,
+                            ComputeControl* control) {
     StructuredSchedule out;
     if (!isStructured(payments, rates)) {
         out.table = l.amortize();
@@ -317,8 +318,11 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     auto noise = [](double scale, long rows) {
         return 4 * kEps * scale * std::sqrt(double(std::max(rows, 1L)));
     };
+    constexpr double kStopped = std::numeric_limits<double>::quiet_NaN(); // ends every search
     auto ending = [&](double pmt, double amount, double accrued, const double* rate, double held,
                       long rows) {
+        if (stopRequested(control))
+            return kStopped;
         return walk(w, 0, rows, State{amount, 0}, pmt, amount, accrued, rate, held, NoRows{})
             .owed();
     };
@@ -338,6 +342,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     // What rows [from, n) leave owing with regular payment x, the rate of row `from` held until
     // planRatesFrom and the plan's after.
     auto recastEnding = [&](long from, State s, double x) {
+        if (stopRequested(control))
+            return kStopped;
         const long mid = std::max(from, planRatesFrom);
         const State held =
             walk(w, from, mid, s, x, pv, a, nullptr, periodic[std::size_t(from)], NoRows{});
@@ -438,6 +444,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         long crossing = -1;
         double mCross = 0, before = 0, iCross = 0, mPrev = 0, ePrev = 0, eCross = 0;
         for (long r = 0; r < n && crossing < 0; ++r) {
+            if (r % 4096 == 0 && stopRequested(control))
+                break;
             double m = 0;
             const State next =
                 walk(w, r, r + 1, s, P, pv, a, periodic.data(), 0,
@@ -522,6 +530,11 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         while (to < n && annual[to] == annual[from])
             ++to;
         if (recast && from > 0 && from < planRatesFrom) {
+            // Each recast walks the rest of the schedule: the work done grows with the square.
+            if (control) {
+                const double left = double(n - from) / double(n);
+                control->report(1 - left * left);
+            }
             const double unit = std::max(1.0, std::fabs(P));
             const long rows = n - from;
             const auto root =

@@ -50,6 +50,7 @@
 #include "window/Help.h"
 #include "window/LoanStatusBox.h"
 #include "window/Preferences.h"
+#include "window/ScheduleComputation.h"
 
 using amortiva::DocumentState;
 using amortiva::Message;
@@ -114,6 +115,11 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     SetupMenus();
     InitTabView();
     InitTableView();
+    computation_ = new amortiva::ScheduleComputation(this);
+    connect(computation_, &amortiva::ScheduleComputation::computed, this,
+            [this](amortiva::ComputedSchedule& done) { showComputed(done); });
+    connect(computation_, &amortiva::ScheduleComputation::progressed, this,
+            [this](double share) { statusBox_->ShowProgress(share); });
 
     tableCalcItem_->setChecked(doc_.TableCalculate);
     updateEntryState();
@@ -194,6 +200,8 @@ QString AmortivaWindow::DocumentFolder() const {
 }
 
 AmortivaWindow::~AmortivaWindow() {
+    // The worker's thread has copies of its own; it stops at its next look and is not waited for.
+    computation_->cancel();
     if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
         shell->UnregisterWindow();
     if (table_)
@@ -279,6 +287,9 @@ void AmortivaWindow::SetupMenus() {
                              Target::Window, true);
     compute->addSeparator();
     calcNowItem_ = addItem(compute, QStringLiteral("&Calculate now…"), code::MCca, '=');
+    cancelCalcItem_ = addItem(compute, QStringLiteral("Ca&ncel Calculation"), code::MCcn);
+    cancelCalcItem_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelCalcItem_->setEnabled(false);
     compute->addSeparator();
     computeMethodMenu_ = subMenu(compute, QStringLiteral("Compute &Method"), "ComputeMethodMenu");
     for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Method))
@@ -574,7 +585,7 @@ void AmortivaWindow::InitTableView() {
     statusBar()->hide();
     // Both items of "Export Schedule" are already aimed at the table. Export and copy take the
     // schedule of the entries as they are.
-    table_->SetScheduleCheck([this](const QString& command) {
+    table_->SetScheduleCheck([this](const QString& command, std::function<void()> retry) {
         // With the schedule switched off the table has no rows to take (an export would be an
         // empty file).
         if (!doc_.TableCalculate) {
@@ -584,11 +595,11 @@ void AmortivaWindow::InitTableView() {
                           .arg(command));
             return AmortizeTableView::ScheduleCheck::Refused;
         }
-        switch (EnsureCurrentSchedule(command)) {
+        switch (EnsureCurrentSchedule(command, std::move(retry))) {
         case ScheduleState::Current:
             return AmortizeTableView::ScheduleCheck::Current;
-        case ScheduleState::Recomputed:
-            return AmortizeTableView::ScheduleCheck::Recomputed;
+        case ScheduleState::Computing:
+            return AmortizeTableView::ScheduleCheck::Computing;
         case ScheduleState::Refused:
             break;
         }
@@ -620,7 +631,8 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                 code::MFps, code::MFpr, code::MFab});
         addAll(&AmortivaWindow::editCommand,
                {code::CCUT, code::COPY, code::PSTE, code::SALL, code::MEpr});
-        addAll(&AmortivaWindow::computeCommand, {code::LCbt, code::MCca, code::MCau, code::MCta});
+        addAll(&AmortivaWindow::computeCommand,
+               {code::LCbt, code::MCca, code::MCcn, code::MCau, code::MCta});
         for (amortiva::ChoiceGroup group :
              {amortiva::ChoiceGroup::Method, amortiva::ChoiceGroup::Compounding,
               amortiva::ChoiceGroup::PaymentFrequency, amortiva::ChoiceGroup::Basis})
@@ -704,16 +716,18 @@ void AmortivaWindow::entryCommand(Message& message) {
 void AmortivaWindow::fileCommand(Message& message) {
     switch (message.what) {
     case code::MFsv:
-        // What is saved is what the Loan tab shows, an entry still being typed included.
-        commitTypedEntry();
-        if (SaveLoan(saveMessage_))
-            quitAfterSaveStep();
-        break;
     case code::SAVE:
+        // What is saved is what the Loan tab shows, an entry still being typed included, with
+        // the value solved for it: a calculation under way is waited for (or cancelled).
         commitTypedEntry();
-        saveMessage_ = message;
-        if (SaveLoan(message))
-            quitAfterSaveStep();
+        if (message.what == code::SAVE)
+            saveMessage_ = message;
+        afterComputation(
+            [this, request = message.what == code::SAVE ? message : Message(code::MFsv)] {
+                if (SaveLoan(request.what == code::SAVE ? request : saveMessage_))
+                    quitAfterSaveStep();
+            },
+            false);
         break;
     case code::MFsa:
         showSavePanel();
@@ -776,6 +790,9 @@ void AmortivaWindow::computeCommand(Message& message) {
         if (commitTypedEntry() && (scheduleCurrent_ || !calculable()))
             break;
         Amortize(doc_.TableCalculate);
+        break;
+    case code::MCcn:
+        CancelComputation();
         break;
     case code::MCau:
         doc_.AutoCalculate = !doc_.AutoCalculate;
@@ -1238,42 +1255,102 @@ void AmortivaWindow::ShowCharts(bool charts) {
         shown->setFocus();
 }
 
-bool AmortivaWindow::Amortize(bool fill) {
-    std::vector<amortiva::RowValues> values;
-    amortiva::AmortizeResult result = doc_.amortize(fill, table_->DriverLatch(), &values);
-    UpdateSolveFor(result.solved);
+void AmortivaWindow::Amortize(bool fill) {
+    // A calculation of these very entries is under way already.
+    if (const DocumentState* running = computation_->request();
+        running && computation_->requestFill() == fill && inputsOf(*running) == currentInputs())
+        return;
+    computation_->start(doc_, fill);
+    cancelCalcItem_->setEnabled(true);
+    showWhetherResultsAreCurrent();
+}
+
+bool AmortivaWindow::isComputing() const {
+    return computation_->isRunning();
+}
+
+void AmortivaWindow::CancelComputation() {
+    if (!computation_->isRunning())
+        return;
+    computation_->cancel();
+    computationEnded();
+    showWhetherResultsAreCurrent();
+}
+
+void AmortivaWindow::afterComputation(std::function<void()> step, bool needsCurrent) {
+    if (!step)
+        return;
+    if (!computation_->isRunning()) {
+        if (!needsCurrent || scheduleCurrent_)
+            step();
+        return;
+    }
+    pendingSteps_.push_back({std::move(step), needsCurrent});
+}
+
+void AmortivaWindow::computationEnded() {
+    statusBox_->HideProgress();
+    cancelCalcItem_->setEnabled(false);
+    std::vector<PendingStep> steps;
+    steps.swap(pendingSteps_);
+    for (PendingStep& step : steps)
+        if (!step.needsCurrent || scheduleCurrent_)
+            step.run();
+    emit computationIdle();
+}
+
+void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
+    amortiva::AmortizeResult& result = done.result;
+    const bool solved = result.status == amortiva::SolveStatus::Solved;
+    // With Auto Calculate off the entries may have changed while it ran: the figures are then
+    // shown as those of earlier entries, and the document keeps its own values.
+    const bool ofPresentEntries = inputsOf(done.request) == currentInputs();
+    if (ofPresentEntries)
+        doc_.takeSolution(result);
+    // The solved value goes to the field that shows the unknown, while it still does.
+    if (done.request.loan.unknown() == doc_.loan.unknown())
+        UpdateSolveFor(result.solved);
     loanBox_->SetInfoText(result.summary);
     showSummary();
 
     table_->MakeEmpty();
     DeleteAmortizationItems(0);
     scheduleRows_ = std::move(result.rows);
+    amortiva::applyLatch(scheduleRows_, table_->DriverLatch());
     scheduleLoan_ = result.loan;
     schedulePlan_ = result.summary.plan;
     if (!scheduleRows_.empty())
         table_->AddList(&scheduleRows_);
     scheduleItemCount_ = table_->FullListCountItems();
-    chartView_->setData(
-        amortiva::loanChartData(values, result.annualRates, doc_.Payments, doc_.Rates));
+    chartView_->setData(amortiva::loanChartData(done.values, result.annualRates,
+                                                done.request.Payments, done.request.Rates));
 
-    setScheduleCurrent(result.status == amortiva::SolveStatus::Solved);
-    // What the summary and the rows now show is of these entries, or nothing when they failed.
-    if (scheduleCurrent_)
-        resultInputs_ = currentInputs();
-    else
+    setScheduleCurrent(solved && ofPresentEntries);
+    // What the summary and the rows now show is of the entries asked for, or nothing when they
+    // failed.
+    if (solved) {
+        amortiva::DocumentState shown = done.request;
+        shown.takeSolution(result);
+        resultInputs_ = inputsOf(shown);
+    } else {
         resultInputs_.reset();
+    }
     showWhetherResultsAreCurrent();
-    if (!scheduleCurrent_) {
+    if (!solved) {
         // The unknown shows no made-up value.
         loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
         showAlert(QStringLiteral("SolveAlert"), QString::fromStdString(result.message));
     }
-    return scheduleCurrent_;
+    computationEnded();
 }
 
 amortiva::Message AmortivaWindow::currentInputs() const {
+    return inputsOf(doc_);
+}
+
+amortiva::Message AmortivaWindow::inputsOf(const DocumentState& document) {
     // Everything a calculation takes; the two switches only say when it runs and what it fills.
-    DocumentState inputs = doc_;
+    DocumentState inputs = document;
     inputs.AutoCalculate = false;
     inputs.TableCalculate = true;
     return amortiva::documentMessage(inputs, amortiva::DocumentLayout());
@@ -1283,8 +1360,12 @@ void AmortivaWindow::showWhetherResultsAreCurrent() {
     const bool outdated = resultsOutdated_ = resultInputs_ && !(*resultInputs_ == currentInputs());
     if (outdated) {
         // Which way back there is.
+        const DocumentState* running = computation_->request();
         outdatedNote_->setText(
-            doc_.canCalculate()
+            running && inputsOf(*running) == currentInputs()
+                ? tr("The figures shown are of the entries before the last change; those of the "
+                     "present entries are being calculated.")
+            : doc_.canCalculate()
                 ? tr("The figures shown are of the entries before the last change: Calculate "
                      "brings them up to date.")
                 : tr("The figures shown are of the entries before the last change; they can be "
@@ -1357,7 +1438,8 @@ bool AmortivaWindow::commitTypedEntry() {
     return false;
 }
 
-AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command) {
+AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command,
+                                                                    std::function<void()> retry) {
     // The export and copy commands the table handles come here without this window's
     // MessageReceived, which would show what a committed entry makes of the results.
     if (commitTypedEntry())
@@ -1372,8 +1454,11 @@ AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QStrin
                       .arg(command, entryProblems().join(QStringLiteral(", "))));
         return ScheduleState::Refused;
     }
-    // Amortize has said why a loan that does not solve cannot be computed.
-    return Amortize(doc_.TableCalculate) ? ScheduleState::Recomputed : ScheduleState::Refused;
+    // The command goes on once the schedule is there; a loan that does not solve is explained
+    // then (showComputed), and the command dropped.
+    Amortize(doc_.TableCalculate);
+    afterComputation(std::move(retry), true);
+    return ScheduleState::Computing;
 }
 
 void AmortivaWindow::DeleteAmortizationItems(long from) {
@@ -1472,6 +1557,8 @@ void AmortivaWindow::Quit() {
 void AmortivaWindow::closeEvent(QCloseEvent* e) {
     if (closing_ || QuitRequested()) {
         closing_ = true;
+        pendingSteps_.clear();
+        computation_->cancel();
         e->accept();
     } else {
         e->ignore();
@@ -1529,7 +1616,8 @@ void AmortivaWindow::keepPageSettings(const amortiva::Message& settings) {
 
 void AmortivaWindow::PrintLoan() {
     // The report is of the loan the entries show.
-    if (EnsureCurrentSchedule(QStringLiteral("Print…")) == ScheduleState::Refused)
+    if (EnsureCurrentSchedule(QStringLiteral("Print…"), [this] { PrintLoan(); }) !=
+        ScheduleState::Current)
         return;
     QPointer<AmortivaWindow> self(this);
     amortiva::PrintController print(
