@@ -1,0 +1,241 @@
+// A document window's calculations on its worker: a long one leaves that window and the others
+// live and shows its progress in the status strip; Esc and "Cancel" stop it, the figures shown
+// staying the last complete ones under the outdated note; a newer request replaces an older one;
+// a document that calculates as it opens opens at once; closing a window mid-way stops its
+// calculation.
+//
+// The long calculation is a daily loan whose adjustable rate changes at every payment, with the
+// payment unknown: the payment is recast at each change, each recast walking the rest of the
+// schedule, so that 100,000 payments take far longer than any of these tests waits.
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include "WindowDriving.h"
+#include "app/AmortivaApp.h"
+#include "codes/CommandCodes.h"
+#include "document/LoanDocumentFile.h"
+#include "input/LoanInputBox.h"
+#include "input/NumberInputControl.h"
+#include "window/AmortivaWindow.h"
+#include "window/LoanStatusBox.h"
+
+using namespace amortiva;
+using namespace windowtest;
+
+namespace {
+
+constexpr long kLongPayments = 100000;
+constexpr long kShortPayments = 400; // two calendar years of daily payments, and a day
+
+long jd(int y, int m, int d) {
+    return CDate(m, d, y).JulianDay();
+}
+
+// Types `text` into a field and presses Enter, without waiting for any calculation.
+void enterNow(TextControl* field, const QString& text) {
+    QLineEdit* edit = field->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+QString summaryOf(const AmortivaWindow* w) {
+    return w->loanBox()->infoView()->toPlainText();
+}
+
+QString firstRowText(const AmortivaWindow* w) {
+    if (w->ScheduleRows().size() < 2)
+        return {};
+    return QString::fromLatin1(w->ScheduleRows()[1].cell(AmorTableItem::kEndingBalance));
+}
+
+} // namespace
+
+class WindowCalculationTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    // A document of 250,000 at 5 %, daily payments from 01/15/2024 whose rate changes at each.
+    QString rateChangingDaily(const char* name, long payments, bool autoCalculate) {
+        DocumentState doc{CDate(1, 14, 2024)};
+        for (std::uint32_t c : {code::D365, code::COda, code::PAda})
+            doc.applyChoice(c);
+        doc.enterDate(code::LSen, std::int32_t(jd(2024, 1, 14)), true);
+        doc.enterDate(code::PSen, std::int32_t(jd(2024, 1, 15)), true);
+        doc.enterNumber(code::LBen, 250000);
+        doc.enterNumber(code::ARen, 5);
+        doc.enterNumber(code::NPen, double(payments));
+        doc.Rates.adjustable = true;
+        doc.Rates.initialChangePeriod = 1;
+        doc.Rates.changeInterval = 1;
+        doc.Rates.initialRateIndex = 0.05;
+        doc.Rates.indexChange = 1e-7;
+        doc.AutoCalculate = autoCalculate;
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        QString error;
+        if (!writeDocumentFile(path, documentMessage(doc, DocumentLayout()), &error))
+            qWarning("%s", qPrintable(error));
+        return path;
+    }
+    static AmortivaWindow* open(const QString& path) {
+        AmortivaWindow* w = AmortivaApp::instance()->OpenNewDocument(path);
+        (void)QTest::qWaitForWindowExposed(w);
+        w->activateWindow();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    // Clicks Calculate; the calculation is under way when it returns.
+    static void startCalculating(AmortivaWindow* w) {
+        QTest::mouseClick(w->loanBox()->calculateButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    static void verifyProgressShows(AmortivaWindow* w) {
+        QVERIFY(w->isComputing());
+        QTRY_VERIFY(w->statusBox()->progressBar()->isVisible());
+        QVERIFY(w->statusBox()->cancelButton()->isVisible());
+        QVERIFY(w->action(code::MCcn)->isEnabled());
+        // The recasts tell how far they have come.
+        QTRY_VERIFY(w->statusBox()->progressBar()->value() > 0);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void cleanup() {
+        closeAllWindows();
+        // Every calculation a test started has stopped.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    }
+
+    // While one window calculates for minutes, it keeps painting and taking input, and another
+    // window's entry is calculated and shown.
+    void aLongCalculationLeavesEveryWindowLive() {
+        AmortivaWindow* slow = open(rateChangingDaily("live.amortiva", kLongPayments, false));
+        AmortivaWindow* other = openNewWindow();
+        choose(other, code::MCau);
+        startCalculating(slow);
+        verifyProgressShows(slow);
+
+        other->activateWindow();
+        LoanInputBox* box = other->loanBox();
+        enterNow(box->loanBalance(), "100000");
+        enterNow(box->annualRate(), "7.5");
+        enterNow(box->numberOfPayments(), "360");
+        QTRY_COMPARE(other->ScheduleItemCount(), 360 + 31);
+        QVERIFY(other->ScheduleIsCurrent());
+        QVERIFY(!other->statusBox()->progressBar()->isVisible());
+        // The slow window still calculates, and its own entries still take keys.
+        QVERIFY(slow->isComputing());
+        TextControl* points = slow->loanBox()->pointsPaid();
+        points->lineEdit()->setFocus();
+        QTest::keyClicks(points->lineEdit(), "1");
+        QVERIFY(points->lineEdit()->text().endsWith(u'1'));
+        slow->CancelComputation();
+        QVERIFY(!slow->isComputing());
+    }
+
+    // Esc and the strip's "Cancel" stop the calculation: the summary and the rows stay those of
+    // the last complete calculation, under the note that they are of earlier entries.
+    void cancellingKeepsTheLastFigures_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("Cancel button") << false;
+    }
+    void cancellingKeepsTheLastFigures() {
+        QFETCH(bool, escape);
+        AmortivaWindow* w = open(rateChangingDaily("cancel.amortiva", kShortPayments, false));
+        startCalculating(w);
+        settle();
+        QVERIFY(w->ScheduleIsCurrent());
+        const QString summary = summaryOf(w);
+        const std::int32_t rows = w->ScheduleItemCount();
+        const QString first = firstRowText(w);
+        QCOMPARE(rows, kShortPayments + 2);
+
+        enterNow(w->loanBox()->numberOfPayments(), QString::number(kLongPayments));
+        QVERIFY(!w->isComputing()); // Auto Calculate is off
+        startCalculating(w);
+        verifyProgressShows(w);
+        const auto* note = w->findChild<QLabel*>("OutdatedNote");
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains("being calculated"), qPrintable(note->text()));
+
+        if (escape) {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(w->statusBox()->cancelButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!w->isComputing());
+        QVERIFY(!w->statusBox()->progressBar()->isVisible());
+        QVERIFY(!w->statusBox()->cancelButton()->isVisible());
+        QVERIFY(!w->action(code::MCcn)->isEnabled());
+        QCOMPARE(summaryOf(w), summary);
+        QCOMPARE(w->ScheduleItemCount(), rows);
+        QCOMPARE(firstRowText(w), first);
+        QVERIFY(!w->ScheduleIsCurrent());
+        QVERIFY(w->ResultsOutdated());
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains("Calculate brings them up to date"),
+                 qPrintable(note->text()));
+        // The stopped calculation's result never arrives.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        settle();
+        QCOMPARE(w->ScheduleItemCount(), rows);
+    }
+
+    // A document that calculates as it opens shows its window at once, calculating; an entry
+    // made meanwhile replaces that calculation, and only the newer one's figures are shown.
+    void aNewerRequestReplacesTheOlder() {
+        AmortivaWindow* w = open(rateChangingDaily("opening.amortiva", kLongPayments, true));
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isComputing());
+        enterNow(w->loanBox()->numberOfPayments(), QString::number(kShortPayments));
+        QTRY_VERIFY(!w->isComputing());
+        QCOMPARE(w->ScheduleItemCount(), kShortPayments + 2);
+        QVERIFY(w->ScheduleIsCurrent());
+        QVERIFY(!w->ResultsOutdated());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        settle();
+        QCOMPARE(w->ScheduleItemCount(), kShortPayments + 2);
+    }
+
+    // Closing a window mid-way stops its calculation: the window goes at once and the worker
+    // ends soon after, touching nothing of the window.
+    void closingTheWindowStopsItsCalculation() {
+        AmortivaWindow* w = open(rateChangingDaily("closing.amortiva", kLongPayments, false));
+        startCalculating(w);
+        verifyProgressShows(w);
+        AmortivaWindow* next = openNewWindow();
+        QPointer<AmortivaWindow> gone(w);
+        w->Quit();
+        QTRY_VERIFY(gone.isNull());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(15000));
+        // The program goes on: another window calculates as ever.
+        LoanInputBox* box = next->loanBox();
+        enter(box->loanBalance(), "100000");
+        enter(box->annualRate(), "7.5");
+        enter(box->numberOfPayments(), "12");
+        choose(next, code::MCca);
+        QVERIFY(next->ScheduleIsCurrent());
+        QVERIFY(next->ScheduleItemCount() > 12);
+    }
+};
+
+int main(int argc, char** argv) {
+    AmortivaApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    WindowCalculationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_WindowCalculation.moc"
