@@ -280,18 +280,26 @@ AmorTableItem widestScheduleRow() {
     return row;
 }
 
-void applyLatch(std::vector<AmorTableItem>& rows, Latch& latch) {
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        if (!rows[k].isSuperItem())
-            continue;
-        const std::string key = latchKey(long(k));
-        bool expanded = true;
-        if (!latch.find(key, expanded)) {
-            expanded = true;
-            latch.add(key, true);
-        }
-        rows[k].expanded = expanded;
+namespace {
+
+// Whether the year row at full-list index `index` is expanded; a key the latch does not hold yet
+// is added, expanded.
+bool latchedExpanded(Latch& latch, std::size_t index) {
+    const std::string key = latchKey(long(index));
+    bool expanded = true;
+    if (!latch.find(key, expanded)) {
+        expanded = true;
+        latch.add(key, true);
     }
+    return expanded;
+}
+
+} // namespace
+
+void applyLatch(std::vector<AmorTableItem>& rows, Latch& latch) {
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (rows[k].isSuperItem())
+            rows[k].expanded = latchedExpanded(latch, k);
 }
 
 void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32_t frequency,
@@ -335,7 +343,7 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
         setAmount(yearTexts[AmorTableItem::kPrincipalPaid], yearPrincipal.value());
         setAmount(yearTexts[AmorTableItem::kPayment], yearPayment.value());
 
-        rows[insertion] = AmorTableItem(0, true, true, yearTexts);
+        rows[insertion] = AmorTableItem(0, true, latchedExpanded(latch, insertion), yearTexts);
         if (values) {
             RowValues& v = (*values)[insertion];
             v = rowValues;
@@ -421,7 +429,6 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
         if (values)
             values->pop_back();
     }
-    applyLatch(rows, latch);
 }
 
 namespace {

@@ -57,24 +57,32 @@ inline AmortivaWindow* openNewWindow() {
     return w;
 }
 
-// Types `text` into a field over what it held and presses Enter.
-inline void enter(amortiva::TextControl* field, const QString& text) {
+// Types `text` into a field over what it held, leaving the focus there.
+inline void typeOver(amortiva::TextControl* field, const QString& text) {
     QLineEdit* edit = field->lineEdit();
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Types `text` into a field over what it held and presses Enter.
+inline void enter(amortiva::TextControl* field, const QString& text) {
+    typeOver(field, text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     settle();
+}
+
+// The same, without waiting for a calculation the entry starts.
+inline void enterWithoutWaiting(amortiva::TextControl* field, const QString& text) {
+    typeOver(field, text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 // Types `text` into a field over what it held, and leaves the focus there: nothing is committed.
 inline void typeOnly(amortiva::TextControl* field, const QString& text) {
-    QLineEdit* edit = field->lineEdit();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    typeOver(field, text);
     settle();
 }
 

@@ -7,6 +7,7 @@
 // The long calculation is a daily loan whose adjustable rate changes at every payment, with the
 // payment unknown: the payment is recast at each change, each recast walking the rest of the
 // schedule, so that 100,000 payments take far longer than any of these tests waits.
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
@@ -22,6 +23,8 @@
 #include "document/LoanDocumentFile.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
+#include "platform/Handler.h"
+#include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
 #include "window/LoanStatusBox.h"
 
@@ -37,19 +40,20 @@ long jd(int y, int m, int d) {
     return CDate(m, d, y).JulianDay();
 }
 
-// Types `text` into a field and presses Enter, without waiting for any calculation.
-void enterNow(TextControl* field, const QString& text) {
-    QLineEdit* edit = field->lineEdit();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 QString summaryOf(const AmortivaWindow* w) {
     return w->loanBox()->infoView()->toPlainText();
+}
+
+bool exportPanelShows() {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == "ExportPanel" && t->isVisible())
+            return true;
+    return false;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString firstRowText(const AmortivaWindow* w) {
@@ -127,9 +131,9 @@ private slots:
 
         other->activateWindow();
         LoanInputBox* box = other->loanBox();
-        enterNow(box->loanBalance(), "100000");
-        enterNow(box->annualRate(), "7.5");
-        enterNow(box->numberOfPayments(), "360");
+        enterWithoutWaiting(box->loanBalance(), "100000");
+        enterWithoutWaiting(box->annualRate(), "7.5");
+        enterWithoutWaiting(box->numberOfPayments(), "360");
         QTRY_COMPARE(other->ScheduleItemCount(), 360 + 31);
         QVERIFY(other->ScheduleIsCurrent());
         QVERIFY(!other->statusBox()->progressBar()->isVisible());
@@ -161,7 +165,7 @@ private slots:
         const QString first = firstRowText(w);
         QCOMPARE(rows, kShortPayments + 2);
 
-        enterNow(w->loanBox()->numberOfPayments(), QString::number(kLongPayments));
+        enterWithoutWaiting(w->loanBox()->numberOfPayments(), QString::number(kLongPayments));
         QVERIFY(!w->isComputing()); // Auto Calculate is off
         startCalculating(w);
         verifyProgressShows(w);
@@ -200,7 +204,7 @@ private slots:
         AmortivaWindow* w = open(rateChangingDaily("opening.amortiva", kLongPayments, true));
         QVERIFY(w->isVisible());
         QVERIFY(w->isComputing());
-        enterNow(w->loanBox()->numberOfPayments(), QString::number(kShortPayments));
+        enterWithoutWaiting(w->loanBox()->numberOfPayments(), QString::number(kShortPayments));
         QTRY_VERIFY(!w->isComputing());
         QCOMPARE(w->ScheduleItemCount(), kShortPayments + 2);
         QVERIFY(w->ScheduleIsCurrent());
@@ -208,6 +212,56 @@ private slots:
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
         settle();
         QCOMPARE(w->ScheduleItemCount(), kShortPayments + 2);
+    }
+
+    // Export asked for while the figures are of earlier entries waits for the calculation of the
+    // present ones, and goes on only once they are shown: a cancelled calculation exports nothing.
+    void exportWaitsForTheCalculation() {
+        AmortivaWindow* w = open(rateChangingDaily("export.amortiva", kShortPayments, false));
+        startCalculating(w);
+        settle();
+        enterWithoutWaiting(w->loanBox()->numberOfPayments(), QString::number(kLongPayments));
+        amortiva::PostMessage(w->table(), Message(code::MFec));
+        QCoreApplication::processEvents();
+        QVERIFY(w->isComputing());
+        QVERIFY(!exportPanelShows());
+        w->CancelComputation();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        settle();
+        QVERIFY(!exportPanelShows());
+
+        // Figures the calculation brings up to date: the panel then opens for them.
+        enterWithoutWaiting(w->loanBox()->numberOfPayments(), QString::number(kShortPayments + 1));
+        amortiva::PostMessage(w->table(), Message(code::MFec));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(exportPanelShows());
+        QVERIFY(w->ScheduleIsCurrent());
+        QCOMPARE(w->ScheduleItemCount(), kShortPayments + 1 + 2);
+    }
+
+    // Save waits for the calculation under way, so that the document keeps the value it solves;
+    // cancelled, the document is saved as it stands, nothing of it lost.
+    void saveWaitsForTheCalculation() {
+        const QString path = rateChangingDaily("save.amortiva", kLongPayments, false);
+        const QByteArray before = contents(path);
+        AmortivaWindow* w = open(path);
+        enterWithoutWaiting(w->loanBox()->pointsPaid(), "1.5");
+        QTRY_VERIFY(w->LoanModified());
+        startCalculating(w);
+        QVERIFY(w->isComputing());
+        w->action(code::MFsv)->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(contents(path), before);
+        QVERIFY(w->LoanModified());
+        QTest::mouseClick(w->statusBox()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!w->LoanModified());
+        QVERIFY(contents(path) != before);
+        Message saved(0);
+        QString error;
+        QVERIFY(readDocumentFile(path, saved, &error));
+        LoanDocument stored;
+        QVERIFY(parseDocument(saved, stored));
+        QCOMPARE(stored.pointsPaid, 1.5);
     }
 
     // Closing a window mid-way stops its calculation: the window goes at once and the worker
