@@ -1325,7 +1325,8 @@ void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
     chartView_->setData(amortiva::loanChartData(done.values, result.annualRates,
                                                 done.request.Payments, done.request.Rates));
 
-    setScheduleCurrent(solved && ofPresentEntries);
+    // Current only with the rows the schedule switch now asks for.
+    setScheduleCurrent(solved && ofPresentEntries && done.fill == doc_.TableCalculate);
     // What the summary and the rows now show is of the entries asked for, or nothing when they
     // failed.
     if (solved) {

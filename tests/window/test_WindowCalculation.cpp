@@ -176,7 +176,10 @@ private slots:
         if (escape) {
             w->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(w));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            // Pressed in an entry field, as when the calculation was set off by an entry.
+            QLineEdit* field = w->loanBox()->loanBalance()->lineEdit();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Escape);
         } else {
             QTest::mouseClick(w->statusBox()->cancelButton(), Qt::LeftButton);
         }
