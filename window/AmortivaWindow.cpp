@@ -18,6 +18,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
@@ -119,7 +120,7 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     connect(computation_, &amortiva::ScheduleComputation::computed, this,
             [this](amortiva::ComputedSchedule& done) { showComputed(done); });
     connect(computation_, &amortiva::ScheduleComputation::progressed, this,
-            [this](double share) { statusBox_->ShowProgress(share); });
+            [this](double share) { showProgress(share); });
 
     tableCalcItem_->setChecked(doc_.TableCalculate);
     updateEntryState();
@@ -582,6 +583,22 @@ void AmortivaWindow::InitTableView() {
     statusBar()->setObjectName(QStringLiteral("EntryStatusBar"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(entryMessage_, 1);
+    // A calculation that takes a while tells how far it has come, and can be stopped.
+    calculationProgress_ = new QProgressBar(this);
+    calculationProgress_->setObjectName(QStringLiteral("CalculationProgress"));
+    calculationProgress_->setFormat(tr("Calculating… %p%"));
+    // Room for its text beside the bar, in any font.
+    calculationProgress_->setMinimumWidth(
+        2 * calculationProgress_->fontMetrics().horizontalAdvance(tr("Calculating… 100%")));
+    calculationProgress_->hide();
+    cancelCalculation_ = new QPushButton(tr("Cancel"), this);
+    cancelCalculation_->setObjectName(QStringLiteral("CancelCalculation"));
+    cancelCalculation_->setToolTip(tr("Stops the calculation (Esc); the figures shown stay."));
+    cancelCalculation_->hide();
+    connect(cancelCalculation_, &QPushButton::clicked, this,
+            [this] { amortiva::PostMessage(this, Message(code::MCcn)); });
+    statusBar()->addPermanentWidget(calculationProgress_);
+    statusBar()->addPermanentWidget(cancelCalculation_);
     statusBar()->hide();
     // Both items of "Export Schedule" are already aimed at the table. Export and copy take the
     // schedule of the entries as they are.
@@ -1056,7 +1073,29 @@ void AmortivaWindow::updateEntryState() {
     if (!plan.isEmpty() && !planMarked_)
         shown << plan;
     entryMessage_->setText(shown.join(u'\n'));
-    statusBar()->setVisible(!shown.isEmpty());
+    updateStatusStrip();
+}
+
+void AmortivaWindow::updateStatusStrip() {
+    statusBar()->setVisible(!entryMessage_->text().isEmpty() || !calculationProgress_->isHidden());
+}
+
+void AmortivaWindow::showProgress(std::optional<double> share) {
+    if (!share) {
+        calculationProgress_->hide();
+        cancelCalculation_->hide();
+        calculationProgress_->reset();
+    } else if (*share < 0) {
+        calculationProgress_->setRange(0, 0); // busy
+    } else {
+        calculationProgress_->setRange(0, 1000);
+        calculationProgress_->setValue(int(*share * 1000));
+    }
+    if (share) {
+        calculationProgress_->show();
+        cancelCalculation_->show();
+    }
+    updateStatusStrip();
 }
 
 void AmortivaWindow::enableAndRecalculate() {
@@ -1289,7 +1328,7 @@ void AmortivaWindow::afterComputation(std::function<void()> step, bool needsCurr
 }
 
 void AmortivaWindow::computationEnded() {
-    statusBox_->HideProgress();
+    showProgress(std::nullopt);
     cancelCalcItem_->setEnabled(false);
     std::vector<PendingStep> steps;
     steps.swap(pendingSteps_);

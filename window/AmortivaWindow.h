@@ -36,6 +36,8 @@ class QLabel;
 class QKeyEvent;
 class QMenu;
 class QMessageBox;
+class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 namespace amortiva {
 class TextControl;
@@ -131,6 +133,9 @@ public:
     AmortizeTableView* table() const { return table_; }
     // The status strip's line that says what is wrong with the entries.
     QLabel* entryMessage() const { return entryMessage_; }
+    // At the status strip's end while a calculation runs: how far it has come, and "Cancel".
+    QProgressBar* calculationProgress() const { return calculationProgress_; }
+    QPushButton* cancelCalculationButton() const { return cancelCalculation_; }
     // The charts of the last calculation, shown in place of the table by "Chart".
     amortiva::LoanChartView* chartView() const { return chartView_; }
     // Shows the charts (true) or the schedule table in the schedule's area.
@@ -244,6 +249,11 @@ private:
     // After a calculation ended (shown, failed or cancelled): the strip's progress goes, and the
     // steps that waited for it run.
     void computationEnded();
+    // Shows how far the calculation has come (`share` 0 to 1, busy while below 0) and "Cancel"
+    // in the status strip, or (`share` absent) takes them away.
+    void showProgress(std::optional<double> share);
+    // The status strip shows while it has something to say.
+    void updateStatusStrip();
     // Runs `step` once the calculation under way has ended; one that `needsCurrent` only when
     // the schedule shown is then that of the entries.
     void afterComputation(std::function<void()> step, bool needsCurrent);
@@ -292,6 +302,8 @@ private:
     LoanStatusBox* statusBox_ = nullptr;
     AmortizeTableView* table_ = nullptr;
     QLabel* entryMessage_ = nullptr;
+    QProgressBar* calculationProgress_ = nullptr;
+    QPushButton* cancelCalculation_ = nullptr;
     QStackedWidget* scheduleArea_ = nullptr; // the table or the charts
     amortiva::LoanChartView* chartView_ = nullptr;
     QAction* chartItem_ = nullptr;

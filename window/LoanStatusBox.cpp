@@ -4,8 +4,6 @@
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QProgressBar>
-#include <QtWidgets/QPushButton>
 
 #include "codes/CommandCodes.h"
 #include "document/DocumentState.h"
@@ -53,38 +51,6 @@ LoanStatusBox::LoanStatusBox(QWidget* parent) : QFrame(parent), Handler(this) {
         fields_[k] = control;
         menus_[k] = menu;
     }
-
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("CalculationProgress"));
-    progress_->setFormat(QStringLiteral("Calculating… %p%"));
-    progress_->setTextVisible(true);
-    progress_->hide();
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("CancelCalculation"));
-    cancel_->setToolTip(QStringLiteral("Stops the calculation (Esc); the figures shown stay."));
-    cancel_->setFocusPolicy(Qt::TabFocus);
-    cancel_->hide();
-    connect(cancel_, &QPushButton::clicked, this,
-            [this] { amortiva::PostMessage(window(), Message(code::MCcn)); });
-    layout->addWidget(progress_, 145);
-    layout->addWidget(cancel_);
-}
-
-void LoanStatusBox::ShowProgress(double share) {
-    if (share < 0) {
-        progress_->setRange(0, 0); // busy
-    } else {
-        progress_->setRange(0, 1000);
-        progress_->setValue(int(share * 1000));
-    }
-    progress_->show();
-    cancel_->show();
-}
-
-void LoanStatusBox::HideProgress() {
-    progress_->hide();
-    cancel_->hide();
-    progress_->reset();
 }
 
 void LoanStatusBox::MarkChoice(std::uint32_t c) {

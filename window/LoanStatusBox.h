@@ -11,8 +11,6 @@
 #include "platform/Handler.h"
 
 class QMenu;
-class QProgressBar;
-class QPushButton;
 namespace amortiva {
 class PopTextControl;
 }
@@ -31,19 +29,10 @@ public:
     // basis code), unmarking the others of its menu; any other code changes nothing.
     void MarkChoice(std::uint32_t code);
 
-    // While a calculation runs, the strip's end shows how far it has come (`share` 0 to 1, busy
-    // while below 0) and a "Cancel" button that posts 'MCcn' to the window.
-    void ShowProgress(double share);
-    void HideProgress();
-    QProgressBar* progressBar() const { return progress_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
 protected:
     bool event(QEvent* e) override { return handleEvent(e) || QFrame::event(e); }
 
 private:
     std::array<amortiva::PopTextControl*, 4> fields_{};
     std::array<QMenu*, 4> menus_{};
-    QProgressBar* progress_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };

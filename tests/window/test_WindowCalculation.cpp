@@ -26,7 +26,6 @@
 #include "platform/Handler.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
-#include "window/LoanStatusBox.h"
 
 using namespace amortiva;
 using namespace windowtest;
@@ -105,11 +104,11 @@ class WindowCalculationTest : public QObject {
     }
     static void verifyProgressShows(AmortivaWindow* w) {
         QVERIFY(w->isComputing());
-        QTRY_VERIFY(w->statusBox()->progressBar()->isVisible());
-        QVERIFY(w->statusBox()->cancelButton()->isVisible());
+        QTRY_VERIFY(w->calculationProgress()->isVisible());
+        QVERIFY(w->cancelCalculationButton()->isVisible());
         QVERIFY(w->action(code::MCcn)->isEnabled());
         // The recasts tell how far they have come.
-        QTRY_VERIFY(w->statusBox()->progressBar()->value() > 0);
+        QTRY_VERIFY(w->calculationProgress()->value() > 0);
     }
 
 private slots:
@@ -136,7 +135,7 @@ private slots:
         enterWithoutWaiting(box->numberOfPayments(), "360");
         QTRY_COMPARE(other->ScheduleItemCount(), 360 + 31);
         QVERIFY(other->ScheduleIsCurrent());
-        QVERIFY(!other->statusBox()->progressBar()->isVisible());
+        QVERIFY(!other->calculationProgress()->isVisible());
         // The slow window still calculates, and its own entries still take keys.
         QVERIFY(slow->isComputing());
         TextControl* points = slow->loanBox()->pointsPaid();
@@ -181,11 +180,11 @@ private slots:
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Escape);
         } else {
-            QTest::mouseClick(w->statusBox()->cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(w->cancelCalculationButton(), Qt::LeftButton);
         }
         QTRY_VERIFY(!w->isComputing());
-        QVERIFY(!w->statusBox()->progressBar()->isVisible());
-        QVERIFY(!w->statusBox()->cancelButton()->isVisible());
+        QVERIFY(!w->calculationProgress()->isVisible());
+        QVERIFY(!w->cancelCalculationButton()->isVisible());
         QVERIFY(!w->action(code::MCcn)->isEnabled());
         QCOMPARE(summaryOf(w), summary);
         QCOMPARE(w->ScheduleItemCount(), rows);
@@ -256,7 +255,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(contents(path), before);
         QVERIFY(w->LoanModified());
-        QTest::mouseClick(w->statusBox()->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(w->cancelCalculationButton(), Qt::LeftButton);
         QTRY_VERIFY(!w->LoanModified());
         QVERIFY(contents(path) != before);
         Message saved(0);
