@@ -198,8 +198,7 @@ void markRows(const std::vector<double>& annualRates, const std::vector<std::uin
 // empty, when the control asks.
 void buildScheduleRows(const loanTable& table, const CDate& paymentStart, std::int32_t frequency,
                        Latch& latch, std::vector<AmorTableItem>& rows,
-                       std::vector<RowValues>* values = nullptr,
-                       ComputeControl* control = nullptr);
+                       std::vector<RowValues>* values = nullptr, ComputeControl* control = nullptr);
 
 // Gives each year row of `rows` the expanded state `latch` holds under its key (latchKey of its
 // index); a key the latch does not hold is added, expanded.

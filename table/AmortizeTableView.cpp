@@ -492,8 +492,9 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
         return false;
     const QString path = QDir(directory).filePath(name);
     // The entries may have changed while the panel was up.
-    if (checkSchedule("Export", [this, format, saveRequest] { ExportTable(format, saveRequest); }) !=
-        ScheduleCheck::Current)
+    if (checkSchedule("Export", [this, format, saveRequest] {
+            ExportTable(format, saveRequest);
+        }) != ScheduleCheck::Current)
         return false;
 
     bool header = false;

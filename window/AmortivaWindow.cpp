@@ -739,8 +739,9 @@ void AmortivaWindow::fileCommand(Message& message) {
         commitTypedEntry();
         if (message.what == code::SAVE)
             saveMessage_ = message;
+        // The save panel's request names the file; "Save" writes where the document was saved.
         afterComputation(
-            [this, request = message.what == code::SAVE ? message : Message(code::MFsv)] {
+            [this, request = message] {
                 if (SaveLoan(request.what == code::SAVE ? request : saveMessage_))
                     quitAfterSaveStep();
             },

@@ -77,9 +77,9 @@ TEST_P(ControlledRun, ARunToItsEndIsTheSameScheduleAndReportsAllDone) {
     EXPECT_EQ(controlled.loan.PerPayment, plain.loan.PerPayment);
     ASSERT_EQ(controlled.rows.size(), plain.rows.size());
     for (std::size_t k = 0; k < plain.rows.size(); ++k)
-        ASSERT_EQ(std::memcmp(controlled.rows[k].cells, plain.rows[k].cells,
-                              sizeof plain.rows[k].cells),
-                  0)
+        ASSERT_EQ(
+            std::memcmp(controlled.rows[k].cells, plain.rows[k].cells, sizeof plain.rows[k].cells),
+            0)
             << "row " << k;
     EXPECT_EQ(controlledLatch.entries(), plainLatch.entries());
     // The rows report up to their last block; the whole bar is then nearly full.
