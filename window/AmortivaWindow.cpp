@@ -1092,11 +1092,14 @@ void AmortivaWindow::showProgress(std::optional<double> share) {
         calculationProgress_->setRange(0, 1000);
         calculationProgress_->setValue(int(*share * 1000));
     }
+    const bool appearing = share && calculationProgress_->isHidden();
     if (share) {
         calculationProgress_->show();
         cancelCalculation_->show();
     }
     updateStatusStrip();
+    if (appearing)
+        showWhetherResultsAreCurrent();
 }
 
 void AmortivaWindow::enableAndRecalculate() {
@@ -1398,12 +1401,17 @@ amortiva::Message AmortivaWindow::inputsOf(const DocumentState& document) {
 }
 
 void AmortivaWindow::showWhetherResultsAreCurrent() {
-    const bool outdated = resultsOutdated_ = resultInputs_ && !(*resultInputs_ == currentInputs());
+    const bool changed = resultInputs_ && !(*resultInputs_ == currentInputs());
+    const DocumentState* running = computation_->request();
+    const bool calculatingThese = running && inputsOf(*running) == currentInputs();
+    // A calculation of the present entries that is done at once changes nothing on the screen
+    // but the figures: those shown are dimmed only once it shows its progress.
+    const bool outdated = resultsOutdated_ =
+        changed && (resultsOutdated_ || !calculatingThese || !calculationProgress_->isHidden());
     if (outdated) {
         // Which way back there is.
-        const DocumentState* running = computation_->request();
         outdatedNote_->setText(
-            running && inputsOf(*running) == currentInputs()
+            calculatingThese
                 ? tr("The figures shown are of the entries before the last change; those of the "
                      "present entries are being calculated.")
             : doc_.canCalculate()

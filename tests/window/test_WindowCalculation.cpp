@@ -200,6 +200,27 @@ private slots:
         QCOMPARE(w->ScheduleItemCount(), rows);
     }
 
+    // A calculation that is done at once changes nothing on the screen before its figures: the
+    // figures shown are not dimmed, and no note comes and goes, while it runs.
+    void aQuickCalculationDimsNothing() {
+        AmortivaWindow* w = openNewWindow();
+        choose(w, code::MCau);
+        LoanInputBox* box = w->loanBox();
+        enter(box->loanBalance(), "100000");
+        enter(box->annualRate(), "7.5");
+        enter(box->numberOfPayments(), "360");
+        QVERIFY(w->ScheduleIsCurrent());
+        const auto* note = w->findChild<QLabel*>("OutdatedNote");
+        enterWithoutWaiting(box->loanBalance(), "120000");
+        QVERIFY(!w->ResultsOutdated());
+        QVERIFY(!note->isVisible());
+        settle();
+        QVERIFY(w->ScheduleIsCurrent());
+        QVERIFY(!w->ResultsOutdated());
+        QVERIFY(!note->isVisible());
+        QVERIFY(summaryOf(w).contains("120000.000"));
+    }
+
     // A document that calculates as it opens shows its window at once, calculating; an entry
     // made meanwhile replaces that calculation, and only the newer one's figures are shown.
     void aNewerRequestReplacesTheOlder() {
