@@ -1,5 +1,5 @@
 // Driving a document window in tests as a person would: typing into Loan tab fields, entering
-// dates, choosing menu items, and letting the queued messages run.
+// dates, choosing menu items, and letting the queued messages run and the calculations end.
 #pragma once
 
 #include <QtCore/QCoreApplication>
