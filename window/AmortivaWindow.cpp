@@ -1316,7 +1316,7 @@ void AmortivaWindow::CancelComputation() {
     if (!computation_->isRunning())
         return;
     computation_->cancel();
-    computationEnded();
+    computationEnded(false);
     showWhetherResultsAreCurrent();
 }
 
@@ -1331,13 +1331,13 @@ void AmortivaWindow::afterComputation(std::function<void()> step, bool needsCurr
     pendingSteps_.push_back({std::move(step), needsCurrent});
 }
 
-void AmortivaWindow::computationEnded() {
+void AmortivaWindow::computationEnded(bool shown) {
     showProgress(std::nullopt);
     cancelCalcItem_->setEnabled(false);
     std::vector<PendingStep> steps;
     steps.swap(pendingSteps_);
     for (PendingStep& step : steps)
-        if (!step.needsCurrent || scheduleCurrent_)
+        if (!step.needsCurrent || shown)
             step.run();
     emit computationIdle();
 }
@@ -1385,7 +1385,7 @@ void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
         loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
         showAlert(QStringLiteral("SolveAlert"), QString::fromStdString(result.message));
     }
-    computationEnded();
+    computationEnded(solved);
 }
 
 amortiva::Message AmortivaWindow::currentInputs() const {

@@ -246,16 +246,17 @@ private:
     static amortiva::Message inputsOf(const amortiva::DocumentState& document);
     // Shows a finished calculation: its summary, solved value, rows and charts.
     void showComputed(amortiva::ComputedSchedule& done);
-    // After a calculation ended (shown, failed or cancelled): the strip's progress goes, and the
-    // steps that waited for it run.
-    void computationEnded();
+    // After a calculation ended: the strip's progress goes, and the steps that waited for it
+    // run; those that need the schedule only when it was `shown` (not failed or cancelled).
+    void computationEnded(bool shown);
     // Shows how far the calculation has come (`share` 0 to 1, busy while below 0) and "Cancel"
     // in the status strip, or (`share` absent) takes them away.
     void showProgress(std::optional<double> share);
     // The status strip shows while it has something to say.
     void updateStatusStrip();
-    // Runs `step` once the calculation under way has ended; one that `needsCurrent` only when
-    // the schedule shown is then that of the entries.
+    // Runs `step` once the calculation under way has ended. One that `needsCurrent` runs only
+    // after a calculation that was shown (it looks again whether the schedule is current), or
+    // at once when none is under way and the schedule is current.
     void afterComputation(std::function<void()> step, bool needsCurrent);
     // Dims the summary and the schedule, under a note, while they are of other entries than the
     // present ones; shows them plainly again once they are calculated from these.
