@@ -479,14 +479,22 @@ void DocumentState::rejectEntriesOutOfRange() {
         LoanCalculateFlag &= ~calcbit::kPrepaidDays;
 }
 
-AmortizeResult DocumentState::amortize(bool fill, Latch& latch, std::vector<RowValues>* values) {
-    AmortizeResult result = amortizeLoan(
-        loan, {PaymentStartdate, PointsPaid, PrePaidIntDays, Payments, Rates}, fill, latch, values);
+AmortizeResult DocumentState::amortize(bool fill, Latch& latch, std::vector<RowValues>* values,
+                                       ComputeControl* control) {
+    AmortizeResult result = amortizeLoan(loan, scheduleInputs(), fill, latch, values, control);
+    takeSolution(result);
+    return result;
+}
+
+ScheduleInputs DocumentState::scheduleInputs() const {
+    return {PaymentStartdate, PointsPaid, PrePaidIntDays, Payments, Rates};
+}
+
+void DocumentState::takeSolution(const AmortizeResult& result) {
     // The document holds the loan as solved, the unknown's value included; a failed solve
     // leaves it as it was.
     if (result.status == SolveStatus::Solved)
         loan = result.loan;
-    return result;
 }
 
 } // namespace amortiva

@@ -140,8 +140,15 @@ public:
     UnknownChange applyUnknown(std::uint32_t code);
 
     // Solves and amortizes; the rows are built when `fill` is true (their values too when
-    // `values` is given). A successful solve leaves the document holding the solved loan.
-    AmortizeResult amortize(bool fill, Latch& latch, std::vector<RowValues>* values = nullptr);
+    // `values` is given). A successful solve leaves the document holding the solved loan. A
+    // `control` can stop it from another thread (amortizeLoan).
+    AmortizeResult amortize(bool fill, Latch& latch, std::vector<RowValues>* values = nullptr,
+                            ComputeControl* control = nullptr);
+    // What a calculation takes besides the loan: the payment start, points, prepaid days, plans.
+    ScheduleInputs scheduleInputs() const;
+    // Takes the solved loan of a calculation of this document (its unknown's value included); a
+    // failed or cancelled one changes nothing.
+    void takeSolution(const AmortizeResult& result);
 
     ::loan loan;
     bool AutoCalculate = false;

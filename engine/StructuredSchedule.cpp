@@ -342,7 +342,8 @@ std::string validate(const loan& l, const PaymentPlan& payments, const RatePlan&
                           l.unknown() == loan::kSolvePayment, l.PerPayment);
 }
 
-StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates) {
+StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates,
+                            ComputeControl* control) {
     StructuredSchedule out;
     if (!isStructured(payments, rates)) {
         out.table = l.amortize();
@@ -411,6 +412,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     // unknown (each trial pays it off early, with payments of 0 after); without it the ending
     // balance crosses 0 at the stretch's edge, where the schedule runs its full term: the least
     // payment, the largest amount, the highest rate. Elsewhere the cap does not bind.
+    constexpr double kStopped = std::numeric_limits<double>::quiet_NaN(); // ends every search
     Walk trial = w;
     trial.capPrincipal = false;
     auto endingOf = [&](const Walk& with, double pmt, double amount, double accrued,
@@ -420,6 +422,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     };
     auto ending = [&](double pmt, double amount, double accrued, const double* rate, double held,
                       long rows) {
+        if (stopRequested(control))
+            return kStopped;
         return endingOf(trial, pmt, amount, accrued, rate, held, rows);
     };
     const bool recast = unknown == loan::kSolvePayment && rates.adjustable;
@@ -438,6 +442,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     // What rows [from, n) leave owing with regular payment x, the rate of row `from` held until
     // planRatesFrom and the plan's after.
     auto recastEnding = [&](long from, State s, double x) {
+        if (stopRequested(control))
+            return kStopped;
         const long mid = std::max(from, planRatesFrom);
         const State held =
             walk(trial, from, mid, s, x, pv, a, nullptr, periodic[std::size_t(from)], NoRows{});
@@ -538,6 +544,8 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         long crossing = -1;
         double mCross = 0, before = 0, iCross = 0, mPrev = 0, ePrev = 0, eCross = 0;
         for (long r = 0; r < n && crossing < 0; ++r) {
+            if (r % 4096 == 0 && stopRequested(control))
+                break;
             double m = 0;
             const State next =
                 walk(w, r, r + 1, s, P, pv, a, periodic.data(), 0,
@@ -625,6 +633,11 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         while (to < n && annual[to] == annual[from])
             ++to;
         if (recast && from > 0 && from < planRatesFrom) {
+            // Each recast walks the rest of the schedule: the work done grows with the square.
+            if (control) {
+                const double left = double(n - from) / double(n);
+                control->report(1 - left * left);
+            }
             const double unit = std::max(1.0, std::fabs(P));
             const long rows = n - from;
             const auto root =

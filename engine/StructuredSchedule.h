@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ComputeControl.h"
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
 #include "engine/loan.h"
@@ -61,6 +62,10 @@ std::string validate(const loan& l, const PaymentPlan& payments, const RatePlan&
 // payment settles the balance). With the payment as the unknown and an adjustable rate, the
 // regular payment is recast at each rate change: solved again on the rest of the schedule,
 // series included, at the new rate, so payment n still ends at the ending balance.
-StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates);
+//
+// With a `control`, every walk of the schedule first looks whether it asks to stop (the result is
+// then of no use) and the rows with a recast report how far they have come.
+StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan& rates,
+                            ComputeControl* control = nullptr);
 
 } // namespace amortiva

@@ -209,6 +209,8 @@ const char* solveStatusMessage(SolveStatus status) {
         return "The solved value lies outside the range of its entry.";
     case SolveStatus::NotComputable:
         return "The figures of this loan are too large to compute.";
+    case SolveStatus::Cancelled:
+        return "The calculation was cancelled.";
     case SolveStatus::NoTerm:
         return "No number of payments solves this loan: the payment does not pay off the balance.";
     case SolveStatus::TooManyPayments: {
@@ -278,9 +280,31 @@ AmorTableItem widestScheduleRow() {
     return row;
 }
 
+namespace {
+
+// Whether the year row at full-list index `index` is expanded; a key the latch does not hold yet
+// is added, expanded.
+bool latchedExpanded(Latch& latch, std::size_t index) {
+    const std::string key = latchKey(long(index));
+    bool expanded = true;
+    if (!latch.find(key, expanded)) {
+        expanded = true;
+        latch.add(key, true);
+    }
+    return expanded;
+}
+
+} // namespace
+
+void applyLatch(std::vector<AmorTableItem>& rows, Latch& latch) {
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (rows[k].isSuperItem())
+            rows[k].expanded = latchedExpanded(latch, k);
+}
+
 void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32_t frequency,
                        Latch& latch, std::vector<AmorTableItem>& rows,
-                       std::vector<RowValues>* values) {
+                       std::vector<RowValues>* values, ComputeControl* control) {
     rows.clear();
     if (values)
         values->clear();
@@ -319,13 +343,7 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
         setAmount(yearTexts[AmorTableItem::kPrincipalPaid], yearPrincipal.value());
         setAmount(yearTexts[AmorTableItem::kPayment], yearPayment.value());
 
-        const std::string key = latchKey(long(insertion));
-        bool expanded = true;
-        if (!latch.find(key, expanded)) {
-            expanded = true;
-            latch.add(key, true);
-        }
-        rows[insertion] = AmorTableItem(0, true, expanded, yearTexts);
+        rows[insertion] = AmorTableItem(0, true, latchedExpanded(latch, insertion), yearTexts);
         rows[insertion].capitalized = yearCapitalized.value();
         if (values) {
             RowValues& v = (*values)[insertion];
@@ -342,6 +360,15 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
 
     CDate date = paymentStart;
     for (long r = 0; r < n; ++r) {
+        if (control && r % 1024 == 0) {
+            if (control->cancelled()) {
+                rows.clear();
+                if (values)
+                    values->clear();
+                return;
+            }
+            control->report(double(r) / double(n));
+        }
         texts[AmorTableItem::kYear][0] = '\0';
         setPaymentNumber(texts[AmorTableItem::kPaymentNumber], r + 1);
         setDate(texts[AmorTableItem::kDate], date);
@@ -514,6 +541,21 @@ void givenRates(const ::loan& l, SummaryFigures& s) {
     s.ratesKnown = finite(s.effAnRate) && finite(s.perRate) && finite(s.dailyRate);
 }
 
+// What a computation that was asked to stop gives: the loan as given, nothing else.
+AmortizeResult cancelledResult(const ::loan& given, std::vector<RowValues>* values) {
+    AmortizeResult result;
+    result.loan = given;
+    result.status = SolveStatus::Cancelled;
+    result.message = solveStatusMessage(result.status);
+    result.summary.scheduleKnown = result.summary.amountKnown = result.summary.ratesKnown = false;
+    if (values)
+        values->clear();
+    return result;
+}
+
+// The share of the work the solve takes; the rows take the rest.
+constexpr double kSolveShare = 0.95;
+
 } // namespace
 
 void markRows(const std::vector<double>& annualRates, const std::vector<std::uint8_t>& marks,
@@ -537,7 +579,7 @@ void markRows(const std::vector<double>& annualRates, const std::vector<std::uin
 }
 
 AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool fill, Latch& latch,
-                            std::vector<RowValues>* values) {
+                            std::vector<RowValues>* values, ComputeControl* control) {
     AmortizeResult result;
     result.loan = given;
     ::loan& l = result.loan;
@@ -546,7 +588,11 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
     if (values)
         values->clear();
 
-    StructuredSchedule schedule = amortize(l, in.payments, in.rates);
+    if (control)
+        control->beginStage(0, kSolveShare);
+    StructuredSchedule schedule = amortize(l, in.payments, in.rates, control);
+    if (stopRequested(control))
+        return cancelledResult(given, values);
     const loanTable& table = schedule.table;
 
     result.status = failureStatus(l);
@@ -660,7 +706,12 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
     result.annualRates = std::move(schedule.AnnualRate);
     result.marks = std::move(schedule.Marks);
     if (fill) {
-        buildScheduleRows(table, paymentStart, frequency, latch, result.rows, values);
+        // A solve that said nothing of its progress leaves the whole bar to the rows.
+        if (control)
+            control->beginStage(std::max(0.0, control->progress()), 1);
+        buildScheduleRows(table, paymentStart, frequency, latch, result.rows, values, control);
+        if (stopRequested(control))
+            return cancelledResult(given, values);
         markRows(result.annualRates, result.marks, result.rows);
     }
     return result;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calendar/CDate.h"
+#include "engine/ComputeControl.h"
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
 #include "engine/loan.h"
@@ -139,6 +140,7 @@ enum class SolveStatus {
     PastLastDate,      // the schedule would run past 12/31/9999
     OutOfRange,        // the solved value lies outside the range of its entry
     NotComputable,     // a figure would not be a finite number
+    Cancelled,         // the computation was asked to stop: nothing of it is of use
 };
 
 // A one-line explanation of a failed solve ("" for Solved). OutOfRange gets a general text here;
@@ -182,8 +184,11 @@ struct AmortizeResult {
 // solve that fails (no rate, no term, a rate below 0 % or one that does not matter), a schedule
 // of more than loan::kMaxPayments payments or one running past 12/31/9999, a solved value outside
 // its entry's range and a figure that is not finite build no rows and report their status.
+// With a `control`, the solve and the rows report their progress to it, and stop when it asks
+// them to: the result is then Cancelled, as a failed solve, without rows.
 AmortizeResult amortizeLoan(const ::loan& l, const ScheduleInputs& inputs, bool fill, Latch& latch,
-                            std::vector<RowValues>* values = nullptr);
+                            std::vector<RowValues>* values = nullptr,
+                            ComputeControl* control = nullptr);
 
 // Gives the payment rows of `rows` (in order, year rows skipped) the rates (fractions) and RowMark
 // bits of the payments, and each year row the marks of its payments.
@@ -192,9 +197,14 @@ void markRows(const std::vector<double>& annualRates, const std::vector<std::uin
 
 // Builds the payment rows and year rows of `table` into `rows` (emptied first), and their values
 // into `values` when given. Row r falls on the payment start advanced by r periods of
-// `frequency`.
+// `frequency`. Every so many rows it reports to `control` and stops, leaving `rows` and `values`
+// empty, when the control asks.
 void buildScheduleRows(const loanTable& table, const CDate& paymentStart, std::int32_t frequency,
                        Latch& latch, std::vector<AmorTableItem>& rows,
-                       std::vector<RowValues>* values = nullptr);
+                       std::vector<RowValues>* values = nullptr, ComputeControl* control = nullptr);
+
+// Gives each year row of `rows` the expanded state `latch` holds under its key (latchKey of its
+// index); a key the latch does not hold is added, expanded.
+void applyLatch(std::vector<AmorTableItem>& rows, Latch& latch);
 
 } // namespace amortiva

@@ -406,23 +406,10 @@ amortiva::LineFormat AmortizeTableView::CurrentLineFormat(char separator) const 
 void AmortizeTableView::Copy() {
     if (CurrentSelection().empty())
         return;
-    switch (checkSchedule("Copy")) {
-    case ScheduleCheck::Current:
-        break;
-    case ScheduleCheck::Recomputed: {
-        // The rows that were selected showed other figures; the new ones are chosen afresh.
-        auto* note = new QMessageBox(QMessageBox::Information, "Copy",
-                                     "The schedule showed figures of earlier entries and has been "
-                                     "computed again. Select the rows to copy once more.",
-                                     QMessageBox::Ok, window());
-        note->setObjectName("CopyRecomputedAlert");
-        note->setAttribute(Qt::WA_DeleteOnClose);
-        note->open();
+    // The rows that were selected show other figures than the entries give: once the new ones
+    // are there, they are chosen afresh.
+    if (checkSchedule("Copy", [this] { noteRowsRecomputed(); }) != ScheduleCheck::Current)
         return;
-    }
-    case ScheduleCheck::Refused:
-        return;
-    }
     const std::vector<std::int32_t> selected = CurrentSelection();
     const std::string text = amortiva::scheduleLines(
         std::int32_t(selected.size()),
@@ -433,8 +420,19 @@ void AmortizeTableView::Copy() {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+void AmortizeTableView::noteRowsRecomputed() {
+    auto* note = new QMessageBox(QMessageBox::Information, "Copy",
+                                 "The schedule showed figures of earlier entries and has been "
+                                 "computed again. Select the rows to copy once more.",
+                                 QMessageBox::Ok, window());
+    note->setObjectName("CopyRecomputedAlert");
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    note->open();
+}
+
 void AmortizeTableView::requestExport(std::uint32_t format) {
-    if (checkSchedule("Export") == ScheduleCheck::Refused)
+    if (checkSchedule("Export", [this, format] { requestExport(format); }) !=
+        ScheduleCheck::Current)
         return;
     pendingFormat_ = format;
     if (!savePanel_) {
@@ -495,7 +493,9 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
         return false;
     const QString path = QDir(directory).filePath(name);
     // The entries may have changed while the panel was up.
-    if (checkSchedule("Export") == ScheduleCheck::Refused)
+    if (checkSchedule("Export", [this, format, saveRequest] {
+            ExportTable(format, saveRequest);
+        }) != ScheduleCheck::Current)
         return false;
 
     bool header = false;

@@ -118,16 +118,18 @@ public:
     // request's "directory" and "name": comma-delimited for 'MFec', tab-delimited otherwise,
     // headed by a line of column titles when the request's "header" is true.
     // The file is replaced only once it is completely written; on failure an alert names the
-    // file and the reason, any earlier file stays as it was, and the result is false.
+    // file and the reason, any earlier file stays as it was, and the result is false. While the
+    // schedule is being computed the result is false too, and the file is written once it is.
     bool ExportTable(std::uint32_t format, const amortiva::Message& saveRequest);
 
     // Asked before an export and a copy (with the command's name) whether the rows shown are
-    // those of the document's present entries; may compute them afresh, or refuse after telling
-    // the user why. Without one, the rows are taken as they are.
-    enum class ScheduleCheck { Current, Recomputed, Refused };
-    void SetScheduleCheck(std::function<ScheduleCheck(const QString&)> check) {
-        scheduleCheck_ = std::move(check);
-    }
+    // those of the document's present entries. Computing: they are being computed afresh, and
+    // the given step runs (on this thread) once they are; Refused: after telling the user why.
+    // Without a check, the rows are taken as they are.
+    enum class ScheduleCheck { Current, Computing, Refused };
+    using ScheduleCheckFunction =
+        std::function<ScheduleCheck(const QString& command, std::function<void()> retry)>;
+    void SetScheduleCheck(ScheduleCheckFunction check) { scheduleCheck_ = std::move(check); }
 
     QMenu* PopUpMenu() const { return popUp_; }
     QMenu* ColumnMenu() const { return columnMenu_; }
@@ -157,10 +159,12 @@ private:
     void savePanelFinished(int result);
     void showExportError(const QString& path, const QString& reason);
 
-    ScheduleCheck checkSchedule(const QString& command) const {
-        return scheduleCheck_ ? scheduleCheck_(command) : ScheduleCheck::Current;
+    ScheduleCheck checkSchedule(const QString& command, std::function<void()> retry) const {
+        return scheduleCheck_ ? scheduleCheck_(command, std::move(retry)) : ScheduleCheck::Current;
     }
-    std::function<ScheduleCheck(const QString&)> scheduleCheck_;
+    // Tells that the rows selected for a copy have been computed again.
+    void noteRowsRecomputed();
+    ScheduleCheckFunction scheduleCheck_;
     amortiva::Message latch_;
     amortiva::MessageLatch driverLatch_{latch_};
     // A window of its own, made on the first export and kept for the next (it remembers its

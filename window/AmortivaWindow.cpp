@@ -19,6 +19,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStatusBar>
@@ -52,6 +53,7 @@
 #include "window/Help.h"
 #include "window/LoanStatusBox.h"
 #include "window/Preferences.h"
+#include "window/ScheduleComputation.h"
 
 using amortiva::DocumentState;
 using amortiva::Message;
@@ -187,6 +189,11 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     SetupMenus();
     InitTabView();
     InitTableView();
+    computation_ = new amortiva::ScheduleComputation(this);
+    connect(computation_, &amortiva::ScheduleComputation::computed, this,
+            [this](amortiva::ComputedSchedule& done) { showComputed(done); });
+    connect(computation_, &amortiva::ScheduleComputation::progressed, this,
+            [this](double share) { showProgress(share); });
 
     tableCalcItem_->setChecked(doc_.TableCalculate);
     updateEntryState();
@@ -281,6 +288,8 @@ QString AmortivaWindow::DocumentFolder() const {
 }
 
 AmortivaWindow::~AmortivaWindow() {
+    // The worker's thread has copies of its own; it stops at its next look and is not waited for.
+    computation_->cancel();
     if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
         shell->UnregisterWindow();
     if (table_)
@@ -370,6 +379,9 @@ void AmortivaWindow::SetupMenus() {
                              Target::Window, true);
     compute->addSeparator();
     calcNowItem_ = addItem(compute, QStringLiteral("&Calculate now…"), code::MCca, '=');
+    cancelCalcItem_ = addItem(compute, QStringLiteral("Ca&ncel Calculation"), code::MCcn);
+    cancelCalcItem_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelCalcItem_->setEnabled(false);
     compute->addSeparator();
     computeMethodMenu_ = subMenu(compute, QStringLiteral("Compute &Method"), "ComputeMethodMenu");
     for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Method))
@@ -686,10 +698,26 @@ void AmortivaWindow::InitTableView() {
     statusBar()->setObjectName(QStringLiteral("EntryStatusBar"));
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(entryMessage_, 1);
+    // A calculation that takes a while tells how far it has come, and can be stopped.
+    calculationProgress_ = new QProgressBar(this);
+    calculationProgress_->setObjectName(QStringLiteral("CalculationProgress"));
+    calculationProgress_->setFormat(tr("Calculating… %p%"));
+    // Room for its text beside the bar, in any font.
+    calculationProgress_->setMinimumWidth(
+        2 * calculationProgress_->fontMetrics().horizontalAdvance(tr("Calculating… 100%")));
+    calculationProgress_->hide();
+    cancelCalculation_ = new QPushButton(tr("Cancel"), this);
+    cancelCalculation_->setObjectName(QStringLiteral("CancelCalculation"));
+    cancelCalculation_->setToolTip(tr("Stops the calculation (Esc); the figures shown stay."));
+    cancelCalculation_->hide();
+    connect(cancelCalculation_, &QPushButton::clicked, this,
+            [this] { amortiva::PostMessage(this, Message(code::MCcn)); });
+    statusBar()->addPermanentWidget(calculationProgress_);
+    statusBar()->addPermanentWidget(cancelCalculation_);
     statusBar()->hide();
     // Both items of "Export Schedule" are already aimed at the table. Export and copy take the
     // schedule of the entries as they are.
-    table_->SetScheduleCheck([this](const QString& command) {
+    table_->SetScheduleCheck([this](const QString& command, std::function<void()> retry) {
         // With the schedule switched off the table has no rows to take (an export would be an
         // empty file).
         if (!doc_.TableCalculate) {
@@ -699,11 +727,11 @@ void AmortivaWindow::InitTableView() {
                           .arg(command));
             return AmortizeTableView::ScheduleCheck::Refused;
         }
-        switch (EnsureCurrentSchedule(command)) {
+        switch (EnsureCurrentSchedule(command, std::move(retry))) {
         case ScheduleState::Current:
             return AmortizeTableView::ScheduleCheck::Current;
-        case ScheduleState::Recomputed:
-            return AmortizeTableView::ScheduleCheck::Recomputed;
+        case ScheduleState::Computing:
+            return AmortizeTableView::ScheduleCheck::Computing;
         case ScheduleState::Refused:
             break;
         }
@@ -736,7 +764,8 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
         addAll(&AmortivaWindow::editCommand,
                {code::CCUT, code::COPY, code::PSTE, code::SALL, code::MEpr});
         addAll(&AmortivaWindow::undoCommand, {code::UNDO, code::REDO});
-        addAll(&AmortivaWindow::computeCommand, {code::LCbt, code::MCca, code::MCau, code::MCta});
+        addAll(&AmortivaWindow::computeCommand,
+               {code::LCbt, code::MCca, code::MCcn, code::MCau, code::MCta});
         for (amortiva::ChoiceGroup group :
              {amortiva::ChoiceGroup::Method, amortiva::ChoiceGroup::Compounding,
               amortiva::ChoiceGroup::PaymentFrequency, amortiva::ChoiceGroup::Basis})
@@ -820,16 +849,19 @@ void AmortivaWindow::entryCommand(Message& message) {
 void AmortivaWindow::fileCommand(Message& message) {
     switch (message.what) {
     case code::MFsv:
-        // What is saved is what the Loan tab shows, an entry still being typed included.
-        commitTypedEntry();
-        if (SaveLoan(saveMessage_))
-            quitAfterSaveStep();
-        break;
     case code::SAVE:
+        // What is saved is what the Loan tab shows, an entry still being typed included, with
+        // the value solved for it: a calculation under way is waited for (or cancelled).
         commitTypedEntry();
-        saveMessage_ = message;
-        if (SaveLoan(message))
-            quitAfterSaveStep();
+        if (message.what == code::SAVE)
+            saveMessage_ = message;
+        // The save panel's request names the file; "Save" writes where the document was saved.
+        afterComputation(
+            [this, request = message] {
+                if (SaveLoan(request.what == code::SAVE ? request : saveMessage_))
+                    quitAfterSaveStep();
+            },
+            false);
         break;
     case code::MFsa:
         showSavePanel();
@@ -892,6 +924,9 @@ void AmortivaWindow::computeCommand(Message& message) {
         if (commitTypedEntry() && (scheduleCurrent_ || !calculable()))
             break;
         Amortize(doc_.TableCalculate);
+        break;
+    case code::MCcn:
+        CancelComputation();
         break;
     case code::MCau:
         doc_.AutoCalculate = !doc_.AutoCalculate;
@@ -1206,7 +1241,32 @@ void AmortivaWindow::updateEntryState() {
     if (!plan.isEmpty() && !planMarked_)
         shown << plan;
     entryMessage_->setText(shown.join(u'\n'));
-    statusBar()->setVisible(!shown.isEmpty());
+    updateStatusStrip();
+}
+
+void AmortivaWindow::updateStatusStrip() {
+    statusBar()->setVisible(!entryMessage_->text().isEmpty() || !calculationProgress_->isHidden());
+}
+
+void AmortivaWindow::showProgress(std::optional<double> share) {
+    if (!share) {
+        calculationProgress_->hide();
+        cancelCalculation_->hide();
+        calculationProgress_->reset();
+    } else if (*share < 0) {
+        calculationProgress_->setRange(0, 0); // busy
+    } else {
+        calculationProgress_->setRange(0, 1000);
+        calculationProgress_->setValue(int(*share * 1000));
+    }
+    const bool appearing = share && calculationProgress_->isHidden();
+    if (share) {
+        calculationProgress_->show();
+        cancelCalculation_->show();
+    }
+    updateStatusStrip();
+    if (appearing)
+        showWhetherResultsAreCurrent();
 }
 
 void AmortivaWindow::enableAndRecalculate() {
@@ -1591,51 +1651,118 @@ void AmortivaWindow::ShowCharts(bool charts) {
         shown->setFocus();
 }
 
-bool AmortivaWindow::Amortize(bool fill) {
+void AmortivaWindow::Amortize(bool fill) {
+    // A calculation of these very entries is under way already.
+    if (const DocumentState* running = computation_->request();
+        running && computation_->requestFill() == fill && inputsOf(*running) == currentInputs())
+        return;
+    computation_->start(doc_, fill);
+    cancelCalcItem_->setEnabled(true);
+    showWhetherResultsAreCurrent();
+}
+
+bool AmortivaWindow::isComputing() const {
+    return computation_->isRunning();
+}
+
+void AmortivaWindow::CancelComputation() {
+    if (!computation_->isRunning())
+        return;
+    computation_->cancel();
+    computationEnded(false);
+    showWhetherResultsAreCurrent();
+}
+
+void AmortivaWindow::afterComputation(std::function<void()> step, bool needsCurrent) {
+    if (!step)
+        return;
+    if (!computation_->isRunning()) {
+        if (!needsCurrent || scheduleCurrent_)
+            step();
+        return;
+    }
+    pendingSteps_.push_back({std::move(step), needsCurrent});
+}
+
+void AmortivaWindow::computationEnded(bool shown) {
+    showProgress(std::nullopt);
+    cancelCalcItem_->setEnabled(false);
+    std::vector<PendingStep> steps;
+    steps.swap(pendingSteps_);
+    for (PendingStep& step : steps)
+        if (!step.needsCurrent || shown)
+            step.run();
+    emit computationIdle();
+}
+
+void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
     openedUncalculated_ = false;
-    std::vector<amortiva::RowValues> values;
-    amortiva::AmortizeResult result = doc_.amortize(fill, table_->DriverLatch(), &values);
-    UpdateSolveFor(result.solved);
+    amortiva::AmortizeResult& result = done.result;
+    const bool solved = result.status == amortiva::SolveStatus::Solved;
+    // With Auto Calculate off the entries may have changed while it ran: the figures are then
+    // shown as those of earlier entries, and the document keeps its own values.
+    const bool ofPresentEntries = inputsOf(done.request) == currentInputs();
+    if (ofPresentEntries)
+        doc_.takeSolution(result);
+    // The solved value goes to the field that shows the unknown, while it still does.
+    if (done.request.loan.unknown() == doc_.loan.unknown())
+        UpdateSolveFor(result.solved);
     loanBox_->SetInfoText(result.summary);
     showSummary();
 
     table_->MakeEmpty();
     DeleteAmortizationItems(0);
     scheduleRows_ = std::move(result.rows);
+    amortiva::applyLatch(scheduleRows_, table_->DriverLatch());
     scheduleLoan_ = result.loan;
     scheduleSummary_ = result.summary;
     if (!scheduleRows_.empty())
         table_->AddList(&scheduleRows_);
     scheduleItemCount_ = table_->FullListCountItems();
-    chartView_->setData(
-        amortiva::loanChartData(values, result.annualRates, doc_.Payments, doc_.Rates));
+    chartView_->setData(amortiva::loanChartData(done.values, result.annualRates,
+                                                done.request.Payments, done.request.Rates));
 
-    setScheduleCurrent(result.status == amortiva::SolveStatus::Solved);
-    // What the summary and the rows now show is of these entries, or nothing when they failed.
-    if (scheduleCurrent_)
-        resultInputs_ = currentInputs();
-    else
+    // Current only with the rows the schedule switch now asks for.
+    setScheduleCurrent(solved && ofPresentEntries && done.fill == doc_.TableCalculate);
+    // What the summary and the rows now show is of the entries asked for, or nothing when they
+    // failed.
+    if (solved) {
+        amortiva::DocumentState shown = done.request;
+        shown.takeSolution(result);
+        resultInputs_ = inputsOf(shown);
+    } else {
         resultInputs_.reset();
+    }
     showWhetherResultsAreCurrent();
-    if (!scheduleCurrent_) {
+    if (!solved) {
         // The unknown shows no made-up value.
         loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
         showAlert(QStringLiteral("SolveAlert"), QString::fromStdString(result.message));
     }
-    return scheduleCurrent_;
+    computationEnded(solved);
 }
 
 amortiva::Message AmortivaWindow::currentInputs() const {
+    return inputsOf(doc_);
+}
+
+amortiva::Message AmortivaWindow::inputsOf(const DocumentState& document) {
     // Everything a calculation takes; the two switches only say when it runs and what it fills.
-    DocumentState inputs = doc_;
+    DocumentState inputs = document;
     inputs.AutoCalculate = false;
     inputs.TableCalculate = true;
     return amortiva::documentMessage(inputs, amortiva::DocumentLayout());
 }
 
 void AmortivaWindow::showWhetherResultsAreCurrent() {
+    const bool changed = resultInputs_ && !(*resultInputs_ == currentInputs());
+    const DocumentState* running = computation_->request();
+    const bool calculatingThese = running && inputsOf(*running) == currentInputs();
+    // A calculation of the present entries that is done at once changes nothing on the screen
+    // but the figures: those shown are dimmed only once it shows its progress.
     const bool outdated = resultsOutdated_ =
-        openedUncalculated_ || (resultInputs_ && !(*resultInputs_ == currentInputs()));
+        openedUncalculated_ ||
+        (changed && (resultsOutdated_ || !calculatingThese || !calculationProgress_->isHidden()));
     if (openedUncalculated_) {
         outdatedNote_->setText(
             doc_.canCalculate()
@@ -1645,7 +1772,10 @@ void AmortivaWindow::showWhetherResultsAreCurrent() {
     } else if (outdated) {
         // Which way back there is.
         outdatedNote_->setText(
-            doc_.canCalculate()
+            calculatingThese
+                ? tr("The figures shown are of the entries before the last change; those of the "
+                     "present entries are being calculated.")
+            : doc_.canCalculate()
                 ? tr("The figures shown are of the entries before the last change: Calculate "
                      "brings them up to date.")
                 : tr("The figures shown are of the entries before the last change; they can be "
@@ -1706,7 +1836,8 @@ bool AmortivaWindow::commitTypedEntry() {
     return false;
 }
 
-AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command) {
+AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command,
+                                                                    std::function<void()> retry) {
     // The export and copy commands the table handles come here without this window's
     // MessageReceived, which would show what a committed entry makes of the results.
     if (commitTypedEntry())
@@ -1721,8 +1852,11 @@ AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QStrin
                       .arg(command, entryProblems().join(QStringLiteral(", "))));
         return ScheduleState::Refused;
     }
-    // Amortize has said why a loan that does not solve cannot be computed.
-    return Amortize(doc_.TableCalculate) ? ScheduleState::Recomputed : ScheduleState::Refused;
+    // The command goes on once the schedule is there; a loan that does not solve is explained
+    // then (showComputed), and the command dropped.
+    Amortize(doc_.TableCalculate);
+    afterComputation(std::move(retry), true);
+    return ScheduleState::Computing;
 }
 
 void AmortivaWindow::DeleteAmortizationItems(long from) {
@@ -1832,6 +1966,8 @@ void AmortivaWindow::Quit() {
 void AmortivaWindow::closeEvent(QCloseEvent* e) {
     if (closing_ || QuitRequested()) {
         closing_ = true;
+        pendingSteps_.clear();
+        computation_->cancel();
         e->accept();
     } else {
         e->ignore();
@@ -1895,7 +2031,8 @@ void AmortivaWindow::keepPageSettings(const amortiva::Message& settings, bool ma
 
 void AmortivaWindow::PrintLoan() {
     // The report is of the loan the entries show.
-    if (EnsureCurrentSchedule(QStringLiteral("Print…")) == ScheduleState::Refused)
+    if (EnsureCurrentSchedule(QStringLiteral("Print…"), [this] { PrintLoan(); }) !=
+        ScheduleState::Current)
         return;
     QPointer<AmortivaWindow> self(this);
     amortiva::PrintController print(

@@ -6,10 +6,13 @@
 // field posts 'LBen' (with "source" = the field) to the Loan tab, whose handler passes it up to
 // this window. MessageReceived reads and validates the field's value and hands it to the
 // DocumentState's entry procedure, which sets the validity bit and the loan's amount. With
-// automatic calculation on and all nine bits set, Amortize runs the shared driver
-// (amortizeLoan): the loan is solved and amortized, the solved value goes back to the Loan tab
-// as an 'UP..' message, the summary is rewritten, the table is refilled with the new rows, each
-// year row expanded or collapsed as the table's latch says, and the charts get the rows' figures.
+// automatic calculation on and all nine bits set, Amortize hands a copy of the document to the
+// window's worker (ScheduleComputation), which runs the shared driver (amortizeLoan) on a thread
+// of its own while the window stays live, its progress and Cancel in the status strip. When it is
+// done, showComputed takes the result on the window's thread: the solved value goes back to the
+// Loan tab as an 'UP..' message, the summary is rewritten, the table is refilled with the new
+// rows, each year row expanded or collapsed as the table's latch says, and the charts get the
+// rows' figures. Until then the figures shown are the last complete ones.
 #pragma once
 
 #include <QtCore/QList>
@@ -34,6 +37,8 @@ class QLabel;
 class QKeyEvent;
 class QMenu;
 class QMessageBox;
+class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 class QUndoStack;
 namespace amortiva {
@@ -49,6 +54,10 @@ class BorrowerInputBox;
 } // namespace amortiva
 class LoanStatusBox;
 class AmortizeTableView;
+namespace amortiva {
+class ScheduleComputation;
+struct ComputedSchedule;
+} // namespace amortiva
 
 class AmortivaWindow : public QMainWindow, public amortiva::Handler {
     Q_OBJECT
@@ -72,14 +81,20 @@ public:
     void MenusBeginning();
     void SwapMenuMark(QMenu* menu, std::uint32_t code);
     void UpdateStatusBar();
-    // Solves and amortizes; true when the loan solved, so that the rows and the summary are
-    // those of the entries.
-    bool Amortize(bool fill);
-    // Before printing, export and copy: true when the schedule shown is the one the entries give,
-    // computing it first when the entries changed and are complete. Otherwise false, after an
-    // alert that says why `command` cannot go on.
-    enum class ScheduleState { Current, Recomputed, Refused };
-    ScheduleState EnsureCurrentSchedule(const QString& command);
+    // Starts solving and amortizing the entries on the window's worker, which cancels the
+    // calculation under way; nothing when that is of these very entries already. The results are
+    // shown when it is done (showComputed); until then the window shows the last complete ones.
+    void Amortize(bool fill);
+    // Whether a calculation is under way; computationIdle() is emitted when none is any more.
+    bool isComputing() const;
+    // Stops the calculation under way ("Cancel", Esc): the figures shown stay as they are.
+    void CancelComputation();
+    // Before printing, export and copy: Current when the schedule shown is the one the entries
+    // give. When the entries changed and are complete, Computing: the schedule is being computed,
+    // and `retry` runs once it is there. Otherwise Refused, after an alert that says why
+    // `command` cannot go on.
+    enum class ScheduleState { Current, Computing, Refused };
+    ScheduleState EnsureCurrentSchedule(const QString& command, std::function<void()> retry);
     bool ScheduleIsCurrent() const { return scheduleCurrent_; }
     // Whether the summary and the schedule shown are of entries that have changed since they
     // were calculated: they are then dimmed under a note that says so (OutdatedNote).
@@ -127,6 +142,9 @@ public:
     AmortizeTableView* table() const { return table_; }
     // The status strip's line that says what is wrong with the entries.
     QLabel* entryMessage() const { return entryMessage_; }
+    // At the status strip's end while a calculation runs: how far it has come, and "Cancel".
+    QProgressBar* calculationProgress() const { return calculationProgress_; }
+    QPushButton* cancelCalculationButton() const { return cancelCalculation_; }
     // The charts of the last calculation, shown in place of the table by "Chart".
     amortiva::LoanChartView* chartView() const { return chartView_; }
     // Shows the charts (true) or the schedule table in the schedule's area.
@@ -145,6 +163,10 @@ public:
     QString DocumentFolder() const;
     // Takes the display preferences (the table's font, thousands separators) as they are stored.
     void ApplyDisplayPreferences();
+
+signals:
+    // No calculation is under way any more: the last one was shown, failed or was cancelled.
+    void computationIdle();
 
 protected:
     bool event(QEvent* e) override;
@@ -270,6 +292,21 @@ private:
     void setScheduleCurrent(bool current);
     // The entries and settings a calculation takes, in the form a document keeps them.
     amortiva::Message currentInputs() const;
+    static amortiva::Message inputsOf(const amortiva::DocumentState& document);
+    // Shows a finished calculation: its summary, solved value, rows and charts.
+    void showComputed(amortiva::ComputedSchedule& done);
+    // After a calculation ended: the strip's progress goes, and the steps that waited for it
+    // run; those that need the schedule only when it was `shown` (not failed or cancelled).
+    void computationEnded(bool shown);
+    // Shows how far the calculation has come (`share` 0 to 1, busy while below 0) and "Cancel"
+    // in the status strip, or (`share` absent) takes them away.
+    void showProgress(std::optional<double> share);
+    // The status strip shows while it has something to say.
+    void updateStatusStrip();
+    // Runs `step` once the calculation under way has ended. One that `needsCurrent` runs only
+    // after a calculation that was shown (it looks again whether the schedule is current), or
+    // at once when none is under way and the schedule is current.
+    void afterComputation(std::function<void()> step, bool needsCurrent);
     // Dims the summary and the schedule, under a note, while they are of other entries than the
     // present ones; shows them plainly again once they are calculated from these.
     void showWhetherResultsAreCurrent();
@@ -302,6 +339,12 @@ private:
     bool undoing_ = false; // an undo or redo is being carried out: it records nothing itself
     // A document opened whose entries cannot be calculated: its results are not shown.
     bool openedUncalculated_ = false;
+    amortiva::ScheduleComputation* computation_ = nullptr;
+    struct PendingStep {
+        std::function<void()> run;
+        bool needsCurrent = false;
+    };
+    std::vector<PendingStep> pendingSteps_; // waiting for the calculation under way
 
     QWidget* backView_ = nullptr;
     amortiva::InputTabView* tabView_ = nullptr;
@@ -314,6 +357,8 @@ private:
     LoanStatusBox* statusBox_ = nullptr;
     AmortizeTableView* table_ = nullptr;
     QLabel* entryMessage_ = nullptr;
+    QProgressBar* calculationProgress_ = nullptr;
+    QPushButton* cancelCalculation_ = nullptr;
     QStackedWidget* scheduleArea_ = nullptr; // the table or the charts
     amortiva::LoanChartView* chartView_ = nullptr;
     QAction* chartItem_ = nullptr;
@@ -332,6 +377,7 @@ private:
     QList<QAction*> windowListItems_;
     QAction* autoCalcItem_ = nullptr;
     QAction* calcNowItem_ = nullptr;
+    QAction* cancelCalcItem_ = nullptr;
     QAction* tableCalcItem_ = nullptr;
     QAction* cutItem_ = nullptr;
     QAction* copyItem_ = nullptr;

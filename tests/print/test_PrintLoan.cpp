@@ -100,6 +100,7 @@ class PrintLoanTest : public QObject {
         doc.enterNumber(code::ARen, 7.5);
         doc.enterNumber(code::LBen, 100000);
         w->Amortize(true);
+        windowtest::settle();
         return w;
     }
     QString pdf(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
