@@ -288,6 +288,14 @@ QString AmortivaWindow::DocumentFolder() const {
 }
 
 AmortivaWindow::~AmortivaWindow() {
+    // What is connected to this window's members goes before them: the undo stack (whose
+    // clearing signals a change of index) and the application's focus and event notices, which
+    // the children's destruction still sends.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
+        QObject::disconnect(app, nullptr, this, nullptr);
+    }
+    QObject::disconnect(undoStack_, nullptr, this, nullptr);
     // The worker's thread has copies of its own; it stops at its next look and is not waited for.
     computation_->cancel();
     if (amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance())
