@@ -8,6 +8,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -319,4 +320,89 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     fileRef_ = path;
     amortiva::addRecentDocument(path);
     amortiva::PostMessage(this, Message(code::OLco));
+}
+
+bool AmortivaWindow::HasSaveDestination() const {
+    return saveMessage_.what == code::SAVE || !fileRef_.isEmpty();
+}
+
+void AmortivaWindow::SetLoanModified(bool modified) {
+    loanModified_ = modified;
+    setWindowModified(modified);
+    if (HasSaveDestination() || !modified)
+        updateSaveItem();
+}
+
+void AmortivaWindow::updateSaveItem() {
+    saveItem_->setEnabled(!HasSaveDestination() || loanModified_);
+}
+
+void AmortivaWindow::setDocumentTitle(const QString& name) {
+    documentTitle_ = name;
+    setProperty("documentTitle", name);
+    // "[*]" is where the title shows the modified state; one in the name itself is doubled.
+    QString title = name;
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title + QLatin1String("[*]"));
+}
+
+bool AmortivaWindow::QuitRequested() {
+    // An entry still being typed is a change like any other: closing asks about it.
+    if (!closing_)
+        commitTypedEntry();
+    if (!loanModified_)
+        return true;
+    // One question per window: asking to close again while it is up brings it forward, with the
+    // document it asks about.
+    if (savePrompt_) {
+        showWithPrompt();
+        return false;
+    }
+    // Ask without blocking: the document stays usable while the question is up.
+    const QString text =
+        QStringLiteral("Save changes to \"%1\" before closing?").arg(documentTitle_);
+    auto* prompt =
+        new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::NoButton, this);
+    savePrompt_ = prompt;
+    prompt->setObjectName(QStringLiteral("SavePrompt"));
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setWindowModality(Qt::NonModal);
+    QAbstractButton* dontSave =
+        prompt->addButton(QStringLiteral("Don't save"), QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = prompt->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QAbstractButton* save = prompt->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    prompt->setDefaultButton(qobject_cast<QPushButton*>(save));
+    connect(prompt, &QMessageBox::buttonClicked, this,
+            [this, dontSave, cancel, save](QAbstractButton* clicked) {
+                amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance();
+                if (clicked == dontSave) {
+                    const bool quitting = shell && shell->IsQuitInProgress();
+                    Quit();
+                    if (quitting)
+                        amortiva::PostMessage(QCoreApplication::instance(),
+                                              Message(code::QuitRequested));
+                } else if (clicked == cancel) {
+                    if (shell)
+                        shell->CancelQuitProcess();
+                } else if (clicked == save) {
+                    // A document that has a file, from opening or from Save As, saves to it.
+                    quitAfterSave_ = true;
+                    amortiva::PostMessage(this,
+                                          Message(HasSaveDestination() ? code::MFsv : code::MFsa));
+                }
+            });
+    showWithPrompt();
+    return false;
+}
+
+void AmortivaWindow::showWithPrompt() {
+    // A quit asks the windows in turn, whichever is in front: each question comes over the
+    // document it is about.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    savePrompt_->show();
+    savePrompt_->raise();
+    savePrompt_->activateWindow();
 }
