@@ -47,6 +47,7 @@
 #include "window/Preferences.h"
 #include "window/ScheduleComputation.h"
 
+using amortiva::DocumentState;
 using amortiva::Message;
 namespace code = amortiva::code;
 using amortiva::windowparts::plainLabel;
@@ -71,6 +72,8 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     SetupMenus();
     InitTabView();
     InitTableView();
+    doc_.setStateObserver(
+        [this](DocumentState::StateChange change) { showDocumentState(change); });
     computation_ = new amortiva::ScheduleComputation(this);
     connect(computation_, &amortiva::ScheduleComputation::computed, this,
             [this](amortiva::ComputedSchedule& done) { showComputed(done); });
@@ -465,7 +468,7 @@ void AmortivaWindow::computeCommand(Message& message) {
         // A figure still being typed (Calculate asked from the keyboard or the menu, the focus
         // still in its field) is entered first: the loan computed is the one the fields show.
         // Its entry has recalculated already with Auto Calculate, or refused the figure.
-        if (commitTypedEntry() && (scheduleCurrent_ || !calculable()))
+        if (commitTypedEntry() && (doc_.scheduleCurrent() || !calculable()))
             break;
         Amortize(doc_.TableCalculate);
         break;
@@ -480,7 +483,7 @@ void AmortivaWindow::computeCommand(Message& message) {
         break;
     case code::MCta:
         // Rows are to be built, or not, from the next calculation on.
-        setScheduleCurrent(false);
+        doc_.setScheduleCurrent(false);
         doc_.TableCalculate = !doc_.TableCalculate;
         tableCalcItem_->setChecked(doc_.TableCalculate);
         recordSetting(plainLabel(tableCalcItem_->text()), code::MCta, code::MCta);
@@ -577,8 +580,8 @@ void AmortivaWindow::documentNotice(Message& message) {
             SetLoanModified(true);
         break;
     case code::OLco:
-        loanModified_ = false;
-        setWindowModified(false);
+        // What was read is the document as saved; it now has a file to save to.
+        doc_.setModified(false);
         opening_ = false;
         updateSaveItem();
         break;
@@ -593,7 +596,7 @@ void AmortivaWindow::paymentTabCommand(Message& message) {
     if (opening_)
         return;
     readPlans();
-    setScheduleCurrent(false);
+    doc_.setScheduleCurrent(false);
     enableAndRecalculate();
     if (doc_.Payments.series != before.series)
         recordPlans(tr("Payment Series"), before, doc_.Rates);
@@ -605,7 +608,7 @@ void AmortivaWindow::interestTabCommand(Message&) {
         return;
     const amortiva::RatePlan before = doc_.Rates;
     readPlans();
-    setScheduleCurrent(false);
+    doc_.setScheduleCurrent(false);
     enableAndRecalculate();
     if (doc_.Rates.adjustable != before.adjustable)
         recordPlans(tr("Interest Pattern"), doc_.Payments, before);

@@ -61,12 +61,6 @@ void AmortivaWindow::UpdateSolveFor(const std::optional<amortiva::SolvedValue>& 
     amortiva::Messenger(loanBox_).SendMessage(update);
 }
 
-void AmortivaWindow::setScheduleCurrent(bool current) {
-    // Whether the charts, the summary and the schedule look current follows what they were
-    // computed from (showWhetherResultsAreCurrent).
-    scheduleCurrent_ = current;
-}
-
 void AmortivaWindow::ShowCharts(bool charts) {
     QWidget* shown = charts ? static_cast<QWidget*>(chartView_) : table_;
     const bool hadFocus = scheduleArea_->currentWidget()->hasFocus();
@@ -102,7 +96,7 @@ void AmortivaWindow::afterComputation(std::function<void()> step, bool needsCurr
     if (!step)
         return;
     if (!computation_->isRunning()) {
-        if (!needsCurrent || scheduleCurrent_)
+        if (!needsCurrent || doc_.scheduleCurrent())
             step();
         return;
     }
@@ -121,7 +115,7 @@ void AmortivaWindow::computationEnded(bool shown) {
 }
 
 void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
-    openedUncalculated_ = false;
+    doc_.setOpenedUncalculated(false);
     amortiva::AmortizeResult& result = done.result;
     const bool solved = result.status == amortiva::SolveStatus::Solved;
     // With Auto Calculate off the entries may have changed while it ran: the figures are then
@@ -148,7 +142,7 @@ void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
                                                 done.request.Payments, done.request.Rates));
 
     // Current only with the rows the schedule switch now asks for.
-    setScheduleCurrent(solved && ofPresentEntries && done.fill == doc_.TableCalculate);
+    doc_.setScheduleCurrent(solved && ofPresentEntries && done.fill == doc_.TableCalculate);
     // What the summary and the rows now show is of the entries asked for, or nothing when they
     // failed.
     if (solved) {
@@ -185,10 +179,9 @@ void AmortivaWindow::showWhetherResultsAreCurrent() {
     const bool calculatingThese = running && inputsOf(*running) == currentInputs();
     // A calculation of the present entries that is done at once changes nothing on the screen
     // but the figures: those shown are dimmed only once it shows its progress.
-    const bool outdated = resultsOutdated_ =
-        openedUncalculated_ ||
-        (changed && (resultsOutdated_ || !calculatingThese || !calculationProgress_->isHidden()));
-    if (openedUncalculated_) {
+    const bool outdated =
+        doc_.reviewResults({changed, calculatingThese, !calculationProgress_->isHidden()});
+    if (doc_.openedUncalculated()) {
         outdatedNote_->setText(
             doc_.canCalculate()
                 ? tr("The figures of this document are not calculated: Calculate computes them.")
@@ -231,7 +224,7 @@ AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QStrin
     // MessageReceived, which would show what a committed entry makes of the results.
     if (commitTypedEntry())
         showWhetherResultsAreCurrent();
-    if (scheduleCurrent_)
+    if (doc_.scheduleCurrent())
         return ScheduleState::Current;
     if (!calculable()) {
         // Name the entries that keep the loan from being computed.

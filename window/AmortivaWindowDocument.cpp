@@ -27,6 +27,7 @@
 #include "window/ApplicationShell.h"
 #include "window/Preferences.h"
 
+using amortiva::DocumentState;
 using amortiva::Message;
 namespace code = amortiva::code;
 
@@ -110,6 +111,8 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
     fileName_ = QFileInfo(path).fileName();
     setDocumentTitle(fileName_);
     SetLoanModified(false);
+    // Saved once, the document has a file that "Save" writes to.
+    updateSaveItem();
     amortiva::addRecentDocument(path);
     if (!cut.empty()) {
         QStringList places;
@@ -307,7 +310,7 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     if (calculable()) {
         Amortize(doc_.TableCalculate);
     } else {
-        openedUncalculated_ = true;
+        doc_.setOpenedUncalculated(true);
         loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
         amortiva::SummaryFigures none;
         none.amountKnown = none.ratesKnown = none.scheduleKnown = false;
@@ -327,14 +330,20 @@ bool AmortivaWindow::HasSaveDestination() const {
 }
 
 void AmortivaWindow::SetLoanModified(bool modified) {
-    loanModified_ = modified;
-    setWindowModified(modified);
-    if (HasSaveDestination() || !modified)
+    doc_.setModified(modified);
+}
+
+void AmortivaWindow::showDocumentState(DocumentState::StateChange change) {
+    // The schedule's and the results' states are shown as the window brings its figures up to
+    // date (showWhetherResultsAreCurrent), with more than the state itself to tell.
+    if (change == DocumentState::StateChange::Modified) {
+        setWindowModified(doc_.modified());
         updateSaveItem();
+    }
 }
 
 void AmortivaWindow::updateSaveItem() {
-    saveItem_->setEnabled(!HasSaveDestination() || loanModified_);
+    saveItem_->setEnabled(!HasSaveDestination() || doc_.modified());
 }
 
 void AmortivaWindow::setDocumentTitle(const QString& name) {
@@ -350,7 +359,7 @@ bool AmortivaWindow::QuitRequested() {
     // An entry still being typed is a change like any other: closing asks about it.
     if (!closing_)
         commitTypedEntry();
-    if (!loanModified_)
+    if (!doc_.modified())
         return true;
     // One question per window: asking to close again while it is up brings it forward, with the
     // document it asks about.

@@ -36,7 +36,7 @@ void AmortivaWindow::planEntry(Message& message) {
     if (field)
         field->SetProblem(amortiva::formFieldProblem(field));
     readPlans();
-    setScheduleCurrent(false);
+    doc_.setScheduleCurrent(false);
     enableAndRecalculate();
     recordEntry(field, before);
 }
@@ -198,7 +198,7 @@ void AmortivaWindow::numberEntry(Message& message) {
     // repeats a stored value with fewer digits.
     if (opening_)
         return;
-    setScheduleCurrent(false);
+    doc_.setScheduleCurrent(false);
     amortiva::NumberInputControl* field = loanBox_->numberField(message.what);
     auto* source = amortiva::messageSource<amortiva::NumberInputControl>(message);
     // The unknown's field holds no entry; it only shows the solved value.
@@ -253,7 +253,7 @@ void AmortivaWindow::dateEntry(Message& message) {
     std::int32_t value = 0;
     message.FindBool("valid", &valid);
     message.FindInt32("value", &value);
-    setScheduleCurrent(false);
+    doc_.setScheduleCurrent(false);
     const std::int32_t paymentStart = doc_.PaymentStartdate;
     amortiva::DateInputControl* field = loanBox_->dateField(message.what);
     const std::optional<FieldState> before = typedBefore(field, message);
@@ -284,7 +284,7 @@ void AmortivaWindow::applyChoice(std::uint32_t c) {
     const amortiva::Choice* item = doc_.applyChoice(c, &group);
     if (!item)
         return;
-    setScheduleCurrent(false);
+    doc_.setScheduleCurrent(false);
     showFollowedPaymentStart(paymentStart);
     QMenu* m = choiceMenu(c);
     std::uint32_t boxCode = 0;
@@ -314,7 +314,7 @@ void AmortivaWindow::applyUnknown(std::uint32_t c) {
     const DocumentState::UnknownChange change = doc_.applyUnknown(c);
     if (!change.changed)
         return;
-    setScheduleCurrent(false);
+    doc_.setScheduleCurrent(false);
     loanBox_->SetSolveFor(std::uint32_t(change.previousFlag), false);
     loanBox_->SetSolveFor(std::uint32_t(change.newFlag), true);
     updateEntryState();

@@ -51,7 +51,7 @@ void AmortivaWindow::recordPlans(const QString& what, const amortiva::PaymentPla
         paymentBox_->SetPlan(p);
         interestBox_->SetPlan(r);
         readPlans();
-        setScheduleCurrent(false);
+        doc_.setScheduleCurrent(false);
         enableAndRecalculate();
     };
     recordUndo(
