@@ -52,7 +52,6 @@ using amortiva::Message;
 namespace code = amortiva::code;
 using amortiva::windowparts::plainLabel;
 
-
 AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     : QMainWindow(nullptr), Handler(this), doc_(CDate()) {
     static std::uint64_t made = 0;
@@ -72,8 +71,7 @@ AmortivaWindow::AmortivaWindow(const QRect& frame, const QString& path)
     SetupMenus();
     InitTabView();
     InitTableView();
-    doc_.setStateObserver(
-        [this](DocumentState::StateChange change) { showDocumentState(change); });
+    doc_.setStateObserver([this](DocumentState::StateChange change) { showDocumentState(change); });
     computation_ = new amortiva::ScheduleComputation(this);
     connect(computation_, &amortiva::ScheduleComputation::computed, this,
             [this](amortiva::ComputedSchedule& done) { showComputed(done); });

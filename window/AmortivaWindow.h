@@ -55,6 +55,7 @@ class BorrowerInputBox;
 class LoanStatusBox;
 class AmortizeTableView;
 namespace amortiva {
+class MenuBuilder;
 class ScheduleComputation;
 struct ComputedSchedule;
 } // namespace amortiva
@@ -202,6 +203,11 @@ private:
     void showPlans();
 
     void SetupMenus();
+    // The File, Edit, Compute and Window menus, each added to the menu bar.
+    QMenu* setupFileMenu(const amortiva::MenuBuilder& build);
+    QMenu* setupEditMenu(const amortiva::MenuBuilder& build);
+    QMenu* setupComputeMenu(const amortiva::MenuBuilder& build);
+    QMenu* setupWindowMenu(const amortiva::MenuBuilder& build);
     // Whether a key pressed in one of this window's fields goes to a menu item rather than to
     // the field's own editing.
     bool menuTakesKey(const QKeyEvent* key) const;

@@ -25,8 +25,8 @@
 using amortiva::DocumentState;
 using amortiva::Message;
 namespace code = amortiva::code;
-using amortiva::windowparts::planFields;
 using amortiva::windowparts::bareLabel;
+using amortiva::windowparts::planFields;
 
 void AmortivaWindow::planEntry(Message& message) {
     if (opening_)

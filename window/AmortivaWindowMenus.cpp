@@ -27,21 +27,6 @@ namespace code = amortiva::code;
 
 namespace {
 
-enum class Target { Window, App, Table };
-
-// The target of a menu item, and how a chosen item reaches it.
-QObject* targetObject(Target target, AmortivaWindow* window, QObject* table) {
-    switch (target) {
-    case Target::Window:
-        return window;
-    case Target::App:
-        return QCoreApplication::instance();
-    case Target::Table:
-        return table;
-    }
-    return window;
-}
-
 // The code of the message a menu item carries; 0 for an item without one.
 std::uint32_t itemCode(const QAction* item) {
     const std::optional<Message> message = amortiva::ItemMessage(item);
@@ -122,131 +107,83 @@ void collectItems(const QMenu* menu, QList<QAction*>& items) {
 
 } // namespace
 
-void AmortivaWindow::SetupMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenuBar"));
+namespace amortiva {
 
-    auto addItem = [this](QMenu* menu, const QString& label, std::uint32_t c, char key = 0,
-                          Target target = Target::Window, bool checkable = false) {
-        QAction* a = amortiva::AddMessageItem(menu, label, Message(c));
-        a->setObjectName(QString::fromStdString(amortiva::codeText(c)));
+// Makes the items and menus of one document window's menu bar.
+class MenuBuilder {
+public:
+    // Where a chosen item's message goes.
+    enum class Target { Window, App, Table };
+
+    // `table` is where the window keeps its schedule table, made after the menus.
+    MenuBuilder(AmortivaWindow* window, AmortizeTableView* const* table)
+        : window_(window), table_(table) {}
+
+    // An item of `menu` that carries `c` (its object name the code's text), with Ctrl and `key`
+    // as its shortcut when given.
+    QAction* item(QMenu* menu, const QString& label, std::uint32_t c, char key = 0,
+                  Target target = Target::Window, bool checkable = false) const {
+        QAction* a = AddMessageItem(menu, label, Message(c));
+        a->setObjectName(QString::fromStdString(codeText(c)));
         if (key)
             a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(QChar(key).toUpper().unicode())));
         a->setCheckable(checkable);
         // Marks are set by the command handler alone, not by the click itself.
-        amortiva::PostOnTrigger(a, this,
-                                [this, target] { return targetObject(target, this, table_); });
+        // The builder is gone by then: the item keeps what it needs.
+        PostOnTrigger(a, window_, [window = window_, table = table_, target] {
+            return targetObject(target, window, *table);
+        });
         return a;
-    };
-    auto addMenu = [bar](const QString& title, const char* name) {
-        QMenu* m = bar->addMenu(title);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    auto subMenu = [](QMenu* parent, const QString& title, const char* name) {
-        QMenu* m = parent->addMenu(title);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-
-    // Labels carry their mnemonics: Alt and the underlined letter opens a menu, the letter alone
-    // chooses in an open menu.
-    QMenu* file = addMenu(tr("&File"), "FileMenu");
-    addItem(file, QStringLiteral("&New"), code::MFnw, 'N', Target::App);
-    QAction* openItem = addItem(file, QStringLiteral("&Open…"), code::MFop, 'O', Target::App);
-    // The application opens the panel for this window, in its document's folder.
-    Message openRequest(code::MFop);
-    openRequest.AddPointer("window", static_cast<QObject*>(this));
-    amortiva::SetItemMessage(openItem, openRequest);
-    recentMenu_ = subMenu(file, QStringLiteral("Open &Recent"), "OpenRecentMenu");
-    file->addSeparator();
-    addItem(file, QStringLiteral("&Close"), code::MFcl, 'W');
-    saveItem_ = addItem(file, QStringLiteral("&Save"), code::MFsv, 'S');
-    addItem(file, QStringLiteral("Save &As…"), code::MFsa);
-    file->addSeparator();
-    QMenu* exportMenu = subMenu(file, QStringLiteral("&Export Schedule"), "ExportScheduleMenu");
-    addItem(exportMenu, QStringLiteral("&Comma Delimited Text…"), code::MFec, 0, Target::Table);
-    addItem(exportMenu, QStringLiteral("&Tab Delimited Text…"), code::MFet, 0, Target::Table);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Page Set&up…"), code::MFps);
-    addItem(file, QStringLiteral("&Print…"), code::MFpr, 'P');
-    file->addSeparator();
-    addItem(file, QStringLiteral("A&bout Amortiva…"), code::MFab);
-    file->addSeparator();
-    addItem(file, QStringLiteral("&Quit"), code::QuitRequested, 'Q', Target::App);
-
-    QMenu* edit = addMenu(tr("&Edit"), "EditMenu");
-    undoItem_ = addItem(edit, QStringLiteral("&Undo"), code::UNDO, 'Z');
-    redoItem_ = addItem(edit, QStringLiteral("&Redo"), code::REDO);
-    redoItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    connect(undoStack_, &QUndoStack::indexChanged, this, [this] { updateUndoItems(); });
-    updateUndoItems();
-    edit->addSeparator();
-    cutItem_ = addItem(edit, QStringLiteral("Cu&t"), code::CCUT, 'X');
-    copyItem_ = addItem(edit, QStringLiteral("&Copy"), code::COPY, 'C');
-    pasteItem_ = addItem(edit, QStringLiteral("&Paste"), code::PSTE, 'V');
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("Select &All"), code::SALL, 'A');
-    edit->addSeparator();
-    addItem(edit, QStringLiteral("Pr&eferences"), code::MEpr);
-
-    QMenu* compute = addMenu(tr("&Compute"), "ComputeMenu");
-    autoCalcItem_ =
-        addItem(compute, QStringLiteral("&Auto Calculate…"), code::MCau, 'U', Target::Window, true);
-    tableCalcItem_ = addItem(compute, QStringLiteral("Amortization &Schedule…"), code::MCta, 'T',
-                             Target::Window, true);
-    compute->addSeparator();
-    calcNowItem_ = addItem(compute, QStringLiteral("&Calculate now…"), code::MCca, '=');
-    cancelCalcItem_ = addItem(compute, QStringLiteral("Ca&ncel Calculation"), code::MCcn);
-    cancelCalcItem_->setShortcut(QKeySequence(Qt::Key_Escape));
-    cancelCalcItem_->setEnabled(false);
-    compute->addSeparator();
-    computeMethodMenu_ = subMenu(compute, QStringLiteral("Compute &Method"), "ComputeMethodMenu");
-    for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Method))
-        addItem(computeMethodMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
-    compute->addSeparator();
-    unknownMenu_ = subMenu(compute, QStringLiteral("&Unknown Value"), "UnknownValueMenu");
-    for (const auto& u : amortiva::unknownChoices())
-        addItem(unknownMenu_, QString::fromLatin1(u.label), u.code, 0, Target::Window, true);
-    compute->addSeparator();
-    compoundMenu_ =
-        subMenu(compute, QStringLiteral("Compound &Frequency"), "CompoundFrequencyMenu");
-    for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Compounding))
-        addItem(compoundMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
-    paymentMenu_ = subMenu(compute, QStringLiteral("&Payment Frequency"), "PaymentFrequencyMenu");
-    for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::PaymentFrequency))
-        addItem(paymentMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
-    basisMenu_ = subMenu(compute, QStringLiteral("&Day Count Basis"), "DayCountBasisMenu");
-    for (const auto& c : amortiva::choices(amortiva::ChoiceGroup::Basis))
-        addItem(basisMenu_, QString::fromLatin1(c.label), c.code, 0, Target::Window, true);
-    // Choosing the marked item again leaves it marked: the item's trigger puts a flipped mark
-    // back (PostOnTrigger).
-    for (QMenu* m : {computeMethodMenu_, unknownMenu_, compoundMenu_, paymentMenu_, basisMenu_}) {
-        amortiva::MakeRadioItems(m);
-        giveMnemonics(m);
+    }
+    // A checkable item that carries `c`, with no shortcut.
+    QAction* mark(QMenu* menu, const QString& label, std::uint32_t c) const {
+        return item(menu, label, c, 0, Target::Window, true);
+    }
+    QMenu* menu(const QString& title, const char* name) const {
+        return named(window_->menuBar()->addMenu(title), name);
+    }
+    static QMenu* subMenu(QMenu* parent, const QString& title, const char* name) {
+        return named(parent->addMenu(title), name);
     }
 
-    QMenu* window = addMenu(tr("&Window"), "WindowMenu");
-    windowMenu_ = window;
-    addItem(window, QStringLiteral("&Cascade"), code::MWca, 0, Target::App);
-    addItem(window, QStringLiteral("&Tile"), code::MWti, 0, Target::App);
-    window->addSeparator();
-    addItem(window, QStringLiteral("&Zoom"), code::Zoom, 'M');
-    window->addSeparator();
-    chartItem_ = addItem(window, QStringLiteral("C&hart"), code::MWch, 'G', Target::Window, true);
-    QMenu* schedule = subMenu(window, QStringLiteral("Amortization &Schedule"), "ScheduleMenu");
-    QMenu* expand = subMenu(schedule, QStringLiteral("&Expand"), "ExpandMenu");
-    addItem(expand, QStringLiteral("&All…"), code::STea, 'E');
-    addItem(expand, QStringLiteral("&Selection…"), code::STes);
-    QMenu* collapse = subMenu(schedule, QStringLiteral("&Collapse"), "CollapseMenu");
-    addItem(collapse, QStringLiteral("&All…"), code::STca, 'L');
-    addItem(collapse, QStringLiteral("&Selection…"), code::STcs);
-    QMenu* invert = subMenu(schedule, QStringLiteral("&Invert"), "InvertMenu");
-    addItem(invert, QStringLiteral("&All…"), code::STia, 'I');
-    addItem(invert, QStringLiteral("&Selection…"), code::STis);
+private:
+    static QMenu* named(QMenu* m, const char* name) {
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    }
+    // The target of a chosen item.
+    static QObject* targetObject(Target target, AmortivaWindow* window, QObject* table) {
+        switch (target) {
+        case Target::Window:
+            return window;
+        case Target::App:
+            return QCoreApplication::instance();
+        case Target::Table:
+            return table;
+        }
+        return window;
+    }
 
-    QMenu* help = addMenu(tr("&Help"), "HelpMenu");
-    addItem(help, QStringLiteral("Amortiva &Topics"), code::MHto, 'H');
+    AmortivaWindow* window_;
+    AmortizeTableView* const* table_;
+};
+
+} // namespace amortiva
+
+using amortiva::MenuBuilder;
+using Target = MenuBuilder::Target;
+
+void AmortivaWindow::SetupMenus() {
+    menuBar()->setObjectName(QStringLiteral("MainMenuBar"));
+    const MenuBuilder build(this, &table_);
+    // Labels carry their mnemonics: Alt and the underlined letter opens a menu, the letter alone
+    // chooses in an open menu.
+    QMenu* file = setupFileMenu(build);
+    QMenu* edit = setupEditMenu(build);
+    QMenu* compute = setupComputeMenu(build);
+    QMenu* window = setupWindowMenu(build);
+    QMenu* help = build.menu(tr("&Help"), "HelpMenu");
+    build.item(help, QStringLiteral("Amortiva &Topics"), code::MHto, 'H');
 
     for (QMenu* m : {file, edit, compute, window, help})
         connect(m, &QMenu::aboutToShow, this, [this] { MenusBeginning(); });
@@ -255,6 +192,122 @@ void AmortivaWindow::SetupMenus() {
     connect(file, &QMenu::aboutToShow, this, [this] { updateRecentMenu(); });
     updateRecentMenu();
     updateSaveItem();
+}
+
+QMenu* AmortivaWindow::setupFileMenu(const MenuBuilder& build) {
+    QMenu* file = build.menu(tr("&File"), "FileMenu");
+    build.item(file, QStringLiteral("&New"), code::MFnw, 'N', Target::App);
+    QAction* openItem = build.item(file, QStringLiteral("&Open…"), code::MFop, 'O', Target::App);
+    // The application opens the panel for this window, in its document's folder.
+    Message openRequest(code::MFop);
+    openRequest.AddPointer("window", static_cast<QObject*>(this));
+    amortiva::SetItemMessage(openItem, openRequest);
+    recentMenu_ = build.subMenu(file, QStringLiteral("Open &Recent"), "OpenRecentMenu");
+    file->addSeparator();
+    build.item(file, QStringLiteral("&Close"), code::MFcl, 'W');
+    saveItem_ = build.item(file, QStringLiteral("&Save"), code::MFsv, 'S');
+    build.item(file, QStringLiteral("Save &As…"), code::MFsa);
+    file->addSeparator();
+    QMenu* exportMenu =
+        build.subMenu(file, QStringLiteral("&Export Schedule"), "ExportScheduleMenu");
+    build.item(exportMenu, QStringLiteral("&Comma Delimited Text…"), code::MFec, 0, Target::Table);
+    build.item(exportMenu, QStringLiteral("&Tab Delimited Text…"), code::MFet, 0, Target::Table);
+    file->addSeparator();
+    build.item(file, QStringLiteral("Page Set&up…"), code::MFps);
+    build.item(file, QStringLiteral("&Print…"), code::MFpr, 'P');
+    file->addSeparator();
+    build.item(file, QStringLiteral("A&bout Amortiva…"), code::MFab);
+    file->addSeparator();
+    build.item(file, QStringLiteral("&Quit"), code::QuitRequested, 'Q', Target::App);
+    return file;
+}
+
+QMenu* AmortivaWindow::setupEditMenu(const MenuBuilder& build) {
+    QMenu* edit = build.menu(tr("&Edit"), "EditMenu");
+    undoItem_ = build.item(edit, QStringLiteral("&Undo"), code::UNDO, 'Z');
+    redoItem_ = build.item(edit, QStringLiteral("&Redo"), code::REDO);
+    redoItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(undoStack_, &QUndoStack::indexChanged, this, [this] { updateUndoItems(); });
+    updateUndoItems();
+    edit->addSeparator();
+    cutItem_ = build.item(edit, QStringLiteral("Cu&t"), code::CCUT, 'X');
+    copyItem_ = build.item(edit, QStringLiteral("&Copy"), code::COPY, 'C');
+    pasteItem_ = build.item(edit, QStringLiteral("&Paste"), code::PSTE, 'V');
+    edit->addSeparator();
+    build.item(edit, QStringLiteral("Select &All"), code::SALL, 'A');
+    edit->addSeparator();
+    build.item(edit, QStringLiteral("Pr&eferences"), code::MEpr);
+    return edit;
+}
+
+QMenu* AmortivaWindow::setupComputeMenu(const MenuBuilder& build) {
+    QMenu* compute = build.menu(tr("&Compute"), "ComputeMenu");
+    autoCalcItem_ = build.item(compute, QStringLiteral("&Auto Calculate…"), code::MCau, 'U',
+                               Target::Window, true);
+    tableCalcItem_ = build.item(compute, QStringLiteral("Amortization &Schedule…"), code::MCta, 'T',
+                                Target::Window, true);
+    compute->addSeparator();
+    calcNowItem_ = build.item(compute, QStringLiteral("&Calculate now…"), code::MCca, '=');
+    cancelCalcItem_ = build.item(compute, QStringLiteral("Ca&ncel Calculation"), code::MCcn);
+    cancelCalcItem_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelCalcItem_->setEnabled(false);
+    auto choiceMenu = [&build, compute](const QString& title, const char* name,
+                                        amortiva::ChoiceGroup group) {
+        QMenu* m = build.subMenu(compute, title, name);
+        for (const auto& c : amortiva::choices(group))
+            build.mark(m, QString::fromLatin1(c.label), c.code);
+        return m;
+    };
+    compute->addSeparator();
+    computeMethodMenu_ = choiceMenu(QStringLiteral("Compute &Method"), "ComputeMethodMenu",
+                                    amortiva::ChoiceGroup::Method);
+    compute->addSeparator();
+    unknownMenu_ = build.subMenu(compute, QStringLiteral("&Unknown Value"), "UnknownValueMenu");
+    for (const auto& u : amortiva::unknownChoices())
+        build.mark(unknownMenu_, QString::fromLatin1(u.label), u.code);
+    compute->addSeparator();
+    compoundMenu_ = choiceMenu(QStringLiteral("Compound &Frequency"), "CompoundFrequencyMenu",
+                               amortiva::ChoiceGroup::Compounding);
+    paymentMenu_ = choiceMenu(QStringLiteral("&Payment Frequency"), "PaymentFrequencyMenu",
+                              amortiva::ChoiceGroup::PaymentFrequency);
+    basisMenu_ = choiceMenu(QStringLiteral("&Day Count Basis"), "DayCountBasisMenu",
+                            amortiva::ChoiceGroup::Basis);
+    // Choosing the marked item again leaves it marked: the item's trigger puts a flipped mark
+    // back (PostOnTrigger).
+    for (QMenu* m : {computeMethodMenu_, unknownMenu_, compoundMenu_, paymentMenu_, basisMenu_}) {
+        amortiva::MakeRadioItems(m);
+        giveMnemonics(m);
+    }
+    return compute;
+}
+
+QMenu* AmortivaWindow::setupWindowMenu(const MenuBuilder& build) {
+    QMenu* window = build.menu(tr("&Window"), "WindowMenu");
+    windowMenu_ = window;
+    build.item(window, QStringLiteral("&Cascade"), code::MWca, 0, Target::App);
+    build.item(window, QStringLiteral("&Tile"), code::MWti, 0, Target::App);
+    window->addSeparator();
+    build.item(window, QStringLiteral("&Zoom"), code::Zoom, 'M');
+    window->addSeparator();
+    chartItem_ =
+        build.item(window, QStringLiteral("C&hart"), code::MWch, 'G', Target::Window, true);
+    QMenu* schedule =
+        build.subMenu(window, QStringLiteral("Amortization &Schedule"), "ScheduleMenu");
+    // Each of expanding, collapsing and inverting the year rows, of all of them or the selected.
+    const struct {
+        const char* title;
+        const char* name;
+        std::uint32_t all, selection;
+        char key;
+    } rowCommands[] = {{"&Expand", "ExpandMenu", code::STea, code::STes, 'E'},
+                       {"&Collapse", "CollapseMenu", code::STca, code::STcs, 'L'},
+                       {"&Invert", "InvertMenu", code::STia, code::STis, 'I'}};
+    for (const auto& r : rowCommands) {
+        QMenu* m = build.subMenu(schedule, QString::fromUtf8(r.title), r.name);
+        build.item(m, QStringLiteral("&All…"), r.all, r.key);
+        build.item(m, QStringLiteral("&Selection…"), r.selection);
+    }
+    return window;
 }
 
 void AmortivaWindow::updateWindowList() {

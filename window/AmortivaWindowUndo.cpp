@@ -22,7 +22,6 @@ using amortiva::Message;
 namespace code = amortiva::code;
 using amortiva::windowparts::bareLabel;
 
-
 namespace {
 
 // One change to the document as Undo and Redo carry it out. The change itself has been made when

@@ -59,13 +59,14 @@ TEST_P(StateSetterTest, ReportsEachChangeAndNoRepeat) {
         EXPECT_EQ(reported, c.change);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, StateSetterTest,
-    testing::Values(SetterCase{"Modified", Change::Modified, &DocumentState::modified,
-                               &DocumentState::setModified},
-                    SetterCase{"ScheduleCurrent", Change::ScheduleCurrent,
-                               &DocumentState::scheduleCurrent, &DocumentState::setScheduleCurrent}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, StateSetterTest,
+                         testing::Values(SetterCase{"Modified", Change::Modified,
+                                                    &DocumentState::modified,
+                                                    &DocumentState::setModified},
+                                         SetterCase{"ScheduleCurrent", Change::ScheduleCurrent,
+                                                    &DocumentState::scheduleCurrent,
+                                                    &DocumentState::setScheduleCurrent}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // reviewResults: whether the figures shown are outdated, from what is shown and what they were.
 struct ReviewCase {
@@ -88,8 +89,9 @@ TEST_P(ReviewResultsTest, DecidesAndReportsWhetherTheFiguresAreOutdated) {
     o.reports.clear();
     EXPECT_EQ(o.doc.reviewResults(c.shown), c.outdated);
     EXPECT_EQ(o.doc.resultsOutdated(), c.outdated);
-    const std::vector<Change> expected =
-        c.outdated != c.outdatedBefore ? std::vector{Change::ResultsOutdated} : std::vector<Change>{};
+    const std::vector<Change> expected = c.outdated != c.outdatedBefore
+                                             ? std::vector{Change::ResultsOutdated}
+                                             : std::vector<Change>{};
     EXPECT_EQ(o.reports, expected);
 }
 
@@ -100,13 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReviewCase{"UnchangedEntriesAreCurrent", false, false, {false, false, false}, false},
         ReviewCase{"ChangedEntriesNotBeingCalculated", false, false, {true, false, false}, true},
         // A calculation of the present entries done at once shows no dimmed step between.
-        ReviewCase{"ChangedEntriesBeingCalculatedQuietly", false, false, {true, true, false},
-                   false},
+        ReviewCase{
+            "ChangedEntriesBeingCalculatedQuietly", false, false, {true, true, false}, false},
         ReviewCase{"ChangedEntriesWithProgressShown", false, false, {true, true, true}, true},
         // Outdated figures stay so while the entries differ, whatever is being calculated.
         ReviewCase{"OutdatedStayOutdatedWhileCalculated", true, false, {true, true, false}, true},
-        ReviewCase{"OutdatedBecomeCurrentWithTheirEntries", true, false, {false, false, false},
-                   false},
+        ReviewCase{
+            "OutdatedBecomeCurrentWithTheirEntries", true, false, {false, false, false}, false},
         ReviewCase{"OpenedUncalculatedIsOutdated", false, true, {false, false, false}, true},
         ReviewCase{"OpenedUncalculatedWhileCalculating", true, true, {true, true, false}, true}),
     [](const auto& info) { return std::string(info.param.name); });
