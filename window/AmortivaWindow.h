@@ -55,6 +55,8 @@ class BorrowerInputBox;
 class LoanStatusBox;
 class AmortizeTableView;
 namespace amortiva {
+struct DocumentLayout;
+struct LoanDocument;
 class MenuBuilder;
 class ScheduleComputation;
 struct ComputedSchedule;
@@ -292,6 +294,17 @@ private:
     // status strip and 15 schedule rows, as far as the screen's free area allows.
     QSize defaultSize(const QSize& given) const;
     void showSavePanel();
+    // What a document keeps besides the DocumentState and the contact texts: the tab shown, the
+    // page settings, the window's frame, the table's columns and year-row latch.
+    amortiva::DocumentLayout documentLayout() const;
+    // A file OpenLoan could not read: the alert that names it and `error`, and a new document
+    // titled with its name.
+    void showDamagedFile(const QString& path, const QString& error);
+    // Places the window and lays out the table and the contact tabs as a document read keeps.
+    void showStoredLayout(const amortiva::LoanDocument& stored);
+    // A document read shows the figures of its loan, or under the note none when its entries
+    // cannot be calculated.
+    void showOpenedResults();
     // Brings the window forward, out of the dock if need be, with its save prompt over it.
     void showWithPrompt();
     void quitAfterSaveStep();
