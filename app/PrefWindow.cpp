@@ -143,21 +143,7 @@ PrefWindow::PrefWindow(const QRect& frame, const QString& title, QWidget* parent
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(backView_);
 
-    auto* scroller = new QFrame(backView_);
-    scroller->setObjectName(QStringLiteral("PrefListScroller"));
-    scroller->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* scrollerLayout = new QVBoxLayout(scroller);
-    scrollerLayout->setContentsMargins(1, 1, 1, 1);
-    list_ = new PrefOutlineListView(scroller);
-    scrollerLayout->addWidget(list_);
-    // Wide enough for the longest label under its group at any font size.
-    int labelWidth = 0;
-    for (const PanelEntry& p : kPanels)
-        labelWidth = std::max(labelWidth,
-                              list_->fontMetrics().horizontalAdvance(QString::fromLatin1(p.label)));
-    scroller->setFixedWidth(std::max(100, labelWidth + 2 * list_->indentation() +
-                                              list_->verticalScrollBar()->sizeHint().width()));
-
+    QWidget* scroller = panelList();
     box_ = new QGroupBox(QStringLiteral("Styling"), backView_);
     box_->setObjectName(QStringLiteral("Preference Box"));
     pages_ = new QStackedWidget(box_);
@@ -179,6 +165,37 @@ PrefWindow::PrefWindow(const QRect& frame, const QString& title, QWidget* parent
     panes->addWidget(scroller);
     panes->addWidget(box_, 1);
 
+    QHBoxLayout* buttons = buttonRow();
+    auto* column = new QVBoxLayout(backView_);
+    column->setContentsMargins(10, 10, 10, 5);
+    column->setSpacing(10);
+    column->addLayout(panes, 1);
+    column->addLayout(buttons);
+
+    setFixedSize(frame.size().expandedTo(minimumSizeHint()));
+    move(frame.topLeft());
+    show();
+}
+
+QWidget* PrefWindow::panelList() {
+    auto* scroller = new QFrame(backView_);
+    scroller->setObjectName(QStringLiteral("PrefListScroller"));
+    scroller->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* scrollerLayout = new QVBoxLayout(scroller);
+    scrollerLayout->setContentsMargins(1, 1, 1, 1);
+    list_ = new PrefOutlineListView(scroller);
+    scrollerLayout->addWidget(list_);
+    // Wide enough for the longest label under its group at any font size.
+    int labelWidth = 0;
+    for (const PanelEntry& p : kPanels)
+        labelWidth = std::max(labelWidth,
+                              list_->fontMetrics().horizontalAdvance(QString::fromLatin1(p.label)));
+    scroller->setFixedWidth(std::max(100, labelWidth + 2 * list_->indentation() +
+                                              list_->verticalScrollBar()->sizeHint().width()));
+    return scroller;
+}
+
+QHBoxLayout* PrefWindow::buttonRow() {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(5, 0, 0, 0);
     buttons->setSpacing(25);
@@ -196,16 +213,7 @@ PrefWindow::PrefWindow(const QRect& frame, const QString& title, QWidget* parent
         *buttonSlots[k] = button;
     }
     buttons->addStretch(1);
-
-    auto* column = new QVBoxLayout(backView_);
-    column->setContentsMargins(10, 10, 10, 5);
-    column->setSpacing(10);
-    column->addLayout(panes, 1);
-    column->addLayout(buttons);
-
-    setFixedSize(frame.size().expandedTo(minimumSizeHint()));
-    move(frame.topLeft());
-    show();
+    return buttons;
 }
 
 QWidget* PrefWindow::inputSettingsPage() {

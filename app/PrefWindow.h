@@ -21,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -96,6 +97,9 @@ private:
     // Shows `p` in the controls of `panel`, or of every panel for 0.
     void showPreferences(const Preferences& p, std::uint32_t panel);
     void save();
+    // The list of panels in its frame, and the row of buttons under the panels.
+    QWidget* panelList();
+    QHBoxLayout* buttonRow();
     QWidget* inputSettingsPage();
     QWidget* stylingPage();
     QWidget* scheduleFieldsPage();

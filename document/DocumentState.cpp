@@ -497,4 +497,39 @@ void DocumentState::takeSolution(const AmortizeResult& result) {
         loan = result.loan;
 }
 
+void DocumentState::setStateObserver(StateObserver observer) {
+    observer_.report = std::move(observer);
+}
+
+void DocumentState::change(bool& flag, bool value, StateChange change) {
+    if (flag == value)
+        return;
+    flag = value;
+    if (observer_.report)
+        observer_.report(change);
+}
+
+void DocumentState::setModified(bool modified) {
+    change(state_.modified, modified, StateChange::Modified);
+}
+
+void DocumentState::setScheduleCurrent(bool current) {
+    change(state_.scheduleCurrent, current, StateChange::ScheduleCurrent);
+}
+
+void DocumentState::setResultsOutdated(bool outdated) {
+    change(state_.resultsOutdated, outdated, StateChange::ResultsOutdated);
+}
+
+void DocumentState::setOpenedUncalculated(bool uncalculated) {
+    state_.openedUncalculated = uncalculated;
+}
+
+bool DocumentState::reviewResults(const ResultsShown& shown) {
+    setResultsOutdated(state_.openedUncalculated ||
+                       (shown.entriesChanged && (state_.resultsOutdated ||
+                                                 !shown.calculatingThese || shown.progressShown)));
+    return state_.resultsOutdated;
+}
+
 } // namespace amortiva

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -168,9 +169,65 @@ public:
     PaymentPlan Payments;
     RatePlan Rates;
 
+    // The document's own state besides its entries, which its window shows: whether it has
+    // changes not yet saved, whether the schedule shown is current, and whether the figures
+    // shown are outdated. Each change is reported to the observer once it is made.
+    enum class StateChange { Modified, ScheduleCurrent, ResultsOutdated };
+    using StateObserver = std::function<void(StateChange)>;
+    // `observer` is told of every change of modified(), scheduleCurrent() and resultsOutdated(),
+    // and of no setting that leaves one as it was. A copy of the document (the one a calculation
+    // runs on) reports to none.
+    void setStateObserver(StateObserver observer);
+
+    // Changes not yet saved.
+    bool modified() const { return state_.modified; }
+    void setModified(bool modified);
+    // The rows, summary and charts shown are those of the present entries, with the rows the
+    // schedule switch asks for: printing, export and copy take them as they are.
+    bool scheduleCurrent() const { return state_.scheduleCurrent; }
+    void setScheduleCurrent(bool current);
+    // The summary and schedule shown are of other entries than the present ones, or the
+    // document was opened with entries that cannot be calculated and shows none.
+    bool resultsOutdated() const { return state_.resultsOutdated; }
+    // A document opened whose entries cannot be calculated: its results count as outdated until
+    // a calculation is shown.
+    bool openedUncalculated() const { return state_.openedUncalculated; }
+    void setOpenedUncalculated(bool uncalculated);
+    // What the window shows of the results: whether the entries changed since the figures shown
+    // were calculated (false when none are shown), whether a calculation of the present entries
+    // is under way, and whether its progress shows.
+    struct ResultsShown {
+        bool entriesChanged = false;
+        bool calculatingThese = false;
+        bool progressShown = false;
+    };
+    // Decides resultsOutdated() from what is shown and returns it. Figures of changed entries
+    // become outdated unless a calculation of the present entries is under way that shows no
+    // progress yet (one done at once changes nothing on the screen but the figures); once
+    // outdated they stay so until the entries are those of the figures again.
+    bool reviewResults(const ResultsShown& shown);
+
 private:
     // Moves a following payment start to one payment period after the loan start.
     void followPaymentStart();
+
+    void setResultsOutdated(bool outdated);
+    // Sets one of the state flags, reporting it when it changes.
+    void change(bool& flag, bool value, StateChange change);
+
+    struct State {
+        bool modified = false;
+        bool scheduleCurrent = false;
+        bool resultsOutdated = false;
+        bool openedUncalculated = false;
+    } state_;
+    // Not copied with the document: a copy reports to no one.
+    struct Observer {
+        Observer() = default;
+        Observer(const Observer&) {}
+        Observer& operator=(const Observer&) { return *this; }
+        StateObserver report;
+    } observer_;
 };
 
 } // namespace amortiva

@@ -55,6 +55,9 @@ class BorrowerInputBox;
 class LoanStatusBox;
 class AmortizeTableView;
 namespace amortiva {
+struct DocumentLayout;
+struct LoanDocument;
+class MenuBuilder;
 class ScheduleComputation;
 struct ComputedSchedule;
 } // namespace amortiva
@@ -95,10 +98,10 @@ public:
     // `command` cannot go on.
     enum class ScheduleState { Current, Computing, Refused };
     ScheduleState EnsureCurrentSchedule(const QString& command, std::function<void()> retry);
-    bool ScheduleIsCurrent() const { return scheduleCurrent_; }
+    bool ScheduleIsCurrent() const { return doc_.scheduleCurrent(); }
     // Whether the summary and the schedule shown are of entries that have changed since they
     // were calculated: they are then dimmed under a note that says so (OutdatedNote).
-    bool ResultsOutdated() const { return resultsOutdated_; }
+    bool ResultsOutdated() const { return doc_.resultsOutdated(); }
     void DeleteAmortizationItems(long from);
     void Arrange(std::int32_t mode);
     void MoveToCascadePosition(bool restart);
@@ -136,7 +139,7 @@ public:
     // The solved loan the schedule rows were built from (the last successful calculation).
     const ::loan& ScheduleLoan() const { return scheduleLoan_; }
     std::int32_t ScheduleItemCount() const { return scheduleItemCount_; }
-    bool LoanModified() const { return loanModified_; }
+    bool LoanModified() const { return doc_.modified(); }
     amortiva::LoanInputBox* loanBox() const { return loanBox_; }
     LoanStatusBox* statusBox() const { return statusBox_; }
     AmortizeTableView* table() const { return table_; }
@@ -202,6 +205,11 @@ private:
     void showPlans();
 
     void SetupMenus();
+    // The File, Edit, Compute and Window menus, each added to the menu bar.
+    QMenu* setupFileMenu(const amortiva::MenuBuilder& build);
+    QMenu* setupEditMenu(const amortiva::MenuBuilder& build);
+    QMenu* setupComputeMenu(const amortiva::MenuBuilder& build);
+    QMenu* setupWindowMenu(const amortiva::MenuBuilder& build);
     // Whether a key pressed in one of this window's fields goes to a menu item rather than to
     // the field's own editing.
     bool menuTakesKey(const QKeyEvent* key) const;
@@ -269,6 +277,8 @@ private:
     void showAlert(const QString& objectName, const QString& text);
     // Says that the guide could not be shown, and where it is or was looked for.
     void showHelpFailure(amortiva::help::Opening opening);
+    // Shows a change of the document's own state: the title's modified-state mark and "Save".
+    void showDocumentState(amortiva::DocumentState::StateChange change);
     // Titles the window with the document's name and the modified-state mark.
     void setDocumentTitle(const QString& name);
     // "Save" is offered while there are changes to save, and always for a document without a
@@ -284,12 +294,21 @@ private:
     // status strip and 15 schedule rows, as far as the screen's free area allows.
     QSize defaultSize(const QSize& given) const;
     void showSavePanel();
+    // What a document keeps besides the DocumentState and the contact texts: the tab shown, the
+    // page settings, the window's frame, the table's columns and year-row latch.
+    amortiva::DocumentLayout documentLayout() const;
+    // A file OpenLoan could not read: the alert that names it and `error`, and a new document
+    // titled with its name.
+    void showDamagedFile(const QString& path, const QString& error);
+    // Places the window and lays out the table and the contact tabs as a document read keeps.
+    void showStoredLayout(const amortiva::LoanDocument& stored);
+    // A document read shows the figures of its loan, or under the note none when its entries
+    // cannot be calculated.
+    void showOpenedResults();
     // Brings the window forward, out of the dock if need be, with its save prompt over it.
     void showWithPrompt();
     void quitAfterSaveStep();
     void UpdateSolveFor(const std::optional<amortiva::SolvedValue>& solved);
-    // Whether the rows, summary and charts are those of the present entries.
-    void setScheduleCurrent(bool current);
     // The entries and settings a calculation takes, in the form a document keeps them.
     amortiva::Message currentInputs() const;
     static amortiva::Message inputsOf(const amortiva::DocumentState& document);
@@ -321,24 +340,19 @@ private:
     QString fileName_;
     amortiva::Message saveMessage_{0};
     QString fileRef_;
-    bool loanModified_ = false;
     bool quitAfterSave_ = false;
     bool closing_ = false;
     bool opening_ = false; // from reading a document until its 'OLco' is handled
     QFileDialog* savePanel_ = nullptr;
     QPointer<QMessageBox> savePrompt_; // the one save prompt of the window, while it shows
     QPointer<QWidget> lastFocus_;      // the last view of this window that had the keyboard
-    bool scheduleCurrent_ = false;     // the rows and summary are those of the present entries
     // The inputs of the summary and rows shown; none before a calculation or after a failed one.
     std::optional<amortiva::Message> resultInputs_;
-    bool resultsOutdated_ = false;
     QLabel* outdatedNote_ = nullptr;
     QString documentTitle_;
     bool replayingSettings_ = false; // UpdateStatusBar brings the menus in line; no change
     QUndoStack* undoStack_ = nullptr;
     bool undoing_ = false; // an undo or redo is being carried out: it records nothing itself
-    // A document opened whose entries cannot be calculated: its results are not shown.
-    bool openedUncalculated_ = false;
     amortiva::ScheduleComputation* computation_ = nullptr;
     struct PendingStep {
         std::function<void()> run;

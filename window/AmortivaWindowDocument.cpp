@@ -8,6 +8,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "window/ApplicationShell.h"
 #include "window/Preferences.h"
 
+using amortiva::DocumentState;
 using amortiva::Message;
 namespace code = amortiva::code;
 
@@ -34,6 +36,61 @@ namespace {
 amortiva::ContactInputBox* contactBox(amortiva::InputTabView* tabs, const char* key) {
     return key[0] == 'B' ? static_cast<amortiva::ContactInputBox*>(tabs->borrowerBox())
                          : static_cast<amortiva::ContactInputBox*>(tabs->lenderBox());
+}
+
+// A text of the Borrower or Lender tab that was cut to fit the document, and where, as the
+// alert tells it.
+struct CutText {
+    const char* key;
+    QString where;
+};
+using ContactTexts = std::vector<std::pair<std::string, std::string>>;
+
+// Takes the Borrower and Lender texts into `texts` as a document keeps them: at most
+// kTabInfoSize - 1 bytes of each, a longer one cut at a character boundary. Returns the cut ones.
+std::vector<CutText> takeContactTexts(amortiva::InputTabView* tabs, ContactTexts& texts) {
+    std::vector<CutText> cut;
+    for (const auto* keys : {&amortiva::kBorrowerKeys, &amortiva::kLenderKeys})
+        for (const char* key : *keys) {
+            amortiva::ContactInputBox* box = contactBox(tabs, key);
+            const std::uint32_t c = amortiva::fourCC(std::string_view(key));
+            char buffer[amortiva::ContactInputBox::kTabInfoSize];
+            box->GetTabInfo(c, buffer, true);
+            texts.emplace_back(key, buffer);
+            const amortiva::TextControl* field = box->field(c);
+            const QString full = field ? field->Text() : box->note()->toPlainText();
+            if (full.toUtf8().size() >= qsizetype(sizeof buffer)) {
+                const QString kept = QString::fromUtf8(buffer);
+                QString label = field ? field->Label() : QStringLiteral("Notes");
+                if (label.endsWith(u':'))
+                    label.chop(1);
+                cut.push_back({key, QStringLiteral("%1 %2, after \"…%3\" (character %4 of %5)")
+                                        .arg(key[0] == 'B' ? QStringLiteral("Borrower")
+                                                           : QStringLiteral("Lender"),
+                                             label, kept.right(20))
+                                        .arg(kept.size())
+                                        .arg(full.size())});
+            }
+        }
+    return cut;
+}
+
+// Shows in each field whose text was cut what the document kept of it; returns where they were
+// cut.
+QStringList showKeptTexts(amortiva::InputTabView* tabs, const std::vector<CutText>& cut,
+                          const ContactTexts& texts) {
+    QStringList places;
+    for (const CutText& t : cut) {
+        places << t.where;
+        for (const auto& [key, text] : texts)
+            if (key == t.key) {
+                std::string copy = text;
+                contactBox(tabs, t.key)
+                    ->GetTabInfo(amortiva::fourCC(std::string_view(t.key)), copy.data(), false,
+                                 copy.size() + 1);
+            }
+    }
+    return places;
 }
 
 } // namespace
@@ -53,6 +110,31 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
         return false;
     }
 
+    amortiva::DocumentLayout layout = documentLayout();
+    const std::vector<CutText> cut = takeContactTexts(tabView_, layout.texts);
+    QString error;
+    if (!amortiva::writeDocumentFile(path, amortiva::documentMessage(doc_, layout), &error)) {
+        // The document stays modified and open; the earlier file, if any, is untouched.
+        showAlert(QStringLiteral("SaveErrorAlert"),
+                  tr("The document could not be saved to \"%1\": %2").arg(path, error));
+        return false;
+    }
+    fileName_ = QFileInfo(path).fileName();
+    setDocumentTitle(fileName_);
+    SetLoanModified(false);
+    // Saved once, the document has a file that "Save" writes to.
+    updateSaveItem();
+    amortiva::addRecentDocument(path);
+    if (!cut.empty())
+        showAlert(QStringLiteral("TextCutAlert"),
+                  tr("A document keeps at most %1 bytes of each text. \"%2\" was saved with "
+                     "these texts cut, and they now show what was kept:\n%3")
+                      .arg(amortiva::ContactInputBox::kTabInfoSize - 1)
+                      .arg(fileName_, showKeptTexts(tabView_, cut, layout.texts).join(u'\n')));
+    return true;
+}
+
+amortiva::DocumentLayout AmortivaWindow::documentLayout() const {
     amortiva::DocumentLayout layout;
     layout.tabSelection = tabView_->currentIndex();
     layout.printConfig = printConfig_;
@@ -68,67 +150,8 @@ bool AmortivaWindow::SaveLoan(const Message& request) {
     layout.columnOrder = order;
     layout.columnWidths = widths;
     layout.columnMask = table_->GetColVisibility(16);
-    // A document keeps at most kTabInfoSize - 1 bytes of each text. A longer one is cut at a
-    // character boundary; the user is told where, and the field then shows what was kept.
-    struct CutText {
-        const char* key;
-        QString where;
-    };
-    std::vector<CutText> cut;
-    for (const auto* keys : {&amortiva::kBorrowerKeys, &amortiva::kLenderKeys})
-        for (const char* key : *keys) {
-            amortiva::ContactInputBox* box = contactBox(tabView_, key);
-            const std::uint32_t c = amortiva::fourCC(std::string_view(key));
-            char buffer[amortiva::ContactInputBox::kTabInfoSize];
-            box->GetTabInfo(c, buffer, true);
-            layout.texts.emplace_back(key, buffer);
-            const amortiva::TextControl* field = box->field(c);
-            const QString full = field ? field->Text() : box->note()->toPlainText();
-            if (full.toUtf8().size() >= qsizetype(sizeof buffer)) {
-                const QString kept = QString::fromUtf8(buffer);
-                QString label = field ? field->Label() : QStringLiteral("Notes");
-                if (label.endsWith(u':'))
-                    label.chop(1);
-                cut.push_back({key, QStringLiteral("%1 %2, after \"…%3\" (character %4 of %5)")
-                                        .arg(key[0] == 'B' ? QStringLiteral("Borrower")
-                                                           : QStringLiteral("Lender"),
-                                             label, kept.right(20))
-                                        .arg(kept.size())
-                                        .arg(full.size())});
-            }
-        }
     table_->GetLatchArray(layout.latch);
-
-    QString error;
-    if (!amortiva::writeDocumentFile(path, amortiva::documentMessage(doc_, layout), &error)) {
-        // The document stays modified and open; the earlier file, if any, is untouched.
-        showAlert(QStringLiteral("SaveErrorAlert"),
-                  tr("The document could not be saved to \"%1\": %2").arg(path, error));
-        return false;
-    }
-    fileName_ = QFileInfo(path).fileName();
-    setDocumentTitle(fileName_);
-    SetLoanModified(false);
-    amortiva::addRecentDocument(path);
-    if (!cut.empty()) {
-        QStringList places;
-        for (const CutText& t : cut) {
-            places << t.where;
-            for (const auto& [key, text] : layout.texts)
-                if (key == t.key) {
-                    std::string copy = text;
-                    contactBox(tabView_, t.key)
-                        ->GetTabInfo(amortiva::fourCC(std::string_view(t.key)), copy.data(), false,
-                                     copy.size() + 1);
-                }
-        }
-        showAlert(QStringLiteral("TextCutAlert"),
-                  tr("A document keeps at most %1 bytes of each text. \"%2\" was saved with "
-                     "these texts cut, and they now show what was kept:\n%3")
-                      .arg(amortiva::ContactInputBox::kTabInfoSize - 1)
-                      .arg(fileName_, places.join(u'\n')));
-    }
-    return true;
+    return layout;
 }
 
 void AmortivaWindow::quitAfterSaveStep() {
@@ -218,24 +241,7 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     std::string why;
     if (!amortiva::readDocumentFile(path, document, &error) ||
         !amortiva::parseDocument(document, stored, &why)) {
-        if (error.isEmpty())
-            error = QString::fromStdString(why);
-        auto* alert =
-            new QMessageBox(QMessageBox::Warning, fileName_,
-                            QStringLiteral("This loan file is damaged!"), QMessageBox::Ok, this);
-        // With several files opened at once, the alert tells which one and what is wrong.
-        alert->setInformativeText(
-            QStringLiteral("\"%1\" cannot be read: %2.")
-                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), error));
-        alert->setObjectName(QStringLiteral("DamagedFileAlert"));
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->open();
-        // A new document titled with the file's name; the file is not adopted as the place to
-        // save to, so a later Save cannot overwrite what the user opened.
-        MoveToCascadePosition(false);
-        UpdateStatusBar();
-        setDocumentTitle(fileName_);
-        amortiva::PostMessage(this, Message(code::OLco));
+        showDamagedFile(path, error.isEmpty() ? QString::fromStdString(why) : error);
         return;
     }
 
@@ -264,7 +270,37 @@ void AmortivaWindow::OpenLoan(const QString& path) {
     loanBox_->SetAutoCalculate(doc_.AutoCalculate);
     autoCalcItem_->setChecked(doc_.AutoCalculate);
     tableCalcItem_->setChecked(doc_.TableCalculate);
+    showStoredLayout(stored);
 
+    UpdateStatusBar();
+    updateEntryState();
+    showOpenedResults();
+    setDocumentTitle(fileName_);
+    fileRef_ = path;
+    amortiva::addRecentDocument(path);
+    amortiva::PostMessage(this, Message(code::OLco));
+}
+
+void AmortivaWindow::showDamagedFile(const QString& path, const QString& error) {
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, fileName_,
+                        QStringLiteral("This loan file is damaged!"), QMessageBox::Ok, this);
+    // With several files opened at once, the alert tells which one and what is wrong.
+    alert->setInformativeText(
+        QStringLiteral("\"%1\" cannot be read: %2.")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), error));
+    alert->setObjectName(QStringLiteral("DamagedFileAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+    // A new document titled with the file's name; the file is not adopted as the place to
+    // save to, so a later Save cannot overwrite what the user opened.
+    MoveToCascadePosition(false);
+    UpdateStatusBar();
+    setDocumentTitle(fileName_);
+    amortiva::PostMessage(this, Message(code::OLco));
+}
+
+void AmortivaWindow::showStoredLayout(const amortiva::LoanDocument& stored) {
     bool placed = false;
     if (stored.layout.frame) {
         // The platform window, so that its decoration is known where the platform tells it. A
@@ -298,25 +334,111 @@ void AmortivaWindow::OpenLoan(const QString& path) {
                          copy.size() + 1);
     }
     table_->SetLatch(stored.layout.latch);
+}
 
-    UpdateStatusBar();
-    updateEntryState();
+void AmortivaWindow::showOpenedResults() {
     // The document shows the figures of its loan, Auto Calculate on or off; a loan whose entries
     // cannot be calculated shows none (its unknown "Unknown", a blank summary) under the note.
     if (calculable()) {
         Amortize(doc_.TableCalculate);
-    } else {
-        openedUncalculated_ = true;
-        loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
-        amortiva::SummaryFigures none;
-        none.amountKnown = none.ratesKnown = none.scheduleKnown = false;
-        loanBox_->SetInfoText(none);
-        showSummary();
-        showWhetherResultsAreCurrent();
+        return;
     }
+    doc_.setOpenedUncalculated(true);
+    loanBox_->SetSolveFor(std::uint32_t(doc_.loan.SFlag), true);
+    amortiva::SummaryFigures none;
+    none.amountKnown = none.ratesKnown = none.scheduleKnown = false;
+    loanBox_->SetInfoText(none);
+    showSummary();
+    showWhetherResultsAreCurrent();
+}
 
-    setDocumentTitle(fileName_);
-    fileRef_ = path;
-    amortiva::addRecentDocument(path);
-    amortiva::PostMessage(this, Message(code::OLco));
+bool AmortivaWindow::HasSaveDestination() const {
+    return saveMessage_.what == code::SAVE || !fileRef_.isEmpty();
+}
+
+void AmortivaWindow::SetLoanModified(bool modified) {
+    doc_.setModified(modified);
+}
+
+void AmortivaWindow::showDocumentState(DocumentState::StateChange change) {
+    // The schedule's and the results' states are shown as the window brings its figures up to
+    // date (showWhetherResultsAreCurrent), with more than the state itself to tell.
+    if (change == DocumentState::StateChange::Modified) {
+        setWindowModified(doc_.modified());
+        updateSaveItem();
+    }
+}
+
+void AmortivaWindow::updateSaveItem() {
+    saveItem_->setEnabled(!HasSaveDestination() || doc_.modified());
+}
+
+void AmortivaWindow::setDocumentTitle(const QString& name) {
+    documentTitle_ = name;
+    setProperty("documentTitle", name);
+    // "[*]" is where the title shows the modified state; one in the name itself is doubled.
+    QString title = name;
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title + QLatin1String("[*]"));
+}
+
+bool AmortivaWindow::QuitRequested() {
+    // An entry still being typed is a change like any other: closing asks about it.
+    if (!closing_)
+        commitTypedEntry();
+    if (!doc_.modified())
+        return true;
+    // One question per window: asking to close again while it is up brings it forward, with the
+    // document it asks about.
+    if (savePrompt_) {
+        showWithPrompt();
+        return false;
+    }
+    // Ask without blocking: the document stays usable while the question is up.
+    const QString text =
+        QStringLiteral("Save changes to \"%1\" before closing?").arg(documentTitle_);
+    auto* prompt =
+        new QMessageBox(QMessageBox::Information, QString(), text, QMessageBox::NoButton, this);
+    savePrompt_ = prompt;
+    prompt->setObjectName(QStringLiteral("SavePrompt"));
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setWindowModality(Qt::NonModal);
+    QAbstractButton* dontSave =
+        prompt->addButton(QStringLiteral("Don't save"), QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = prompt->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QAbstractButton* save = prompt->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    prompt->setDefaultButton(qobject_cast<QPushButton*>(save));
+    connect(prompt, &QMessageBox::buttonClicked, this,
+            [this, dontSave, cancel, save](QAbstractButton* clicked) {
+                amortiva::ApplicationShell* shell = amortiva::ApplicationShell::instance();
+                if (clicked == dontSave) {
+                    const bool quitting = shell && shell->IsQuitInProgress();
+                    Quit();
+                    if (quitting)
+                        amortiva::PostMessage(QCoreApplication::instance(),
+                                              Message(code::QuitRequested));
+                } else if (clicked == cancel) {
+                    if (shell)
+                        shell->CancelQuitProcess();
+                } else if (clicked == save) {
+                    // A document that has a file, from opening or from Save As, saves to it.
+                    quitAfterSave_ = true;
+                    amortiva::PostMessage(this,
+                                          Message(HasSaveDestination() ? code::MFsv : code::MFsa));
+                }
+            });
+    showWithPrompt();
+    return false;
+}
+
+void AmortivaWindow::showWithPrompt() {
+    // A quit asks the windows in turn, whichever is in front: each question comes over the
+    // document it is about.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    savePrompt_->show();
+    savePrompt_->raise();
+    savePrompt_->activateWindow();
 }
