@@ -185,11 +185,10 @@ std::optional<double> solveNearAffine(F f, double unit, double tolerance,
     if (std::fabs(f0) <= tolerance)
         return 0.0;
     const double x0 = -f0 * unit / (f1 - f0);
-    solve1d::Search s;
-    s.step = std::max(std::fabs(x0), std::fabs(unit)) * 1e-9;
-    s.maxSteps = kWidenings;
-    s.accuracy = tolerance;
-    s.control = control;
+    const solve1d::Search s{.step = std::max(std::fabs(x0), std::fabs(unit)) * 1e-9,
+                            .maxSteps = kWidenings,
+                            .accuracy = tolerance,
+                            .control = control};
     const solve1d::Result r = solve1d::solve(f, x0, f(x0), s, solve1d::Illinois{tolerance});
     return r.ok() ? std::optional<double>(r.x) : std::nullopt;
 }

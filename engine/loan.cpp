@@ -35,10 +35,8 @@ double futureFactor(double i, double n) {
 // The root of f near `guess` (where f is not within `tolerance` of 0): a bracket widened
 // around it, starting at +-10^-6 of its size and doubling, then bisected. NaN when none is found.
 template <class F> double rootNear(F f, double guess, double tolerance) {
-    solve1d::Search s;
-    s.step = std::max(std::fabs(guess), 1.0) * 1e-6;
-    s.maxSteps = 1100;
-    s.accuracy = tolerance;
+    const solve1d::Search s{
+        .step = std::max(std::fabs(guess), 1.0) * 1e-6, .maxSteps = 1100, .accuracy = tolerance};
     return solve1d::solve(f, guess, f(guess), s, solve1d::Bisection{}).x;
 }
 

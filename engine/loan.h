@@ -180,16 +180,15 @@ template <class F, class Refine>
 loan::RateSolve loan::searchRate(F&& excess, double tolerance, Refine&& refine,
                                  const amortiva::ComputeControl* control) {
     namespace solve1d = amortiva::solve1d;
-    solve1d::Search s;
-    s.step = 0.01;
-    s.maxSteps = 64; // the bound comes first: 1 % x 2^17 is above it
-    s.lowest = 0;
-    s.highest = kRateSearchBound;
-    s.below = false;
-    s.fromLastTrial = true;
-    s.accuracy = tolerance;
-    s.needsDependence = true;
-    s.control = control;
+    const solve1d::Search s{.step = 0.01,
+                            .maxSteps = 64, // the bound comes first: 1 % x 2^17 is above it
+                            .lowest = 0,
+                            .highest = kRateSearchBound,
+                            .below = false,
+                            .fromLastTrial = true,
+                            .accuracy = tolerance,
+                            .needsDependence = true,
+                            .control = control};
     const solve1d::Result r = solve1d::solve(excess, 0.0, excess(0.0), s, refine);
     const bool fitsAtZero = std::fabs(r.fGuess) <= tolerance;
     switch (r.failure) {

@@ -46,12 +46,8 @@ Trace trace(const std::function<double(double)>& f, double guess, const Search& 
 }
 
 Search search(double step, int maxSteps, bool below = true, bool fromLastTrial = false) {
-    Search s;
-    s.step = step;
-    s.maxSteps = maxSteps;
-    s.below = below;
-    s.fromLastTrial = fromLastTrial;
-    return s;
+    return Search{
+        .step = step, .maxSteps = maxSteps, .below = below, .fromLastTrial = fromLastTrial};
 }
 
 struct BracketCase {
