@@ -32,8 +32,8 @@ double futureFactor(double i, double n) {
     return i == 0 ? n : std::expm1(n * std::log1p(i)) / i;
 }
 
-// The root of f near `guess` (where f is not within `tolerance` of 0): a bracket widened
-// around it, starting at +-10^-6 of its size and doubling, then bisected. NaN when none is found.
+// The root of f near `guess`: the guess itself where f is within `tolerance` of 0, else a
+// bracket widened around it (from +-10^-6 of its size, doubling) and bisected. NaN when none.
 template <class F> double rootNear(F f, double guess, double tolerance) {
     const solve1d::Search s{
         .step = std::max(std::fabs(guess), 1.0) * 1e-6, .maxSteps = 1100, .accuracy = tolerance};
