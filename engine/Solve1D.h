@@ -30,7 +30,7 @@ enum class Failure : std::uint8_t {
     None,
     NotFinite,     // f at the guess is NaN or infinite
     Flat,          // no trial differed from f at the guess by more than the accuracy
-    Bound,         // f kept its sign up to the bounds, or to where it stops being finite
+    Bound,         // f kept its sign up to the bounds, or to where it or the distance overflows
     EvaluationCap, // f kept its sign over all maxSteps distances
     Stopped,       // the control asked the search to stop
 };
