@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/RowSums.h"
+#include "engine/Solve1D.h"
 #include "engine/TimeValue.h"
 
 namespace amortiva {
@@ -18,19 +19,10 @@ namespace {
 using Series = PaymentPlan::Series;
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-// Highest annual rate (fraction) a rate solve looks at: 100,000 %.
-constexpr double kHighestRate = 1000;
-// How far from the ending balance a solved schedule may end, relative to the loan's size.
-constexpr double kRelativeTolerance = 1e-12;
-// Steps each search may take: bracket widenings, and refinements inside a bracket.
+// Bracket widenings a search of a nearly affine function may take.
 constexpr int kWidenings = 120;
-constexpr int kRefinements = 200;
 // Half a mill: an amount this far below 0 still shows as 0.000.
 constexpr double kHalfMill = 0.0005;
-
-int sign(double v) {
-    return (v > 0) - (v < 0);
-}
 
 // `v` with `decimals` decimals as the table shows it, "-0.000" as "0.000".
 std::string shown(double v, int decimals) {
@@ -181,70 +173,24 @@ State walk(const Walk& w, long from, long to, State s, double P, double pv, doub
     return {b, carried};
 }
 
-// Regula falsi with the Illinois step, inside [lo, hi] where f changes sign: stops when
-// |f| <= tolerance, when the ends are adjacent doubles, or after kRefinements steps, and
-// returns the point with the smallest |f| seen.
-template <class F>
-double refine(F f, double lo, double flo, double hi, double fhi, double tolerance) {
-    if (lo > hi)
-        std::swap(lo, hi), std::swap(flo, fhi);
-    double best = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
-    double fbest = std::min(std::fabs(flo), std::fabs(fhi));
-    int kept = 0; // which end the last step kept: -1 lo, 1 hi
-    for (int k = 0; k < kRefinements && fbest > tolerance; ++k) {
-        // Every fourth step halves the bracket, so it shrinks whatever f looks like.
-        double x = k % 4 == 3 ? lo + (hi - lo) / 2 : (lo * fhi - hi * flo) / (fhi - flo);
-        if (!(x > lo && x < hi))
-            x = lo + (hi - lo) / 2;
-        if (!(x > lo && x < hi))
-            break;
-        const double fx = f(x);
-        if (std::isnan(fx))
-            break;
-        if (std::fabs(fx) < fbest)
-            best = x, fbest = std::fabs(fx);
-        if (fx == 0)
-            break;
-        if (sign(fx) == sign(flo)) {
-            lo = x, flo = fx;
-            if (kept == 1)
-                fhi /= 2;
-            kept = 1;
-        } else {
-            hi = x, fhi = fx;
-            if (kept == -1)
-                flo /= 2;
-            kept = -1;
-        }
-    }
-    return best;
-}
-
 // A root of f, a function close to affine: the secant through 0 and `unit` first, then a
-// bracket widened around it (doubling, at most kWidenings times) and refined. Nothing when
-// f does not change sign, or does not depend on its argument.
-template <class F> std::optional<double> solveNearAffine(F f, double unit, double tolerance) {
+// bracket widened around it (doubling, at most kWidenings times) and closed by the Illinois
+// step. Nothing when f does not change sign, or does not depend on its argument.
+template <class F>
+std::optional<double> solveNearAffine(F f, double unit, double tolerance,
+                                      const ComputeControl* control) {
     const double f0 = f(0), f1 = f(unit);
     if (!std::isfinite(f0) || !std::isfinite(f1) || f0 == f1)
         return std::nullopt;
     if (std::fabs(f0) <= tolerance)
         return 0.0;
     const double x0 = -f0 * unit / (f1 - f0);
-    const double fx0 = f(x0);
-    if (!std::isfinite(fx0))
-        return std::nullopt;
-    if (std::fabs(fx0) <= tolerance)
-        return x0;
-    double width = std::max(std::fabs(x0), std::fabs(unit)) * 1e-9;
-    for (int k = 0; k < kWidenings && std::isfinite(width); ++k, width *= 2) {
-        const double up = x0 + width, fup = f(up);
-        if (std::isfinite(fup) && sign(fup) != sign(fx0))
-            return refine(f, x0, fx0, up, fup, tolerance);
-        const double down = x0 - width, fdown = f(down);
-        if (std::isfinite(fdown) && sign(fdown) != sign(fx0))
-            return refine(f, down, fdown, x0, fx0, tolerance);
-    }
-    return std::nullopt;
+    const solve1d::Search s{.step = std::max(std::fabs(x0), std::fabs(unit)) * 1e-9,
+                            .maxSteps = kWidenings,
+                            .accuracy = tolerance,
+                            .control = control};
+    const solve1d::Result r = solve1d::solve(f, x0, f(x0), s, solve1d::Illinois{tolerance});
+    return r.ok() ? std::optional<double>(r.x) : std::nullopt;
 }
 
 // Periodic rates for annual ones, converted once per run of equal rates.
@@ -461,7 +407,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
                                : ending(x, pv, a, periodic.data(), 0, n)) -
                        fv;
             },
-            unit, noise(scaleOf(unit, n), n));
+            unit, noise(scaleOf(unit, n), n), control);
         if (!root) {
             refuse(l, out, "No regular payment brings this schedule to the ending balance.",
                    loan::SolveFailure::NotComputable);
@@ -475,7 +421,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         const double unit = std::max({1.0, std::fabs(P) * double(n), std::fabs(fv)});
         const auto root = solveNearAffine(
             [&](double x) { return ending(P, x, perUnit * x, periodic.data(), 0, n) - fv; }, unit,
-            noise(scaleOf(P, n), n));
+            noise(scaleOf(P, n), n), control);
         if (!root) {
             refuse(l, out, "No loan amount is repaid by these payments.",
                    loan::SolveFailure::NotComputable);
@@ -491,43 +437,20 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
             const double i = PeriodicInterest(r, l.NPPerYear, l.CompoundPerYear, l.Years);
             return ending(P, pv, l.oddPeriodInterest(r, odd, pv, pv), nullptr, i, n) - fv;
         };
-        const double tolerance = kRelativeTolerance * scaleOf(P, n);
-        const double f0 = f(0);
-        if (!std::isfinite(f0)) {
-            refuse(l, out, "The figures of this loan are too large to compute.",
-                   loan::SolveFailure::NotComputable);
+        const loan::RateSolve rate =
+            loan::searchRate(f, kRelativeTolerance * scaleOf(P, n),
+                             solve1d::Illinois{noise(scaleOf(P, n), n)}, control);
+        if (rate.failure == loan::SolveFailure::NotComputable) {
+            refuse(l, out, "The figures of this loan are too large to compute.", rate.failure);
             return out;
         }
-        std::optional<double> rate;
-        bool varies = false;
-        double lo = 0, flo = f0;
-        for (double hi = 0.01; hi <= kHighestRate; hi *= 2) {
-            const double fhi = f(hi);
-            if (!std::isfinite(fhi))
-                break;
-            if (std::fabs(fhi - f0) > tolerance)
-                varies = true;
-            if (std::fabs(f0) <= tolerance)
-                continue;
-            if (sign(fhi) != sign(f0)) {
-                rate = refine(f, lo, flo, hi, fhi, noise(scaleOf(P, n), n));
-                break;
-            }
-            lo = hi, flo = fhi;
-        }
-        if (!rate && std::fabs(f0) <= tolerance && varies)
-            rate = 0.0;
-        if (!rate) {
-            const loan::SolveFailure why = std::fabs(f0) <= tolerance
-                                               ? loan::SolveFailure::RateDoesNotMatter
-                                           : f0 > 0 && varies ? loan::SolveFailure::NegativeRate
-                                                              : loan::SolveFailure::NoRate;
+        if (rate.failure != loan::SolveFailure::None) {
             l.NomAnRate = -0.01;
             l.derive();
-            refuse(l, out, {}, why);
+            refuse(l, out, {}, rate.failure);
             return out;
         }
-        l.NomAnRate = *rate;
+        l.NomAnRate = rate.rate;
         l.derive();
         annual.assign(std::size_t(n), l.NomAnRate);
         periodic.assign(std::size_t(n), l.PerRate);
@@ -640,9 +563,9 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
             }
             const double unit = std::max(1.0, std::fabs(P));
             const long rows = n - from;
-            const auto root =
-                solveNearAffine([&](double x) { return recastEnding(from, s, x) - fv; }, unit,
-                                noise(std::max(scaleOf(unit, rows), std::fabs(s.owed())), rows));
+            const auto root = solveNearAffine(
+                [&](double x) { return recastEnding(from, s, x) - fv; }, unit,
+                noise(std::max(scaleOf(unit, rows), std::fabs(s.owed())), rows), control);
             if (!root) {
                 recastFailed = true;
                 break;

@@ -1,4 +1,4 @@
-// Closed forms and stepping searches of the time-value functions.
+// Closed forms of the time-value functions.
 #include "engine/TimeValue.h"
 
 #include <climits>
@@ -72,57 +72,6 @@ double payment(double annualRate, int timing, int p, int m, double years, double
                double presentValue) {
     Annuity a = annuity(annualRate, timing, p, m, years);
     return (presentValue - futureValue * a.vn) / (a.an * a.advance);
-}
-
-double TermsInYears(double presentValue, double annualRate, double* step, int p, int m,
-                    double* start, int timing, double targetPayment, double futureValue) {
-    const double tolerance = targetPayment / 1000.0;
-    int refinements = 0;
-    long forwardSteps = 0;
-    for (;;) {
-        double x = *start + *step;
-        if (!(x > 0))
-            return -1;
-        double d = targetPayment - payment(annualRate, timing, p, m, x, futureValue, presentValue);
-        if (std::fabs(d) <= tolerance || refinements == 3)
-            return x;
-        double d0 =
-            targetPayment - payment(annualRate, timing, p, m, *start, futureValue, presentValue);
-        if (d * d0 < 0) {
-            *step /= 10.0;
-            ++refinements;
-        } else {
-            if (++forwardSteps > kTermSearchMaxSteps)
-                return -1;
-            *start = x;
-        }
-    }
-}
-
-double irr(double targetPresentValue, double* rate, double* step, int p, int m, double years,
-           int timing, double pmt, double futureValue) {
-    int refinements = 0;
-    long forwardSteps = 0;
-    if (payment(0.000001, timing, p, m, years, futureValue, targetPresentValue) > pmt)
-        *step = -*step;
-    const double tolerance = targetPresentValue / 10000.0;
-    for (;;) {
-        double x = *rate + *step;
-        if (!(x > -100))
-            return -1;
-        double d = targetPresentValue - pv(x, timing, pmt, p, m, years, futureValue);
-        if (std::fabs(d) <= tolerance || refinements == 4)
-            return x;
-        double d0 = targetPresentValue - pv(*rate, timing, pmt, p, m, years, futureValue);
-        if (d * d0 < 0) {
-            *step /= 10.0;
-            ++refinements;
-        } else {
-            if (++forwardSteps > kRateSearchMaxSteps)
-                return -1;
-            *rate = x;
-        }
-    }
 }
 
 double nai2eai(double annualRate) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "engine/RowSums.h"
 #include "engine/TimeValue.h"
@@ -17,10 +16,6 @@
 using namespace amortiva;
 
 namespace {
-
-int sign(double v) {
-    return (v > 0) - (v < 0);
-}
 
 // (1 + i)^n, v^n = (1 + i)^-n, a_n = (1 - v^n) / i and s_n = ((1 + i)^n - 1) / i, with their
 // limits n and n at a rate of 0. log1p and expm1 keep small rates exact.
@@ -37,50 +32,13 @@ double futureFactor(double i, double n) {
     return i == 0 ? n : std::expm1(n * std::log1p(i)) / i;
 }
 
-// Bisects [lo, hi], across which f changes sign, until the ends are adjacent doubles; returns
-// the end with the smaller |f|.
-template <class F> double bisect(F f, double lo, double flo, double hi, double fhi) {
-    for (int k = 0; k < 2200; ++k) {
-        const double mid = lo + (hi - lo) / 2;
-        if (!(mid > lo && mid < hi))
-            break;
-        const double fm = f(mid);
-        if (fm == 0)
-            return mid;
-        if (std::isnan(fm))
-            break;
-        if (sign(fm) == sign(flo))
-            lo = mid, flo = fm;
-        else
-            hi = mid, fhi = fm;
-    }
-    return std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+// The root of f near `guess`: the guess itself where f is within `tolerance` of 0, else a
+// bracket widened around it (from +-10^-6 of its size, doubling) and bisected. NaN when none.
+template <class F> double rootNear(F f, double guess, double tolerance) {
+    const solve1d::Search s{
+        .step = std::max(std::fabs(guess), 1.0) * 1e-6, .maxSteps = 1100, .accuracy = tolerance};
+    return solve1d::solve(f, guess, f(guess), s, solve1d::Bisection{}).x;
 }
-
-// A root of f near x0: widens a bracket around x0 (starting at +-width, doubling) until f
-// changes sign, then bisects it. Nothing when no sign change is found.
-template <class F> std::optional<double> rootNear(F f, double x0, double width) {
-    const double f0 = f(x0);
-    if (f0 == 0)
-        return x0;
-    if (!std::isfinite(f0))
-        return std::nullopt;
-    for (int k = 0; k < 1100 && std::isfinite(width); ++k, width *= 2) {
-        const double up = x0 + width, fup = f(up);
-        if (std::isfinite(fup) && sign(fup) != sign(f0))
-            return bisect(f, x0, f0, up, fup);
-        const double down = x0 - width, fdown = f(down);
-        if (std::isfinite(fdown) && sign(fdown) != sign(f0))
-            return bisect(f, down, fdown, x0, f0);
-    }
-    return std::nullopt;
-}
-
-// Highest annual rate (fraction) a rate solve looks at: 100,000 %.
-constexpr double kHighestRate = 1000;
-
-// How far from the ending balance a solved schedule may end, relative to the loan's size.
-constexpr double kRelativeTolerance = 1e-12;
 
 // U.S. Rule rows from the start until the schedule is regular (each later payment of the
 // level amount covers its period's interest, nothing is carried), or all n rows.
@@ -268,10 +226,7 @@ void loan::solvePV() {
         auto f = [&](double pv) { return excess(pv, i, fixed + perUnit * pv, PerPayment, n); };
         const double scale =
             std::max({1.0, std::fabs(amount), std::fabs(FV), std::fabs(PerPayment) * nd});
-        if (!(std::fabs(f(amount)) <= kRelativeTolerance * scale)) {
-            const auto root = rootNear(f, amount, std::max(std::fabs(amount), 1.0) * 1e-6);
-            amount = root ? *root : std::numeric_limits<double>::quiet_NaN();
-        }
+        amount = rootNear(f, amount, kRelativeTolerance * scale);
     }
     PV = amount;
 }
@@ -291,10 +246,7 @@ void loan::solvePayment() {
         // Exact unless interest is carried: then found on the schedule itself.
         auto f = [&](double x) { return excess(PV, i, a, x, n); };
         const double scale = std::max({1.0, std::fabs(PV), std::fabs(FV), std::fabs(pmt) * nd});
-        if (!(std::fabs(f(pmt)) <= kRelativeTolerance * scale)) {
-            const auto root = rootNear(f, pmt, std::max(std::fabs(pmt), 1.0) * 1e-6);
-            pmt = root ? *root : std::numeric_limits<double>::quiet_NaN();
-        }
+        pmt = rootNear(f, pmt, kRelativeTolerance * scale);
     }
     PerPayment = n > 0 ? pmt : std::numeric_limits<double>::quiet_NaN();
 }
@@ -327,40 +279,11 @@ void loan::solveRate() {
         return;
     }
 
-    const double f0 = f(0);
-    if (!std::isfinite(f0)) {
-        failWith(SolveFailure::NotComputable);
-        return;
-    }
-    // Widen a bracket upwards from 0 % until the excess changes sign.
-    double lo = 0, flo = f0;
-    bool varies = false;
-    for (double hi = 0.01; hi <= kHighestRate; hi *= 2) {
-        const double fhi = f(hi);
-        if (!std::isfinite(fhi))
-            break;
-        if (std::fabs(fhi - f0) > tolerance)
-            varies = true;
-        if (std::fabs(f0) <= tolerance)
-            continue; // 0 % itself fits; only see whether the rate matters at all
-        if (sign(fhi) != sign(f0)) {
-            settle(bisect(f, lo, flo, hi, fhi));
-            return;
-        }
-        lo = hi, flo = fhi;
-    }
-    if (std::fabs(f0) <= tolerance) {
-        if (varies)
-            settle(0);
-        else
-            failWith(SolveFailure::RateDoesNotMatter);
-        return;
-    }
-    // At 0 % the payments leave more than the ending balance owing: only a negative rate fits.
-    if (f0 > 0 && varies)
-        failWith(SolveFailure::NegativeRate);
+    const RateSolve solved = searchRate(f, tolerance, solve1d::Bisection{});
+    if (solved.failure == SolveFailure::None)
+        settle(solved.rate);
     else
-        failWith(SolveFailure::NoRate);
+        failWith(solved.failure);
 }
 
 void loan::solveTerm() {

@@ -5,9 +5,12 @@
 // Rates are fractions here (0.075 for 7.5 %); dates are Julian day numbers at the interface.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "calendar/CDate.h"
+#include "engine/ComputeControl.h"
+#include "engine/Solve1D.h"
 #include "engine/loanTable.h"
 
 class loan {
@@ -41,6 +44,27 @@ public:
 
     // Largest schedule amortize() builds: enough for daily payments over 270 years.
     static constexpr std::int32_t kMaxPayments = 100'000;
+
+    // The highest annual rate (fraction) an entry takes and a solve may give: 1,000 %.
+    static constexpr double kHighestRate = 10;
+    // How far up a rate search looks (fraction): 100 x kHighestRate, 100,000 %. A loan that only a
+    // rate between the two fits is solved, and then refused by its range; so it is told from one
+    // that no rate fits.
+    static constexpr double kRateSearchBound = 100 * kHighestRate;
+
+    // A rate search's outcome: the annual rate (fraction), or why there is none (rate NaN).
+    struct RateSolve {
+        double rate;
+        SolveFailure failure;
+    };
+    // The annual rate at which `excess(rate)` (what the payments leave owing beyond the ending
+    // balance) is 0, as the plain and the structured schedules solve it: bracketed upwards from
+    // 0 % (1 %, 2 %, 4 %, ..., kRateSearchBound) and closed by `refine`. An excess within
+    // `tolerance` of 0 at 0 % is solved at 0 %, provided the rate matters at all. NotComputable
+    // when the excess at 0 % is not finite or the control stopped the search.
+    template <class F, class Refine>
+    static RateSolve searchRate(F&& excess, double tolerance, Refine&& refine,
+                                const amortiva::ComputeControl* control = nullptr);
 
     // A new loan: the given dates (Julian day numbers), basis and method, SFlag 59, monthly
     // payments and compounding, every amount 0. Solves once.
@@ -151,3 +175,34 @@ private:
 
     const OddPeriod* odd_ = nullptr; // the odd first period while amortize() solves
 };
+
+template <class F, class Refine>
+loan::RateSolve loan::searchRate(F&& excess, double tolerance, Refine&& refine,
+                                 const amortiva::ComputeControl* control) {
+    namespace solve1d = amortiva::solve1d;
+    const solve1d::Search s{.step = 0.01,
+                            .maxSteps = 64, // the bound comes first: 1 % x 2^17 is above it
+                            .lowest = 0,
+                            .highest = kRateSearchBound,
+                            .below = false,
+                            .fromLastTrial = true,
+                            .accuracy = tolerance,
+                            .needsDependence = true,
+                            .control = control};
+    const solve1d::Result r = solve1d::solve(excess, 0.0, excess(0.0), s, refine);
+    const bool fitsAtZero = std::fabs(r.fGuess) <= tolerance;
+    switch (r.failure) {
+    case solve1d::Failure::None:
+        return {r.x, SolveFailure::None};
+    case solve1d::Failure::NotFinite:
+    case solve1d::Failure::Stopped:
+        return {r.x, SolveFailure::NotComputable};
+    case solve1d::Failure::Flat:
+        return {r.x, fitsAtZero ? SolveFailure::RateDoesNotMatter : SolveFailure::NoRate};
+    case solve1d::Failure::Bound:
+    case solve1d::Failure::EvaluationCap:
+        break;
+    }
+    // At 0 % the payments leave more than the ending balance owing: only a negative rate fits.
+    return {r.x, r.fGuess > 0 ? SolveFailure::NegativeRate : SolveFailure::NoRate};
+}

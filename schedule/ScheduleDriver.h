@@ -56,9 +56,10 @@ AmorTableItem widestScheduleRow();
 // The range of the Loan tab's entries. The window, amortiva-cli and the document reader share it
 // through DocumentState's validators, and a solve whose result leaves it fails.
 namespace entryrange {
-inline constexpr double kMaxAmount = 1e12;      // loan amount, payment and ending balance
-inline constexpr double kMaxRatePercent = 1000; // annual percentage rate, from 0
-inline constexpr double kMaxPoints = 100;       // points paid, from 0
+inline constexpr double kMaxAmount = 1e12; // loan amount, payment and ending balance
+// annual percentage rate, from 0: the highest rate a solve may give
+inline constexpr double kMaxRatePercent = 100 * ::loan::kHighestRate;
+inline constexpr double kMaxPoints = 100; // points paid, from 0
 } // namespace entryrange
 
 // What the summary and the report add for a schedule with a payment series or an adjustable rate.

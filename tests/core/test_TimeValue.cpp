@@ -1,4 +1,4 @@
-// Closed forms, rates and the two stepping searches of the time-value functions.
+// Closed forms and rates of the time-value functions.
 #include "engine/TimeValue.h"
 
 #include <gtest/gtest.h>
@@ -83,54 +83,6 @@ TEST(Factors, AgreeWithEachOther) {
     EXPECT_NEAR(spfv(i, n) * sppv(i, n), 1.0, 1e-15);
     EXPECT_NEAR(usfv(i, n) * sppv(i, n), uspv(i, n), 1e-12);
     EXPECT_NEAR(fv(1000.0, 0.01, 12, 2), 1000 * spfv(i, n), 1e-9);
-}
-
-TEST(TermsInYears, LargePaymentRefinesBelowOneYear) {
-    double step = 1, start = 0;
-    const double target = payment(0.06, 0, 12, 12, 0.5, 0, 10000);
-    const double years = TermsInYears(10000, 0.06, &step, 12, 12, &start, 0, target, 0);
-    EXPECT_GT(years, 0.4);
-    EXPECT_LT(years, 1.0);
-    EXPECT_EQ(paymentCount(12, years), 6);
-}
-
-TEST(TermsInYears, PaymentBelowThePeriodInterestEndsAtTheBound) {
-    // 10,000 at 12 % a year costs 100 a month in interest alone; a payment at exactly that
-    // interest is accepted by the search's tolerance far out, so only lower ones are tried.
-    for (double target : {99.0, 50.0, 1.0}) {
-        double step = 1, start = 0;
-        EXPECT_EQ(TermsInYears(10000, 0.12, &step, 12, 12, &start, 0, target, 0), -1) << target;
-    }
-}
-
-TEST(Irr, FindsTheRateWithinItsTolerance) {
-    const double pmt = payment(0.09241767, 0, 12, 12, 30, 0, 200000);
-    double rate = 0.0001, step = 0.1;
-    const double found = irr(200000, &rate, &step, 12, 12, 30, 0, pmt, 0);
-    EXPECT_NEAR(found, 9.241767, 0.01);
-    EXPECT_LE(std::fabs(pv(found, 0, pmt, 12, 12, 30, 0) - 200000), 200000 / 10000.0);
-}
-
-TEST(Irr, PaymentTooSmallWalksDownAndFails) {
-    // Twelve payments of 1 are worth at most about 22 at any rate above -100 %: the walk
-    // passes -100 % before the present value can reach 100,000.
-    double rate = 0.0001, step = 0.1;
-    EXPECT_EQ(irr(100000, &rate, &step, 12, 12, 1, 0, 1, 0), -1);
-    EXPECT_LT(step, 0);
-}
-
-TEST(Irr, NegativeRateWhenPaymentsFallShortOfTheAmount) {
-    // 12 payments of 800 repay 10,000 only at a negative rate.
-    double rate = 0.0001, step = 0.1;
-    const double found = irr(10000, &rate, &step, 12, 12, 1, 0, 800, 0);
-    EXPECT_LT(found, 0);
-    EXPECT_NEAR(pv(found, 0, 800, 12, 12, 1, 0), 10000, 1.0);
-}
-
-TEST(Irr, UnreachableTargetEndsAtTheBound) {
-    // One payment in advance is worth the payment at every rate: the walk never crosses.
-    double rate = 0.0001, step = 0.1;
-    EXPECT_EQ(irr(1000, &rate, &step, 12, 12, 1.0 / 12, 1, 1200, 0), -1);
 }
 
 } // namespace
