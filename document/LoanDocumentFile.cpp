@@ -12,7 +12,7 @@
 
 #include "calendar/CDate.h"
 #include "codes/CommandCodes.h"
-#include "document/PlanFields.h"
+#include "document/LoanFields.h"
 #include "platform/SafeFile.h"
 
 namespace amortiva {
@@ -32,15 +32,20 @@ std::int32_t count32(long v) {
 
 // The payment series and the rate plan; rates and percents as fractions, like "AnRate".
 void addPlans(Message& m, const PaymentPlan& p, const RatePlan& r) {
-    m.AddInt32("PaySeries", std::int32_t(p.series));
-    for (const PlanField& f : planFields()) {
-        if (opensRatePlan(f))
-            m.AddBool("RateAdjustable", r.adjustable);
-        if (f.whole)
+    m.AddInt32(field(FieldId::Series).key, std::int32_t(p.series));
+    for (const LoanField& f : planFields()) {
+        if (f.kind == FieldKind::Flag)
+            m.AddBool(f.key, r.adjustable);
+        else if (f.storedWhole())
             m.AddInt32(f.key, count32(planCount(f, p, r)));
         else
             m.AddDouble(f.key, planValue(f, p, r));
     }
+}
+
+// The document field of a loan term.
+const char* key(FieldId id) {
+    return field(id).key;
 }
 
 } // namespace
@@ -52,19 +57,19 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddInt32("TabViewSelection", layout.tabSelection);
     if (layout.printConfig)
         m.AddMessage("PrintConfig", *layout.printConfig);
-    m.AddDouble("PV", l.PV);
-    m.AddDouble("AnRate", l.NomAnRate);
-    m.AddDouble("PerPayment", l.PerPayment);
-    m.AddInt32("NPPerYear", l.NPPerYear);
-    m.AddInt32("CompoundPerYear", l.CompoundPerYear);
-    m.AddInt32("TotalPayPeriods", l.TotalPayPeriods);
-    m.AddDouble("PointsPaid", s.PointsPaid);
-    m.AddDouble("FV", l.FV);
-    m.AddInt32("LoanStartDate", s.LoanStartDate);
-    m.AddInt32("PaymentStartdate", s.PaymentStartdate);
-    m.AddInt32("DayCountBasis", s.DayCountBasis);
-    m.AddInt32("ComputeMethod", s.ComputeMethod);
-    m.AddInt32("PrePaidIntDays", s.PrePaidIntDays);
+    m.AddDouble(key(FieldId::Amount), l.PV);
+    m.AddDouble(key(FieldId::Rate), l.NomAnRate);
+    m.AddDouble(key(FieldId::Payment), l.PerPayment);
+    m.AddInt32(key(FieldId::Frequency), l.NPPerYear);
+    m.AddInt32(key(FieldId::Compounding), l.CompoundPerYear);
+    m.AddInt32(key(FieldId::Payments), l.TotalPayPeriods);
+    m.AddDouble(key(FieldId::Points), s.PointsPaid);
+    m.AddDouble(key(FieldId::EndingBalance), l.FV);
+    m.AddInt32(key(FieldId::LoanStart), s.LoanStartDate);
+    m.AddInt32(key(FieldId::PaymentStart), s.PaymentStartdate);
+    m.AddInt32(key(FieldId::Basis), s.DayCountBasis);
+    m.AddInt32(key(FieldId::Method), s.ComputeMethod);
+    m.AddInt32(key(FieldId::PrepaidDays), s.PrePaidIntDays);
     m.AddInt32("LoanCalculateFlag", std::int32_t(s.LoanCalculateFlag));
     m.AddInt8("SFflag", std::int8_t(std::int32_t(l.SFlag) & 0xFF));
     m.AddBool("AutoCalculate", s.AutoCalculate);
@@ -158,10 +163,10 @@ std::string entryRuleProblem(const LoanDocument& d) {
         std::int32_t value;
         const char* what;
     } settings[] = {
-        {"NPPerYear", ChoiceGroup::PaymentFrequency, d.perYear, "payment frequencies"},
-        {"CompoundPerYear", ChoiceGroup::Compounding, d.compoundPerYear, "compounding frequencies"},
-        {"DayCountBasis", ChoiceGroup::Basis, d.dayCountBasis, "day-count bases"},
-        {"ComputeMethod", ChoiceGroup::Method, d.computeMethod, "computation methods"},
+        {key(FieldId::Frequency), ChoiceGroup::PaymentFrequency, d.perYear, "payment frequencies"},
+        {key(FieldId::Compounding), ChoiceGroup::Compounding, d.compoundPerYear, "compounding frequencies"},
+        {key(FieldId::Basis), ChoiceGroup::Basis, d.dayCountBasis, "day-count bases"},
+        {key(FieldId::Method), ChoiceGroup::Method, d.computeMethod, "computation methods"},
     };
     for (const auto& s : settings)
         if (!offeredSetting(s.group, s.value))
@@ -172,30 +177,26 @@ std::string entryRuleProblem(const LoanDocument& d) {
 
 } // namespace
 
-bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
+namespace {
+
+// The loan's terms, settings and entry state, and the plans; false when a field has the wrong
+// type. A document without the plans has the plain schedule.
+bool readTerms(const Message& m, LoanDocument& d, std::int32_t& series, std::string* why) {
     bool ok = true;
     auto check = [&](Status st, const char* name) { ok = ok && acceptable(st, name, why); };
-
-    check(m.FindFloat("LoanFileSchema", &d.schema), "LoanFileSchema");
-    check(m.FindInt32("TabViewSelection", &d.layout.tabSelection), "TabViewSelection");
-    Message print(0);
-    const Status printStatus = m.FindMessage("PrintConfig", &print);
-    check(printStatus, "PrintConfig");
-    if (printStatus == Status::Ok)
-        d.layout.printConfig = safePageSettings(print);
-    check(m.FindDouble("PV", &d.pv), "PV");
-    check(m.FindDouble("AnRate", &d.rate), "AnRate");
-    check(m.FindDouble("PerPayment", &d.payment), "PerPayment");
-    check(m.FindInt32("NPPerYear", &d.perYear), "NPPerYear");
-    check(m.FindInt32("CompoundPerYear", &d.compoundPerYear), "CompoundPerYear");
-    check(m.FindInt32("TotalPayPeriods", &d.totalPayPeriods), "TotalPayPeriods");
-    check(m.FindDouble("PointsPaid", &d.pointsPaid), "PointsPaid");
-    check(m.FindDouble("FV", &d.fv), "FV");
-    check(m.FindInt32("LoanStartDate", &d.loanStart), "LoanStartDate");
-    check(m.FindInt32("PaymentStartdate", &d.paymentStart), "PaymentStartdate");
-    check(m.FindInt32("DayCountBasis", &d.dayCountBasis), "DayCountBasis");
-    check(m.FindInt32("ComputeMethod", &d.computeMethod), "ComputeMethod");
-    check(m.FindInt32("PrePaidIntDays", &d.prePaidIntDays), "PrePaidIntDays");
+    check(m.FindDouble(key(FieldId::Amount), &d.pv), key(FieldId::Amount));
+    check(m.FindDouble(key(FieldId::Rate), &d.rate), key(FieldId::Rate));
+    check(m.FindDouble(key(FieldId::Payment), &d.payment), key(FieldId::Payment));
+    check(m.FindInt32(key(FieldId::Frequency), &d.perYear), key(FieldId::Frequency));
+    check(m.FindInt32(key(FieldId::Compounding), &d.compoundPerYear), key(FieldId::Compounding));
+    check(m.FindInt32(key(FieldId::Payments), &d.totalPayPeriods), key(FieldId::Payments));
+    check(m.FindDouble(key(FieldId::Points), &d.pointsPaid), key(FieldId::Points));
+    check(m.FindDouble(key(FieldId::EndingBalance), &d.fv), key(FieldId::EndingBalance));
+    check(m.FindInt32(key(FieldId::LoanStart), &d.loanStart), key(FieldId::LoanStart));
+    check(m.FindInt32(key(FieldId::PaymentStart), &d.paymentStart), key(FieldId::PaymentStart));
+    check(m.FindInt32(key(FieldId::Basis), &d.dayCountBasis), key(FieldId::Basis));
+    check(m.FindInt32(key(FieldId::Method), &d.computeMethod), key(FieldId::Method));
+    check(m.FindInt32(key(FieldId::PrepaidDays), &d.prePaidIntDays), key(FieldId::PrepaidDays));
     std::int32_t flag = std::int32_t(d.calculateFlag);
     check(m.FindInt32("LoanCalculateFlag", &flag), "LoanCalculateFlag");
     d.calculateFlag = std::uint32_t(flag) & 0x1FF;
@@ -207,13 +208,12 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     check(solveStatus, "SolveFlag");
     if (solveStatus == Status::Ok)
         d.solveFlag = solve;
-    // The plans; a document without them has the plain schedule.
-    std::int32_t series = std::int32_t(d.payments.series);
-    check(m.FindInt32("PaySeries", &series), "PaySeries");
-    for (const PlanField& f : planFields()) {
-        if (opensRatePlan(f))
-            check(m.FindBool("RateAdjustable", &d.rates.adjustable), "RateAdjustable");
-        if (f.whole) {
+    series = std::int32_t(d.payments.series);
+    check(m.FindInt32(key(FieldId::Series), &series), key(FieldId::Series));
+    for (const LoanField& f : planFields()) {
+        if (f.kind == FieldKind::Flag) {
+            check(m.FindBool(f.key, &d.rates.adjustable), f.key);
+        } else if (f.storedWhole()) {
             std::int32_t v = count32(planCount(f, d.payments, d.rates));
             check(m.FindInt32(f.key, &v), f.key);
             setPlanValue(f, d.payments, d.rates, v);
@@ -223,30 +223,34 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
             setPlanValue(f, d.payments, d.rates, v);
         }
     }
+    return ok;
+}
+
+// The window's frame, its schedule's columns, the Borrower and Lender texts and the expanded
+// years; false when a field has the wrong type.
+bool readLayout(const Message& m, DocumentLayout& layout, std::string* why) {
     QRectF frame;
     const Status frameStatus = m.FindRect("FrameRect", &frame);
-    check(frameStatus, "FrameRect");
-    if (frameStatus == Status::Ok)
-        d.layout.frame = frame;
-    check(m.FindBool("FrameMaximized", &d.layout.maximized), "FrameMaximized");
-    if (!ok)
+    if (!acceptable(frameStatus, "FrameRect", why) ||
+        !acceptable(m.FindBool("FrameMaximized", &layout.maximized), "FrameMaximized", why))
         return false;
-
+    if (frameStatus == Status::Ok)
+        layout.frame = frame;
     auto findInt = [](const Message& msg, const char* n, int k, std::int32_t* v) {
         return msg.FindInt32(n, k, v);
     };
     auto findFloat = [](const Message& msg, const char* n, int k, float* v) {
         return msg.FindFloat(n, k, v);
     };
-    if (!readArray(m, "SchedColPos", kInt32Type, findInt, d.layout.columnOrder, why) ||
-        !readArray(m, "SchedColWidth", kFloatType, findFloat, d.layout.columnWidths, why))
+    if (!readArray(m, "SchedColPos", kInt32Type, findInt, layout.columnOrder, why) ||
+        !readArray(m, "SchedColWidth", kFloatType, findFloat, layout.columnWidths, why))
         return false;
     std::int32_t mask = 0;
     const Status maskStatus = m.FindInt32("SchedColVisible", &mask);
     if (!acceptable(maskStatus, "SchedColVisible", why))
         return false;
     if (maskStatus == Status::Ok)
-        d.layout.columnMask = mask;
+        layout.columnMask = mask;
 
     for (const auto* keys : {&kBorrowerKeys, &kLenderKeys})
         for (const char* key : *keys) {
@@ -255,43 +259,68 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
             if (!acceptable(st, key, why))
                 return false;
             if (st == Status::Ok)
-                d.layout.texts.emplace_back(key, text.toStdString());
+                layout.texts.emplace_back(key, text.toStdString());
         }
-    const Status latchStatus = m.FindMessage("LatchMessage", &d.layout.latch);
-    if (!acceptable(latchStatus, "LatchMessage", why))
-        return false;
+    return acceptable(m.FindMessage("LatchMessage", &layout.latch), "LatchMessage", why);
+}
 
-    // Values no document of this program holds.
-    auto refuse = [&](const std::string& what) {
-        if (why)
-            *why = what;
-        return false;
-    };
+// What a document holds that no document of this program holds; empty when nothing is.
+std::string valueProblem(const LoanDocument& d, std::int32_t series) {
     if (d.loanStart != 0 && !validDay(d.loanStart))
-        return refuse("the loan start date is no calendar date");
+        return "the loan start date is no calendar date";
     if (d.paymentStart != 0 && !validDay(d.paymentStart))
-        return refuse("the payment start date is no calendar date");
+        return "the payment start date is no calendar date";
     if (d.prePaidIntDays < 0)
-        return refuse("the prepaid interest days are negative");
+        return "the prepaid interest days are negative";
     if (d.totalPayPeriods < 0)
-        return refuse("the number of payments is negative");
+        return "the number of payments is negative";
     if (series < std::int32_t(PaymentPlan::Series::Regular) ||
         series > std::int32_t(PaymentPlan::Series::ExistingFixed))
-        return refuse("the payment series it names is none of the seven");
-    d.payments.series = PaymentPlan::Series(series);
-    if (std::string problem = entryRuleProblem(d); !problem.empty())
-        return refuse(problem);
+        return "the payment series it names is none of the seven";
+    return {};
+}
+
+// An unknown that is none of the five quantities; empty when it is one of them.
+std::string unknownProblem(const LoanDocument& d) {
     switch (storedSolveFlag(d) & ~std::int32_t(::loan::kAdvance)) {
     case ::loan::kSolvePV:
     case ::loan::kSolveRate:
     case ::loan::kSolveTerm:
     case ::loan::kSolvePayment:
     case ::loan::kSolveFV:
-        break;
+        return {};
     default:
-        return refuse("the unknown it names is none of the five quantities");
+        return "the unknown it names is none of the five quantities";
     }
-    return true;
+}
+
+} // namespace
+
+bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
+    bool ok = acceptable(m.FindFloat("LoanFileSchema", &d.schema), "LoanFileSchema", why) &&
+              acceptable(m.FindInt32("TabViewSelection", &d.layout.tabSelection),
+                         "TabViewSelection", why);
+    Message print(0);
+    const Status printStatus = m.FindMessage("PrintConfig", &print);
+    ok = ok && acceptable(printStatus, "PrintConfig", why);
+    if (printStatus == Status::Ok)
+        d.layout.printConfig = safePageSettings(print);
+    std::int32_t series = 0;
+    if (!ok || !readTerms(m, d, series, why) || !readLayout(m, d.layout, why))
+        return false;
+    std::string problem = valueProblem(d, series);
+    if (problem.empty()) {
+        d.payments.series = PaymentPlan::Series(series);
+        // Earlier versions kept a series that starts at the first payment as starting at 0.
+        if (d.payments.series != PaymentPlan::Series::Regular && d.payments.startingPeriod == 0)
+            d.payments.startingPeriod = 1;
+        problem = entryRuleProblem(d);
+    }
+    if (problem.empty())
+        problem = unknownProblem(d);
+    if (!problem.empty() && why)
+        *why = problem;
+    return problem.empty();
 }
 
 void applyDocument(const LoanDocument& d, DocumentState& s) {
