@@ -432,10 +432,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "--adjustable needs --change-interval N"},
         RefusalCase{{"--series", "amount-step", "--per-level", "1.5"},
                     2,
-                    "--per-level: Number Per Level must be a whole number of payments"},
+                    "--per-level: '1.5' is not a whole number"},
         RefusalCase{{"--series", "amount-step", "--per-level", "0"},
                     2,
-                    "--per-level: must be from 1 to 100000"},
+                    "--per-level: Number Per Level must be a whole number from 1 to 100000."},
         RefusalCase{{"--series", "skip", "--make-count", "2.5"},
                     2,
                     "--make-count: '2.5' is not a whole number"},
@@ -444,16 +444,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "--make-count, --skip-count: cannot both be 0"},
         RefusalCase{{"--series", "percent-step", "--percent-change", "-100"},
                     2,
-                    "--percent-change: must be above -100 and at most 1000"},
+                    "--percent-change: Percent Change must be above -100 and at most 1000 %."},
         RefusalCase{{"--series", "skip", "--make-amount", "-1"},
                     2,
-                    "--make-amount: must be from 0 to 1000000000000"},
+                    "--make-amount: Amount to Make must be from 0 to 1000000000000."},
         RefusalCase{{"--series", "skip", "--series-start", "0"},
                     2,
-                    "--series-start: must be a whole number from 1 to 100000"},
+                    "--series-start: Starting Period must be a whole number from 1 to 100000."},
         RefusalCase{{"--series", "existing-fixed", "--note-rate", "1001"},
                     2,
-                    "--note-rate: must be from 0 to 1000"},
+                    "--note-rate: Rate for Note must be from 0 to 1000 %."},
         RefusalCase{{"--adjustable", "--initial-change-period", "60", "--change-interval", "12",
                      "--rate-cap", "x"},
                     2,
@@ -957,7 +957,7 @@ TEST(PlanDocument, ADocumentWhosePlanCannotBeIsRefusedWithTheReason) {
     CliRun reopened = run({doc});
     EXPECT_EQ(reopened.status, kExitUsage);
     EXPECT_EQ(reopened.err,
-              "amortiva-cli: Number Per Level must be a whole number of payments, 1 or more.\n");
+              "amortiva-cli: Number Per Level must be a whole number from 1 to 100000.\n");
     std::remove(doc.c_str());
     rmdir(dir);
 }
