@@ -119,13 +119,16 @@ constexpr OptionHelp kPlanHelp[] = {
 };
 
 // One option's lines of --help: the option at the margin, what it is from column 24, wrapped
-// before column 100.
+// before column 97.
 std::string helpLines(const OptionHelp& h) {
     const LoanField& f = field(h.id);
     std::string head = std::string("  ") + f.option + (*h.value ? " " : "") + h.value;
     std::string text = h.help;
+    // The range is kept on one line: its spaces break no line.
+    std::string range = fieldRangeText(f);
+    std::replace(range.begin(), range.end(), ' ', '\x01');
     if (const std::size_t at = text.find("{range}"); at != std::string::npos)
-        text.replace(at, 7, fieldRangeText(f));
+        text.replace(at, 7, range);
     std::string lines = head + std::string(head.size() < 22 ? 24 - head.size() : 2, ' ');
     std::size_t column = lines.size();
     std::size_t from = 0;
@@ -134,7 +137,7 @@ std::string helpLines(const OptionHelp& h) {
         if (end == std::string::npos)
             end = text.size();
         const std::string word = text.substr(from, end - from);
-        if (column + word.size() > 99 && column > 24) {
+        if (column + word.size() > 96 && column > 24) {
             lines += "\n" + std::string(24, ' ');
             column = 24;
         } else if (from > 0) {
@@ -145,6 +148,7 @@ std::string helpLines(const OptionHelp& h) {
         column += word.size();
         from = end + 1;
     }
+    std::replace(lines.begin(), lines.end(), '\x01', ' ');
     return lines + '\n';
 }
 
