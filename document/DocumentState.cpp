@@ -295,7 +295,10 @@ DocumentState::Entry DocumentState::enterNumber(std::uint32_t c, double value) {
     case code::ARen:
         // The rate the loan holds, entered again in percent (a solved rate given back to entry),
         // stays the same double: percent and back could move it by its last bit.
-        loan.setNomAnRate(value == loan.NomAnRate * 100 ? loan.NomAnRate : value / 100, full);
+        if (const LoanField& rate = field(FieldId::Rate); value != toGiven(rate, loan.NomAnRate))
+            loan.setNomAnRate(fromGiven(rate, value), full);
+        else
+            loan.setNomAnRate(loan.NomAnRate, full);
         break;
     case code::PPen:
         loan.setPerPayment(value, full);
@@ -448,7 +451,7 @@ void DocumentState::rejectEntriesOutOfRange() {
         if (s.unknown == loan.unknown())
             continue;
         const EntryInfo* e = findEntry(s.code);
-        const double shown = s.code == code::ARen ? *s.value * 100 : *s.value;
+        const double shown = toGiven(*findEntryField(s.code), *s.value);
         if (e->validator(shown))
             continue;
         LoanCalculateFlag &= ~e->bit;

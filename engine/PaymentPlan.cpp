@@ -29,11 +29,11 @@ std::string validate(const PaymentPlan& p, long payments) {
     if (p.series == Series::Regular)
         return {};
     // The ranges of single entries, in the words the entries use for them.
-    const std::string counts = std::to_string(loan::kMaxPayments);
+    auto counts = [] { return std::to_string(loan::kMaxPayments); };
     if (p.startingPeriod < 1 || p.startingPeriod > loan::kMaxPayments)
-        return "Starting Period must be a whole number from 1 to " + counts + ".";
+        return "Starting Period must be a whole number from 1 to " + counts() + ".";
     if (p.numberOfPeriods < 0 || p.numberOfPeriods > loan::kMaxPayments)
-        return "Number of Periods must be a whole number from 0 to " + counts + ".";
+        return "Number of Periods must be a whole number from 0 to " + counts() + ".";
     if (payments > 0 && p.first() > payments)
         return "The series starts at payment " + std::to_string(p.first()) +
                ", after the last payment (payment " + std::to_string(payments) + ").";
@@ -42,7 +42,7 @@ std::string validate(const PaymentPlan& p, long payments) {
     case Series::PercentStep:
         if (!(p.numberPerLevel >= 1 && p.numberPerLevel <= loan::kMaxPayments) ||
             p.numberPerLevel != std::floor(p.numberPerLevel))
-            return "Number Per Level must be a whole number from 1 to " + counts + ".";
+            return "Number Per Level must be a whole number from 1 to " + counts() + ".";
         if (negative(p.startingAmount))
             return "Starting Amount cannot be negative (0 means the regular payment).";
         if (p.series == Series::AmountStep && !std::isfinite(p.amountChange))

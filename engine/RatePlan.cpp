@@ -12,11 +12,11 @@ std::string validate(const RatePlan& p) {
     if (!p.adjustable)
         return {};
     // The ranges of single entries, in the words the entries use for them.
-    const std::string counts = std::to_string(loan::kMaxPayments);
+    auto counts = [] { return std::to_string(loan::kMaxPayments); };
     if (p.initialChangePeriod < 1 || p.initialChangePeriod > loan::kMaxPayments)
-        return "Initial Change Period must be a whole number from 1 to " + counts + ".";
+        return "Initial Change Period must be a whole number from 1 to " + counts() + ".";
     if (p.changeInterval < 1 || p.changeInterval > loan::kMaxPayments)
-        return "Subsequent Change Interval must be a whole number from 1 to " + counts + ".";
+        return "Subsequent Change Interval must be a whole number from 1 to " + counts() + ".";
     for (double limit : {p.maxInitialChange, p.maxSubsequentChange, p.rateCapFloor})
         if (!(limit >= 0) || !std::isfinite(limit))
             return "Max. Initial Change, Max. Subsequent Change and Rate Cap/Floor cannot be "

@@ -199,26 +199,24 @@ void LoanInputBox::SetCalculateEnabled(bool enabled) {
 }
 
 void LoanInputBox::SetTabValues(const Message& document) {
-    double real = 0;
-    std::int32_t integer = 0;
-    if (document.FindDouble("PV", &real) == Status::Ok)
-        m_loanBalance->SetValue(real);
-    if (document.FindDouble("AnRate", &real) == Status::Ok)
-        m_rate->SetValue(real * 100, kRateDecimals);
-    if (document.FindDouble("PerPayment", &real) == Status::Ok)
-        m_payment->SetValue(real);
-    if (document.FindInt32("TotalPayPeriods", &integer) == Status::Ok)
-        m_payments->SetValue(integer);
-    if (document.FindDouble("FV", &real) == Status::Ok)
-        m_endingBalance->SetValue(real);
-    if (document.FindInt32("LoanStartDate", &integer) == Status::Ok)
-        m_loanStart->SetValue(integer);
-    if (document.FindInt32("PaymentStartdate", &integer) == Status::Ok)
-        m_paymentStart->SetValue(integer);
-    if (document.FindInt32("PrePaidIntDays", &integer) == Status::Ok)
-        m_prepaidDays->SetValue(integer);
-    if (document.FindDouble("PointsPaid", &real) == Status::Ok)
-        m_points->SetValue(real);
+    for (const LoanField& f : loanFields()) {
+        if (f.plan() || !f.entry)
+            continue;
+        double real = 0;
+        std::int32_t integer = 0;
+        if (f.kind == FieldKind::Date) {
+            if (document.FindInt32(f.key, &integer) == Status::Ok)
+                dateField(f.entry)->SetValue(integer);
+        } else if (f.whole()) {
+            if (document.FindInt32(f.key, &integer) == Status::Ok)
+                numberField(f.entry)->SetValue(integer);
+        } else if (document.FindDouble(f.key, &real) == Status::Ok) {
+            if (f.percent())
+                numberField(f.entry)->SetValue(toGiven(f, real), kRateDecimals);
+            else
+                numberField(f.entry)->SetValue(real);
+        }
+    }
 }
 
 NumberInputControl* LoanInputBox::solveField(std::uint32_t solveType) const {
