@@ -211,7 +211,6 @@ void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowVa
         o += '}';
     }
     o += "]}\n";
-
 }
 
 } // namespace

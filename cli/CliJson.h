@@ -13,7 +13,6 @@ namespace amortiva {
 
 // The json text of a calculation, `text` being its summary as printed.
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
-                       const std::string& text, const PaymentPlan& payments,
-                       const RatePlan& rates);
+                       const std::string& text, const PaymentPlan& payments, const RatePlan& rates);
 
 } // namespace amortiva

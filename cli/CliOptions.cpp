@@ -97,12 +97,14 @@ constexpr OptionHelp kPlanHelp[] = {
     {FieldId::MakeAmount, "X", "skip: the amount of each payment made, {range}"},
     {FieldId::SkipAmount, "X", "skip: the amount of each payment skipped, {range} (default 0)"},
     {FieldId::MakeCount, "N", "skip: payments made in each round, {range} (default 1)"},
-    {FieldId::SkipCount, "N", "skip: payments skipped after them in each round, {range} (default 1)"},
+    {FieldId::SkipCount, "N",
+     "skip: payments skipped after them in each round, {range} (default 1)"},
     {FieldId::PrincipalAmount, "X",
      "fixed-principal: principal paid with each period's interest, {range}"},
     {FieldId::NoteBalance, "X",
      "existing-fixed: the existing note's balance at the series' start, {range}"},
-    {FieldId::NotePrincipal, "X", "existing-fixed: principal paid on the note each period, {range}"},
+    {FieldId::NotePrincipal, "X",
+     "existing-fixed: principal paid on the note each period, {range}"},
     {FieldId::NoteRate, "PERCENT", "existing-fixed: the note's annual rate, {range}"},
     {FieldId::Adjustable, "", "the rate changes after an initial period, then at an interval"},
     {FieldId::InitialChangePeriod, "N",
@@ -251,7 +253,6 @@ template <class T> std::string joinNames(std::span<const T> items) {
         names += (names.empty() ? "" : "|") + std::string(item.name);
     return names;
 }
-
 
 } // namespace
 
@@ -420,9 +421,10 @@ bool readOutputOption(Options& o, OptionReader& r) {
     const std::string& name = r.name;
     if (name == "--format") {
         std::string text = r.value();
-        constexpr std::pair<const char*, Format> kFormats[] = {
-            {"summary", Format::Summary}, {"csv", Format::Csv}, {"tsv", Format::Tsv},
-            {"json", Format::Json}};
+        constexpr std::pair<const char*, Format> kFormats[] = {{"summary", Format::Summary},
+                                                               {"csv", Format::Csv},
+                                                               {"tsv", Format::Tsv},
+                                                               {"json", Format::Json}};
         for (const auto& [formatName, format] : kFormats)
             if (text == formatName) {
                 o.format = format;
@@ -532,8 +534,8 @@ void checkTerms(Options& o) {
         const std::string option = field(n.id).option;
         const bool given = o.term(n.id).has_value();
         if (n.flag == unknown && given)
-            throw UsageError{option + ": " + n.what + " is the unknown (--solve " +
-                             o.solve->name + "); leave it out"};
+            throw UsageError{option + ": " + n.what + " is the unknown (--solve " + o.solve->name +
+                             "); leave it out"};
         if (n.flag != unknown && !given)
             throw UsageError{option + " is needed when solving for " + o.solve->name};
     }

@@ -164,7 +164,8 @@ std::string entryRuleProblem(const LoanDocument& d) {
         const char* what;
     } settings[] = {
         {key(FieldId::Frequency), ChoiceGroup::PaymentFrequency, d.perYear, "payment frequencies"},
-        {key(FieldId::Compounding), ChoiceGroup::Compounding, d.compoundPerYear, "compounding frequencies"},
+        {key(FieldId::Compounding), ChoiceGroup::Compounding, d.compoundPerYear,
+         "compounding frequencies"},
         {key(FieldId::Basis), ChoiceGroup::Basis, d.dayCountBasis, "day-count bases"},
         {key(FieldId::Method), ChoiceGroup::Method, d.computeMethod, "computation methods"},
     };

@@ -81,8 +81,8 @@ void AnalysisInputBox::SetRateIndex() {
     for (std::size_t i = 0; i < m_rateIndex.size(); ++i) {
         // The interval is kept nowhere and read by nothing: its field fires nothing.
         m_rateIndex[i] = i < std::size(kRateIndexFields)
-                             ? makeFormField(m_rateColumn, field(kRateIndexFields[i]),
-                                             kRateDivider, kRateText, code::ATen)
+                             ? makeFormField(m_rateColumn, field(kRateIndexFields[i]), kRateDivider,
+                                             kRateText, code::ATen)
                              : makeFormField(m_rateColumn, kIntervalField, kRateDivider, kRateText);
         columnLayout(m_rateColumn)->addWidget(m_rateIndex[i]);
         column.append(m_rateIndex[i]);

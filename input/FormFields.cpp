@@ -36,8 +36,8 @@ NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, in
     return field;
 }
 
-NumberInputControl* makeFormField(QWidget* parent, const LoanField& row, int divider,
-                                  int textWidth, std::uint32_t what) {
+NumberInputControl* makeFormField(QWidget* parent, const LoanField& row, int divider, int textWidth,
+                                  std::uint32_t what) {
     const FormFieldSpec spec{row.object, row.label, row.storedWhole() ? 'i' : 'f', row.text,
                              row.tooltip};
     NumberInputControl* field = makeFormField(parent, spec, divider, textWidth, what);

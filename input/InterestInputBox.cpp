@@ -31,7 +31,9 @@ InterestInputBox::InterestInputBox(const QString& name, QWidget* parent)
 
     QWidget* left = makeFieldColumn(inner, QStringLiteral("LeftColumn"), 210);
     QWidget* right = makeFieldColumn(inner, QStringLiteral("RightColumn"), 160);
-    auto leftField = [left](FieldId id) { return makeFormField(left, field(id), 135, 75, code::ITen); };
+    auto leftField = [left](FieldId id) {
+        return makeFormField(left, field(id), 135, 75, code::ITen);
+    };
     m_initialChangePeriod = leftField(FieldId::InitialChangePeriod);
     m_maxInitialChange = leftField(FieldId::MaxInitialChange);
     m_subsequentChangeInterval = leftField(FieldId::ChangeInterval);

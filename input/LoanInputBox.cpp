@@ -54,9 +54,9 @@ NumberInputControl* makeNumberField(QWidget* box, FieldId id,
 
 DateInputControl* makeDateField(QWidget* box, FieldId id, long julianDay) {
     const LoanField& row = amortiva::field(id);
-    auto* field = new DateInputControl(QString::fromLatin1(row.object),
-                                       QString::fromLatin1(row.label), QString(),
-                                       Message(row.entry), nullptr, box);
+    auto* field =
+        new DateInputControl(QString::fromLatin1(row.object), QString::fromLatin1(row.label),
+                             QString(), Message(row.entry), nullptr, box);
     field->SetDescription(QString::fromUtf8(row.tooltip));
     field->SetValue(julianDay);
     field->SetDivider(kMiddleDivider);
@@ -114,16 +114,14 @@ void LoanInputBox::MakeFields() {
     m_payment = makeNumberField(this, FieldId::Payment, valpp, kLeftDivider, kLeftText);
     m_payments = makeNumberField(this, FieldId::Payments, valnp, kLeftDivider, kLeftText);
     m_points = makeNumberField(this, FieldId::Points, valnap, kLeftDivider, kLeftText);
-    m_endingBalance =
-        makeNumberField(this, FieldId::EndingBalance, valeb, kLeftDivider, kLeftText);
+    m_endingBalance = makeNumberField(this, FieldId::EndingBalance, valeb, kLeftDivider, kLeftText);
 
     const CDate today;
     CDate paymentStart = today;
     paymentStart.AddMonth(1);
     m_loanStart = makeDateField(this, FieldId::LoanStart, today.JulianDay());
     m_paymentStart = makeDateField(this, FieldId::PaymentStart, paymentStart.JulianDay());
-    m_prepaidDays =
-        makeNumberField(this, FieldId::PrepaidDays, valpi, kMiddleDivider, kMiddleText);
+    m_prepaidDays = makeNumberField(this, FieldId::PrepaidDays, valpi, kMiddleDivider, kMiddleText);
 }
 
 void LoanInputBox::Arrange() {
@@ -162,7 +160,6 @@ void LoanInputBox::Arrange() {
                         m_paymentStart, m_prepaidDays, m_calculate};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-
 }
 
 NumberInputControl* LoanInputBox::numberField(std::uint32_t entryCode) const {

@@ -81,8 +81,8 @@ void PaymentInputBox::DeleteInputCtrl() {
 void PaymentInputBox::SetPeriod() {
     m_startingPeriod = makeFormField(m_periodColumn, field(FieldId::SeriesStart), kPeriodDivider,
                                      kPeriodText, code::PTen);
-    m_numberOfPeriods = makeFormField(m_periodColumn, field(FieldId::SeriesPeriods),
-                                      kPeriodDivider, kPeriodText, code::PTen);
+    m_numberOfPeriods = makeFormField(m_periodColumn, field(FieldId::SeriesPeriods), kPeriodDivider,
+                                      kPeriodText, code::PTen);
     for (NumberInputControl* field : {m_startingPeriod, m_numberOfPeriods}) {
         columnLayout(m_periodColumn)->addWidget(field);
         field->show();

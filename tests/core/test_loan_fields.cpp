@@ -46,10 +46,10 @@ PaymentPlan::Series seriesOf(const LoanField& f) {
 std::vector<std::string> planArgs(const LoanField& f, const std::string& value) {
     // Every term given, the ending balance the unknown: no series keeps it from being solved.
     std::map<std::string, std::string> options = {{"--amount", "100000"},
-                                                   {"--rate", "7.5"},
-                                                   {"--payments", "360"},
-                                                   {"--payment", "300"},
-                                                   {"--solve", "ending-balance"}};
+                                                  {"--rate", "7.5"},
+                                                  {"--payments", "360"},
+                                                  {"--payment", "300"},
+                                                  {"--solve", "ending-balance"}};
     if (f.series == 0)
         options.insert({{"--initial-change-period", "60"}, {"--change-interval", "12"}});
     if (f.series == 0 && f.id != FieldId::Index)
@@ -129,8 +129,8 @@ TEST_P(PlanFieldEntry, TheOptionTheJsonAndTheDocumentHoldTheSameMember) {
 
     Message message(0);
     QString error;
-    ASSERT_TRUE(readDocumentFile(QString::fromStdString(dir.file("loan.amortiva")), message,
-                                 &error));
+    ASSERT_TRUE(
+        readDocumentFile(QString::fromStdString(dir.file("loan.amortiva")), message, &error));
     LoanDocument document;
     ASSERT_TRUE(parseDocument(message, document));
     EXPECT_EQ(planValue(f, document.payments, document.rates), stored) << f.key;
@@ -142,8 +142,8 @@ TEST_P(PlanFieldEntry, TheOptionTheJsonAndTheDocumentHoldTheSameMember) {
         run({dir.file("loan.amortiva"), "--save", dir.file("again.amortiva")});
     ASSERT_EQ(again.status, kExitOk) << again.err;
     Message resaved(0);
-    ASSERT_TRUE(readDocumentFile(QString::fromStdString(dir.file("again.amortiva")), resaved,
-                                 &error));
+    ASSERT_TRUE(
+        readDocumentFile(QString::fromStdString(dir.file("again.amortiva")), resaved, &error));
     EXPECT_EQ(resaved.Flatten(), message.Flatten());
 }
 
@@ -156,7 +156,7 @@ TEST(LoanFieldEntry, EachTermReachesTheJsonOnceAsTheProgramKeepsIt) {
                                              {FieldId::Payments, 240},
                                              {FieldId::EndingBalance, 1000},
                                              {FieldId::PrepaidDays, 3}};
-    std::vector<std::string> args = {"--format", "json", "--loan-start", "01/10/2024",
+    std::vector<std::string> args = {"--format",        "json",      "--loan-start", "01/10/2024",
                                      "--payment-start", "02/15/2024"};
     for (const auto& [id, v] : given)
         args.insert(args.end(), {field(id).option, text(v)});
@@ -320,13 +320,13 @@ TEST(LoanFieldNames, EveryMemberOfThePlansHasOneRow) {
     auto& [series, start, periods, startingAmount, amountChange, percentChange, perLevel,
            makeAmount, skipAmount, makeCount, skipCount, principal, noteBalance, notePrincipal,
            noteRate] = p;
-    auto& [adjustable, initial, interval, maxInitial, maxChange, cap, index, margin,
-           indexChange] = r;
+    auto& [adjustable, initial, interval, maxInitial, maxChange, cap, index, margin, indexChange] =
+        r;
     const std::vector<const void*> members = {
-        &start,      &periods,   &startingAmount, &amountChange, &percentChange, &perLevel,
-        &makeAmount, &skipAmount, &makeCount,     &skipCount,    &principal,     &noteBalance,
-        &notePrincipal, &noteRate, &initial,      &interval,     &maxInitial,    &maxChange,
-        &cap,        &index,     &margin,         &indexChange};
+        &start,         &periods,    &startingAmount, &amountChange, &percentChange, &perLevel,
+        &makeAmount,    &skipAmount, &makeCount,      &skipCount,    &principal,     &noteBalance,
+        &notePrincipal, &noteRate,   &initial,        &interval,     &maxInitial,    &maxChange,
+        &cap,           &index,      &margin,         &indexChange};
     std::multiset<const void*> placed;
     for (const LoanField& f : planFields()) {
         if (f.paymentCount)
@@ -378,8 +378,7 @@ TEST(LoanFieldDocument, ADocumentSavedAgainKeepsItsBytes) {
     applyDocument(document, reopened);
     for (std::uint32_t c : reopened.settingCodes())
         reopened.applyChoice(c);
-    EXPECT_EQ(resavedDocumentMessage(reopened, document.layout, read).Flatten(),
-              saved.Flatten());
+    EXPECT_EQ(resavedDocumentMessage(reopened, document.layout, read).Flatten(), saved.Flatten());
     EXPECT_EQ(documentMessage(reopened, document.layout).Flatten(), saved.Flatten());
 }
 

@@ -115,8 +115,9 @@ private slots:
             const FieldRange& r = f.range;
             const double low = r.lowOpen ? r.low + step : r.low;
             const double below = r.lowOpen ? r.low : r.low - step;
-            for (auto [value, accepted] : {std::pair{low, true}, std::pair{below, false},
-                                           std::pair{r.high, true}, std::pair{r.high + step, false}})
+            for (auto [value, accepted] :
+                 {std::pair{low, true}, std::pair{below, false}, std::pair{r.high, true},
+                  std::pair{r.high + step, false}})
                 QTest::addRow("%s %s", f.object, qPrintable(text(f, value)))
                     << f.id << value << accepted;
         }
