@@ -483,9 +483,10 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         o.header = true;
         return;
     }
-    const bool output = readOutputOption(o, r);
-    if (output) {
-    } else if (name == "--adjustable" && !r.inlineValue) {
+    if (readOutputOption(o, r))
+        return; // the outputs are no loan term or setting
+    const std::string whole = args[k];
+    if (name == "--adjustable" && !r.inlineValue) {
         o.adjustable = true;
     } else if (const LoanField* f = findOption(name)) {
         readFieldOption(o, *f, r);
@@ -497,13 +498,15 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
                              joinNames(unknownChoices())};
     } else if (name.empty() || name[0] != '-') {
         if (o.document)
-            throw UsageError{"one document at a time: '" + args[k] + "'"};
-        if (args[k].empty())
+            throw UsageError{"one document at a time: '" + whole + "'"};
+        if (whole.empty())
             throw UsageError{"the document name is empty"};
-        o.document = args[k];
-    } else
-        throw UsageError{"unknown option '" + args[k] + "' (see --help)"};
-    if (o.firstTermOption.empty() && !output && !name.empty() && name[0] == '-')
+        o.document = whole;
+        return;
+    } else {
+        throw UsageError{"unknown option '" + whole + "' (see --help)"};
+    }
+    if (o.firstTermOption.empty())
         o.firstTermOption = name;
 }
 
