@@ -215,13 +215,6 @@ const LoanField* findEntryField(std::uint32_t entryCode) {
     return nullptr;
 }
 
-const LoanField* findObject(std::string_view objectName) {
-    for (const LoanField& f : kFields)
-        if (objectName == f.object)
-            return &f;
-    return nullptr;
-}
-
 double fromGiven(const LoanField& f, double given) {
     return f.percent() ? given / 100 : given;
 }

@@ -112,12 +112,12 @@ struct LoanField {
 // Every field, the loan's terms first, then the payment series and the rate plan, each in the
 // order a document stores them.
 std::span<const LoanField> loanFields();
-// The number fields of the payment series and the rate plan, in the document's order.
+// The rows after the series itself, in the document's order: the series' numbers, then the
+// adjustable flag, which opens the rate plan, and the rate plan's numbers.
 std::span<const LoanField> planFields();
 const LoanField& field(FieldId id);
 const LoanField* findOption(std::string_view option);
 const LoanField* findEntryField(std::uint32_t entryCode);
-const LoanField* findObject(std::string_view objectName);
 
 // The percent-in, fraction-stored rule: a value as given to a field, as the program keeps it,
 // and back.
