@@ -350,11 +350,17 @@ TEST(LoanFieldNames, EveryMemberOfThePlansHasOneRow) {
 
 // ---- A document of the current schema saves back to the same bytes ----
 
-TEST(LoanFieldDocument, ADocumentSavedAgainKeepsItsBytes) {
+// A document with a series and an adjustable rate, and a plain one as earlier versions wrote it
+// (its series' start at 0).
+DocumentState savedState(bool plans) {
     DocumentState state(kToday);
     state.enterNumber(code::LBen, 250000);
     state.enterNumber(code::ARen, 6.875);
     state.enterNumber(code::NPen, 360);
+    if (!plans) {
+        state.Payments.startingPeriod = 0;
+        return state;
+    }
     state.Payments.series = PaymentPlan::Series::PercentStep;
     state.Payments.startingPeriod = 13;
     state.Payments.percentChange = 0.025;
@@ -363,6 +369,13 @@ TEST(LoanFieldDocument, ADocumentSavedAgainKeepsItsBytes) {
     state.Rates.initialChangePeriod = 60;
     state.Rates.changeInterval = 12;
     state.Rates.rateMargin = 0.0225;
+    return state;
+}
+
+class LoanFieldDocument : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LoanFieldDocument, ADocumentSavedAgainKeepsItsBytes) {
+    const DocumentState state = savedState(GetParam());
     DocumentLayout layout;
     layout.texts = {{"BNam", "A. Borrower"}};
     const Message saved = documentMessage(state, layout);
@@ -381,5 +394,10 @@ TEST(LoanFieldDocument, ADocumentSavedAgainKeepsItsBytes) {
     EXPECT_EQ(resavedDocumentMessage(reopened, document.layout, read).Flatten(), saved.Flatten());
     EXPECT_EQ(documentMessage(reopened, document.layout).Flatten(), saved.Flatten());
 }
+
+INSTANTIATE_TEST_SUITE_P(Schema, LoanFieldDocument, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithPlans" : "Plain");
+                         });
 
 } // namespace
