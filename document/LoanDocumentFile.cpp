@@ -48,6 +48,70 @@ const char* key(FieldId id) {
     return field(id).key;
 }
 
+// Where a loan term lives among the values a document restores: a number, or a whole number (a
+// count, a date's day number, a setting).
+struct TermSlot {
+    double* real = nullptr;
+    std::int32_t* whole = nullptr;
+};
+
+TermSlot termSlot(LoanDocument& d, FieldId id) {
+    switch (id) {
+    case FieldId::Amount:
+        return {&d.pv};
+    case FieldId::Rate:
+        return {&d.rate};
+    case FieldId::Payment:
+        return {&d.payment};
+    case FieldId::Frequency:
+        return {nullptr, &d.perYear};
+    case FieldId::Compounding:
+        return {nullptr, &d.compoundPerYear};
+    case FieldId::Payments:
+        return {nullptr, &d.totalPayPeriods};
+    case FieldId::Points:
+        return {&d.pointsPaid};
+    case FieldId::EndingBalance:
+        return {&d.fv};
+    case FieldId::LoanStart:
+        return {nullptr, &d.loanStart};
+    case FieldId::PaymentStart:
+        return {nullptr, &d.paymentStart};
+    case FieldId::Basis:
+        return {nullptr, &d.dayCountBasis};
+    case FieldId::Method:
+        return {nullptr, &d.computeMethod};
+    case FieldId::PrepaidDays:
+        return {nullptr, &d.prePaidIntDays};
+    default:
+        return {};
+    }
+}
+
+// The loan's terms of a window's state, as a document stores them (the rate a fraction).
+void addTerms(Message& m, const DocumentState& s) {
+    const ::loan& l = s.loan;
+    LoanDocument terms;
+    terms.pv = l.PV;
+    terms.rate = l.NomAnRate;
+    terms.payment = l.PerPayment;
+    terms.perYear = l.NPPerYear;
+    terms.compoundPerYear = l.CompoundPerYear;
+    terms.totalPayPeriods = l.TotalPayPeriods;
+    terms.pointsPaid = s.PointsPaid;
+    terms.fv = l.FV;
+    terms.loanStart = s.LoanStartDate;
+    terms.paymentStart = s.PaymentStartdate;
+    terms.dayCountBasis = s.DayCountBasis;
+    terms.computeMethod = s.ComputeMethod;
+    terms.prePaidIntDays = s.PrePaidIntDays;
+    for (const LoanField& f : loanFields())
+        if (const TermSlot slot = termSlot(terms, f.id); slot.real)
+            m.AddDouble(f.key, *slot.real);
+        else if (slot.whole)
+            m.AddInt32(f.key, *slot.whole);
+}
+
 } // namespace
 
 Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
@@ -57,19 +121,7 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddInt32("TabViewSelection", layout.tabSelection);
     if (layout.printConfig)
         m.AddMessage("PrintConfig", *layout.printConfig);
-    m.AddDouble(key(FieldId::Amount), l.PV);
-    m.AddDouble(key(FieldId::Rate), l.NomAnRate);
-    m.AddDouble(key(FieldId::Payment), l.PerPayment);
-    m.AddInt32(key(FieldId::Frequency), l.NPPerYear);
-    m.AddInt32(key(FieldId::Compounding), l.CompoundPerYear);
-    m.AddInt32(key(FieldId::Payments), l.TotalPayPeriods);
-    m.AddDouble(key(FieldId::Points), s.PointsPaid);
-    m.AddDouble(key(FieldId::EndingBalance), l.FV);
-    m.AddInt32(key(FieldId::LoanStart), s.LoanStartDate);
-    m.AddInt32(key(FieldId::PaymentStart), s.PaymentStartdate);
-    m.AddInt32(key(FieldId::Basis), s.DayCountBasis);
-    m.AddInt32(key(FieldId::Method), s.ComputeMethod);
-    m.AddInt32(key(FieldId::PrepaidDays), s.PrePaidIntDays);
+    addTerms(m, s);
     m.AddInt32("LoanCalculateFlag", std::int32_t(s.LoanCalculateFlag));
     m.AddInt8("SFflag", std::int8_t(std::int32_t(l.SFlag) & 0xFF));
     m.AddBool("AutoCalculate", s.AutoCalculate);
@@ -185,19 +237,11 @@ namespace {
 bool readTerms(const Message& m, LoanDocument& d, std::int32_t& series, std::string* why) {
     bool ok = true;
     auto check = [&](Status st, const char* name) { ok = ok && acceptable(st, name, why); };
-    check(m.FindDouble(key(FieldId::Amount), &d.pv), key(FieldId::Amount));
-    check(m.FindDouble(key(FieldId::Rate), &d.rate), key(FieldId::Rate));
-    check(m.FindDouble(key(FieldId::Payment), &d.payment), key(FieldId::Payment));
-    check(m.FindInt32(key(FieldId::Frequency), &d.perYear), key(FieldId::Frequency));
-    check(m.FindInt32(key(FieldId::Compounding), &d.compoundPerYear), key(FieldId::Compounding));
-    check(m.FindInt32(key(FieldId::Payments), &d.totalPayPeriods), key(FieldId::Payments));
-    check(m.FindDouble(key(FieldId::Points), &d.pointsPaid), key(FieldId::Points));
-    check(m.FindDouble(key(FieldId::EndingBalance), &d.fv), key(FieldId::EndingBalance));
-    check(m.FindInt32(key(FieldId::LoanStart), &d.loanStart), key(FieldId::LoanStart));
-    check(m.FindInt32(key(FieldId::PaymentStart), &d.paymentStart), key(FieldId::PaymentStart));
-    check(m.FindInt32(key(FieldId::Basis), &d.dayCountBasis), key(FieldId::Basis));
-    check(m.FindInt32(key(FieldId::Method), &d.computeMethod), key(FieldId::Method));
-    check(m.FindInt32(key(FieldId::PrepaidDays), &d.prePaidIntDays), key(FieldId::PrepaidDays));
+    for (const LoanField& f : loanFields())
+        if (const TermSlot slot = termSlot(d, f.id); slot.real)
+            check(m.FindDouble(f.key, slot.real), f.key);
+        else if (slot.whole)
+            check(m.FindInt32(f.key, slot.whole), f.key);
     std::int32_t flag = std::int32_t(d.calculateFlag);
     check(m.FindInt32("LoanCalculateFlag", &flag), "LoanCalculateFlag");
     d.calculateFlag = std::uint32_t(flag) & 0x1FF;
