@@ -6,31 +6,42 @@
 #include <cstring>
 
 #include "codes/CommandCodes.h"
+#include "document/LoanFields.h"
 #include "engine/StructuredSchedule.h"
 #include "schedule/CellFormat.h"
 
 namespace amortiva {
 
+namespace {
+
+bool inRange(FieldId id, double v) {
+    return inFieldRange(field(id), v);
+}
+
+} // namespace
+
 bool valpv(double v) {
-    return v > 0 && v <= entryrange::kMaxAmount;
+    return inRange(FieldId::Amount, v);
 }
 bool valapr(double v) {
-    return v >= 0 && v <= entryrange::kMaxRatePercent;
+    return inRange(FieldId::Rate, v);
 }
 bool valpp(double v) {
-    return v > 0 && v <= entryrange::kMaxAmount;
+    return inRange(FieldId::Payment, v);
 }
 bool valnp(double v) {
-    return v > 0;
+    // Only the low end: more payments than a schedule holds are told apart (TooManyPayments).
+    return v >= field(FieldId::Payments).range.low;
 }
 bool valnap(double v) {
-    return v >= 0 && v <= entryrange::kMaxPoints;
+    return inRange(FieldId::Points, v);
 }
 bool valeb(double v) {
-    return v >= 0 && v <= entryrange::kMaxAmount;
+    return inRange(FieldId::EndingBalance, v);
 }
 bool valpi(double v) {
-    return v >= 0 && v <= INT32_MAX;
+    const FieldRange& r = field(FieldId::PrepaidDays).range;
+    return v >= r.low && v <= r.high;
 }
 
 bool datesInOrder(std::int32_t loanStart, std::int32_t paymentStart) {
@@ -74,20 +85,8 @@ const EntryInfo* findEntry(std::uint32_t c) {
 bool aboveRange(std::uint32_t c, double v) {
     if (!std::isfinite(v))
         return true;
-    switch (c) {
-    case code::LBen:
-    case code::PPen:
-    case code::EBen:
-        return v > entryrange::kMaxAmount;
-    case code::ARen:
-        return v > entryrange::kMaxRatePercent;
-    case code::POen:
-        return v > entryrange::kMaxPoints;
-    case code::PIen:
-        return v > INT32_MAX;
-    default:
-        return false;
-    }
+    const LoanField* f = findEntryField(c);
+    return f && f->kind != FieldKind::Date && c != code::NPen && aboveFieldRange(*f, v);
 }
 
 constexpr Choice kMethods[] = {
@@ -150,24 +149,10 @@ std::uint32_t entryBit(std::uint32_t entryCode) {
 }
 
 std::string entryRangeText(std::uint32_t c) {
-    const std::string amount = fixedText(entryrange::kMaxAmount, 0);
-    switch (c) {
-    case code::LBen:
-    case code::PPen:
-        return "above 0 and at most " + amount;
-    case code::EBen:
-        return "from 0 to " + amount;
-    case code::ARen:
-        return "from 0 to " + fixedText(entryrange::kMaxRatePercent, 0);
-    case code::POen:
-        return "from 0 to " + fixedText(entryrange::kMaxPoints, 0);
-    case code::NPen:
-        return "a whole number from 1 to " + std::to_string(::loan::kMaxPayments);
-    case code::PIen:
+    if (c == code::PIen)
         return "a whole number from 0 to the days between the loan start and the payment start";
-    default:
-        return "";
-    }
+    const LoanField* f = findEntryField(c);
+    return f && f->kind != FieldKind::Date ? fieldRangeText(*f) : "";
 }
 
 std::string entryName(std::uint32_t c) {
@@ -310,7 +295,10 @@ DocumentState::Entry DocumentState::enterNumber(std::uint32_t c, double value) {
     case code::ARen:
         // The rate the loan holds, entered again in percent (a solved rate given back to entry),
         // stays the same double: percent and back could move it by its last bit.
-        loan.setNomAnRate(value == loan.NomAnRate * 100 ? loan.NomAnRate : value / 100, full);
+        if (const LoanField& rate = field(FieldId::Rate); value != toGiven(rate, loan.NomAnRate))
+            loan.setNomAnRate(fromGiven(rate, value), full);
+        else
+            loan.setNomAnRate(loan.NomAnRate, full);
         break;
     case code::PPen:
         loan.setPerPayment(value, full);
@@ -363,6 +351,8 @@ void DocumentState::followPaymentStart() {
 }
 
 std::string DocumentState::planProblem() const {
+    if (std::string range = planRangeProblem(Payments, Rates); !range.empty())
+        return range;
     return validate(loan, Payments, Rates);
 }
 
@@ -461,7 +451,7 @@ void DocumentState::rejectEntriesOutOfRange() {
         if (s.unknown == loan.unknown())
             continue;
         const EntryInfo* e = findEntry(s.code);
-        const double shown = s.code == code::ARen ? *s.value * 100 : *s.value;
+        const double shown = toGiven(*findEntryField(s.code), *s.value);
         if (e->validator(shown))
             continue;
         LoanCalculateFlag &= ~e->bit;

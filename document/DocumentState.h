@@ -18,8 +18,9 @@
 
 namespace amortiva {
 
-// Validators of the Loan tab entries, one range per entry (entryrange, ScheduleDriver.h). The
-// ranges keep every figure of an ordinary loan finite; NaN and the infinities are refused by all.
+// Validators of the Loan tab entries, each the range of its row in the table of fields
+// (document/LoanFields.h, built on entryrange in ScheduleDriver.h). The ranges keep every figure
+// of an ordinary loan finite; NaN and the infinities are refused by all.
 bool valpv(double v);  // loan amount: above 0, at most 10^12
 bool valapr(double v); // annual percentage rate: 0 to 1000 (percent)
 bool valpp(double v);  // periodic payment: above 0, at most 10^12
@@ -118,9 +119,10 @@ public:
     void checkPID();
     // Calculation is offered only when every entry is acceptable.
     bool canCalculate() const { return LoanCalculateFlag == calcbit::kAll; }
-    // What keeps the payment series and the rate plan from this loan (their own entries, a
-    // series after the last payment, the Rule of 78 or the rate as the unknown with a plan), in
-    // the engine's words; empty when nothing does.
+    // What keeps the payment series and the rate plan from this loan: a field in use outside
+    // its range, in the words every entry point uses, then the engine's rules (their own
+    // entries, a series after the last payment, the Rule of 78 or the rate as the unknown with a
+    // plan); empty when nothing does.
     std::string planProblem() const;
 
     // Applies a Compute Method, Compound Frequency, Payment Frequency or Day Count Basis choice.

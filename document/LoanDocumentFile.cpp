@@ -12,7 +12,7 @@
 
 #include "calendar/CDate.h"
 #include "codes/CommandCodes.h"
-#include "document/PlanFields.h"
+#include "document/LoanFields.h"
 #include "platform/SafeFile.h"
 
 namespace amortiva {
@@ -32,15 +32,84 @@ std::int32_t count32(long v) {
 
 // The payment series and the rate plan; rates and percents as fractions, like "AnRate".
 void addPlans(Message& m, const PaymentPlan& p, const RatePlan& r) {
-    m.AddInt32("PaySeries", std::int32_t(p.series));
-    for (const PlanField& f : planFields()) {
-        if (opensRatePlan(f))
-            m.AddBool("RateAdjustable", r.adjustable);
-        if (f.whole)
+    m.AddInt32(field(FieldId::Series).key, std::int32_t(p.series));
+    for (const LoanField& f : planFields()) {
+        if (f.kind == FieldKind::Flag)
+            m.AddBool(f.key, r.adjustable);
+        else if (f.storedWhole())
             m.AddInt32(f.key, count32(planCount(f, p, r)));
         else
             m.AddDouble(f.key, planValue(f, p, r));
     }
+}
+
+// The document field of a loan term.
+const char* key(FieldId id) {
+    return field(id).key;
+}
+
+// Where a loan term lives among the values a document restores: a number, or a whole number (a
+// count, a date's day number, a setting).
+struct TermSlot {
+    double* real = nullptr;
+    std::int32_t* whole = nullptr;
+};
+
+TermSlot termSlot(LoanDocument& d, FieldId id) {
+    switch (id) {
+    case FieldId::Amount:
+        return {&d.pv};
+    case FieldId::Rate:
+        return {&d.rate};
+    case FieldId::Payment:
+        return {&d.payment};
+    case FieldId::Frequency:
+        return {nullptr, &d.perYear};
+    case FieldId::Compounding:
+        return {nullptr, &d.compoundPerYear};
+    case FieldId::Payments:
+        return {nullptr, &d.totalPayPeriods};
+    case FieldId::Points:
+        return {&d.pointsPaid};
+    case FieldId::EndingBalance:
+        return {&d.fv};
+    case FieldId::LoanStart:
+        return {nullptr, &d.loanStart};
+    case FieldId::PaymentStart:
+        return {nullptr, &d.paymentStart};
+    case FieldId::Basis:
+        return {nullptr, &d.dayCountBasis};
+    case FieldId::Method:
+        return {nullptr, &d.computeMethod};
+    case FieldId::PrepaidDays:
+        return {nullptr, &d.prePaidIntDays};
+    default:
+        return {};
+    }
+}
+
+// The loan's terms of a window's state, as a document stores them (the rate a fraction).
+void addTerms(Message& m, const DocumentState& s) {
+    const ::loan& l = s.loan;
+    LoanDocument terms;
+    terms.pv = l.PV;
+    terms.rate = l.NomAnRate;
+    terms.payment = l.PerPayment;
+    terms.perYear = l.NPPerYear;
+    terms.compoundPerYear = l.CompoundPerYear;
+    terms.totalPayPeriods = l.TotalPayPeriods;
+    terms.pointsPaid = s.PointsPaid;
+    terms.fv = l.FV;
+    terms.loanStart = s.LoanStartDate;
+    terms.paymentStart = s.PaymentStartdate;
+    terms.dayCountBasis = s.DayCountBasis;
+    terms.computeMethod = s.ComputeMethod;
+    terms.prePaidIntDays = s.PrePaidIntDays;
+    for (const LoanField& f : loanFields())
+        if (const TermSlot slot = termSlot(terms, f.id); slot.real)
+            m.AddDouble(f.key, *slot.real);
+        else if (slot.whole)
+            m.AddInt32(f.key, *slot.whole);
 }
 
 } // namespace
@@ -52,19 +121,7 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddInt32("TabViewSelection", layout.tabSelection);
     if (layout.printConfig)
         m.AddMessage("PrintConfig", *layout.printConfig);
-    m.AddDouble("PV", l.PV);
-    m.AddDouble("AnRate", l.NomAnRate);
-    m.AddDouble("PerPayment", l.PerPayment);
-    m.AddInt32("NPPerYear", l.NPPerYear);
-    m.AddInt32("CompoundPerYear", l.CompoundPerYear);
-    m.AddInt32("TotalPayPeriods", l.TotalPayPeriods);
-    m.AddDouble("PointsPaid", s.PointsPaid);
-    m.AddDouble("FV", l.FV);
-    m.AddInt32("LoanStartDate", s.LoanStartDate);
-    m.AddInt32("PaymentStartdate", s.PaymentStartdate);
-    m.AddInt32("DayCountBasis", s.DayCountBasis);
-    m.AddInt32("ComputeMethod", s.ComputeMethod);
-    m.AddInt32("PrePaidIntDays", s.PrePaidIntDays);
+    addTerms(m, s);
     m.AddInt32("LoanCalculateFlag", std::int32_t(s.LoanCalculateFlag));
     m.AddInt8("SFflag", std::int8_t(std::int32_t(l.SFlag) & 0xFF));
     m.AddBool("AutoCalculate", s.AutoCalculate);
@@ -158,10 +215,11 @@ std::string entryRuleProblem(const LoanDocument& d) {
         std::int32_t value;
         const char* what;
     } settings[] = {
-        {"NPPerYear", ChoiceGroup::PaymentFrequency, d.perYear, "payment frequencies"},
-        {"CompoundPerYear", ChoiceGroup::Compounding, d.compoundPerYear, "compounding frequencies"},
-        {"DayCountBasis", ChoiceGroup::Basis, d.dayCountBasis, "day-count bases"},
-        {"ComputeMethod", ChoiceGroup::Method, d.computeMethod, "computation methods"},
+        {key(FieldId::Frequency), ChoiceGroup::PaymentFrequency, d.perYear, "payment frequencies"},
+        {key(FieldId::Compounding), ChoiceGroup::Compounding, d.compoundPerYear,
+         "compounding frequencies"},
+        {key(FieldId::Basis), ChoiceGroup::Basis, d.dayCountBasis, "day-count bases"},
+        {key(FieldId::Method), ChoiceGroup::Method, d.computeMethod, "computation methods"},
     };
     for (const auto& s : settings)
         if (!offeredSetting(s.group, s.value))
@@ -172,30 +230,18 @@ std::string entryRuleProblem(const LoanDocument& d) {
 
 } // namespace
 
-bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
+namespace {
+
+// The loan's terms, settings and entry state, and the plans; false when a field has the wrong
+// type. A document without the plans has the plain schedule.
+bool readTerms(const Message& m, LoanDocument& d, std::int32_t& series, std::string* why) {
     bool ok = true;
     auto check = [&](Status st, const char* name) { ok = ok && acceptable(st, name, why); };
-
-    check(m.FindFloat("LoanFileSchema", &d.schema), "LoanFileSchema");
-    check(m.FindInt32("TabViewSelection", &d.layout.tabSelection), "TabViewSelection");
-    Message print(0);
-    const Status printStatus = m.FindMessage("PrintConfig", &print);
-    check(printStatus, "PrintConfig");
-    if (printStatus == Status::Ok)
-        d.layout.printConfig = safePageSettings(print);
-    check(m.FindDouble("PV", &d.pv), "PV");
-    check(m.FindDouble("AnRate", &d.rate), "AnRate");
-    check(m.FindDouble("PerPayment", &d.payment), "PerPayment");
-    check(m.FindInt32("NPPerYear", &d.perYear), "NPPerYear");
-    check(m.FindInt32("CompoundPerYear", &d.compoundPerYear), "CompoundPerYear");
-    check(m.FindInt32("TotalPayPeriods", &d.totalPayPeriods), "TotalPayPeriods");
-    check(m.FindDouble("PointsPaid", &d.pointsPaid), "PointsPaid");
-    check(m.FindDouble("FV", &d.fv), "FV");
-    check(m.FindInt32("LoanStartDate", &d.loanStart), "LoanStartDate");
-    check(m.FindInt32("PaymentStartdate", &d.paymentStart), "PaymentStartdate");
-    check(m.FindInt32("DayCountBasis", &d.dayCountBasis), "DayCountBasis");
-    check(m.FindInt32("ComputeMethod", &d.computeMethod), "ComputeMethod");
-    check(m.FindInt32("PrePaidIntDays", &d.prePaidIntDays), "PrePaidIntDays");
+    for (const LoanField& f : loanFields())
+        if (const TermSlot slot = termSlot(d, f.id); slot.real)
+            check(m.FindDouble(f.key, slot.real), f.key);
+        else if (slot.whole)
+            check(m.FindInt32(f.key, slot.whole), f.key);
     std::int32_t flag = std::int32_t(d.calculateFlag);
     check(m.FindInt32("LoanCalculateFlag", &flag), "LoanCalculateFlag");
     d.calculateFlag = std::uint32_t(flag) & 0x1FF;
@@ -207,13 +253,12 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     check(solveStatus, "SolveFlag");
     if (solveStatus == Status::Ok)
         d.solveFlag = solve;
-    // The plans; a document without them has the plain schedule.
-    std::int32_t series = std::int32_t(d.payments.series);
-    check(m.FindInt32("PaySeries", &series), "PaySeries");
-    for (const PlanField& f : planFields()) {
-        if (opensRatePlan(f))
-            check(m.FindBool("RateAdjustable", &d.rates.adjustable), "RateAdjustable");
-        if (f.whole) {
+    series = std::int32_t(d.payments.series);
+    check(m.FindInt32(key(FieldId::Series), &series), key(FieldId::Series));
+    for (const LoanField& f : planFields()) {
+        if (f.kind == FieldKind::Flag) {
+            check(m.FindBool(f.key, &d.rates.adjustable), f.key);
+        } else if (f.storedWhole()) {
             std::int32_t v = count32(planCount(f, d.payments, d.rates));
             check(m.FindInt32(f.key, &v), f.key);
             setPlanValue(f, d.payments, d.rates, v);
@@ -223,30 +268,34 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
             setPlanValue(f, d.payments, d.rates, v);
         }
     }
+    return ok;
+}
+
+// The window's frame, its schedule's columns, the Borrower and Lender texts and the expanded
+// years; false when a field has the wrong type.
+bool readLayout(const Message& m, DocumentLayout& layout, std::string* why) {
     QRectF frame;
     const Status frameStatus = m.FindRect("FrameRect", &frame);
-    check(frameStatus, "FrameRect");
-    if (frameStatus == Status::Ok)
-        d.layout.frame = frame;
-    check(m.FindBool("FrameMaximized", &d.layout.maximized), "FrameMaximized");
-    if (!ok)
+    if (!acceptable(frameStatus, "FrameRect", why) ||
+        !acceptable(m.FindBool("FrameMaximized", &layout.maximized), "FrameMaximized", why))
         return false;
-
+    if (frameStatus == Status::Ok)
+        layout.frame = frame;
     auto findInt = [](const Message& msg, const char* n, int k, std::int32_t* v) {
         return msg.FindInt32(n, k, v);
     };
     auto findFloat = [](const Message& msg, const char* n, int k, float* v) {
         return msg.FindFloat(n, k, v);
     };
-    if (!readArray(m, "SchedColPos", kInt32Type, findInt, d.layout.columnOrder, why) ||
-        !readArray(m, "SchedColWidth", kFloatType, findFloat, d.layout.columnWidths, why))
+    if (!readArray(m, "SchedColPos", kInt32Type, findInt, layout.columnOrder, why) ||
+        !readArray(m, "SchedColWidth", kFloatType, findFloat, layout.columnWidths, why))
         return false;
     std::int32_t mask = 0;
     const Status maskStatus = m.FindInt32("SchedColVisible", &mask);
     if (!acceptable(maskStatus, "SchedColVisible", why))
         return false;
     if (maskStatus == Status::Ok)
-        d.layout.columnMask = mask;
+        layout.columnMask = mask;
 
     for (const auto* keys : {&kBorrowerKeys, &kLenderKeys})
         for (const char* key : *keys) {
@@ -255,43 +304,68 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
             if (!acceptable(st, key, why))
                 return false;
             if (st == Status::Ok)
-                d.layout.texts.emplace_back(key, text.toStdString());
+                layout.texts.emplace_back(key, text.toStdString());
         }
-    const Status latchStatus = m.FindMessage("LatchMessage", &d.layout.latch);
-    if (!acceptable(latchStatus, "LatchMessage", why))
-        return false;
+    return acceptable(m.FindMessage("LatchMessage", &layout.latch), "LatchMessage", why);
+}
 
-    // Values no document of this program holds.
-    auto refuse = [&](const std::string& what) {
-        if (why)
-            *why = what;
-        return false;
-    };
+// What a document holds that no document of this program holds; empty when nothing is.
+std::string valueProblem(const LoanDocument& d, std::int32_t series) {
     if (d.loanStart != 0 && !validDay(d.loanStart))
-        return refuse("the loan start date is no calendar date");
+        return "the loan start date is no calendar date";
     if (d.paymentStart != 0 && !validDay(d.paymentStart))
-        return refuse("the payment start date is no calendar date");
+        return "the payment start date is no calendar date";
     if (d.prePaidIntDays < 0)
-        return refuse("the prepaid interest days are negative");
+        return "the prepaid interest days are negative";
     if (d.totalPayPeriods < 0)
-        return refuse("the number of payments is negative");
+        return "the number of payments is negative";
     if (series < std::int32_t(PaymentPlan::Series::Regular) ||
         series > std::int32_t(PaymentPlan::Series::ExistingFixed))
-        return refuse("the payment series it names is none of the seven");
-    d.payments.series = PaymentPlan::Series(series);
-    if (std::string problem = entryRuleProblem(d); !problem.empty())
-        return refuse(problem);
+        return "the payment series it names is none of the seven";
+    return {};
+}
+
+// An unknown that is none of the five quantities; empty when it is one of them.
+std::string unknownProblem(const LoanDocument& d) {
     switch (storedSolveFlag(d) & ~std::int32_t(::loan::kAdvance)) {
     case ::loan::kSolvePV:
     case ::loan::kSolveRate:
     case ::loan::kSolveTerm:
     case ::loan::kSolvePayment:
     case ::loan::kSolveFV:
-        break;
+        return {};
     default:
-        return refuse("the unknown it names is none of the five quantities");
+        return "the unknown it names is none of the five quantities";
     }
-    return true;
+}
+
+} // namespace
+
+bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
+    bool ok = acceptable(m.FindFloat("LoanFileSchema", &d.schema), "LoanFileSchema", why) &&
+              acceptable(m.FindInt32("TabViewSelection", &d.layout.tabSelection),
+                         "TabViewSelection", why);
+    Message print(0);
+    const Status printStatus = m.FindMessage("PrintConfig", &print);
+    ok = ok && acceptable(printStatus, "PrintConfig", why);
+    if (printStatus == Status::Ok)
+        d.layout.printConfig = safePageSettings(print);
+    std::int32_t series = 0;
+    if (!ok || !readTerms(m, d, series, why) || !readLayout(m, d.layout, why))
+        return false;
+    std::string problem = valueProblem(d, series);
+    if (problem.empty()) {
+        d.payments.series = PaymentPlan::Series(series);
+        // Earlier versions kept a series that starts at the first payment as starting at 0.
+        if (d.payments.series != PaymentPlan::Series::Regular && d.payments.startingPeriod == 0)
+            d.payments.startingPeriod = 1;
+        problem = entryRuleProblem(d);
+    }
+    if (problem.empty())
+        problem = unknownProblem(d);
+    if (!problem.empty() && why)
+        *why = problem;
+    return problem.empty();
 }
 
 void applyDocument(const LoanDocument& d, DocumentState& s) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/loan.h"
+
 namespace amortiva {
 
 namespace {
@@ -26,25 +28,27 @@ std::string validate(const PaymentPlan& p, long payments) {
     using Series = PaymentPlan::Series;
     if (p.series == Series::Regular)
         return {};
-    if (p.startingPeriod < 0)
-        return "Starting Period must be 1 or more (0 also means the first payment).";
-    if (p.numberOfPeriods < 0)
-        return "Number of Periods cannot be negative (0 means to the last payment).";
+    // The ranges of single entries, in the words the entries use for them.
+    auto counts = [] { return std::to_string(loan::kMaxPayments); };
+    if (p.startingPeriod < 1 || p.startingPeriod > loan::kMaxPayments)
+        return "Starting Period must be a whole number from 1 to " + counts() + ".";
+    if (p.numberOfPeriods < 0 || p.numberOfPeriods > loan::kMaxPayments)
+        return "Number of Periods must be a whole number from 0 to " + counts() + ".";
     if (payments > 0 && p.first() > payments)
         return "The series starts at payment " + std::to_string(p.first()) +
                ", after the last payment (payment " + std::to_string(payments) + ").";
     switch (p.series) {
     case Series::AmountStep:
     case Series::PercentStep:
-        if (!std::isfinite(p.numberPerLevel) || p.numberPerLevel < 1 ||
-            p.numberPerLevel != std::floor(p.numberPerLevel) || p.numberPerLevel > 1e9)
-            return "Number Per Level must be a whole number of payments, 1 or more.";
+        if (!(p.numberPerLevel >= 1 && p.numberPerLevel <= loan::kMaxPayments) ||
+            p.numberPerLevel != std::floor(p.numberPerLevel))
+            return "Number Per Level must be a whole number from 1 to " + counts() + ".";
         if (negative(p.startingAmount))
             return "Starting Amount cannot be negative (0 means the regular payment).";
         if (p.series == Series::AmountStep && !std::isfinite(p.amountChange))
             return "Amount Change must be a number.";
-        if (p.series == Series::PercentStep && !(p.percentChange > -1 && p.percentChange < 1e6))
-            return "Percent Change must be above -100 %.";
+        if (p.series == Series::PercentStep && !(p.percentChange > -1 && p.percentChange <= 10))
+            return "Percent Change must be above -100 and at most 1000 %.";
         break;
     case Series::SkipPayment:
         if (p.makeCount < 0 || p.skipCount < 0)

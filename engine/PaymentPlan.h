@@ -22,7 +22,7 @@ struct PaymentPlan {
     };
 
     Series series = Series::Regular;
-    long startingPeriod = 0;   // first payment of the series; 0 and 1 both mean the first payment
+    long startingPeriod = 1;   // first payment of the series, from 1
     long numberOfPeriods = 0;  // payments in the series; 0 = to the last payment
     double startingAmount = 0; // step patterns; 0 = the regular payment
     double amountChange = 0;   // Amount Step, per level

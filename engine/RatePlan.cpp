@@ -4,15 +4,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/loan.h"
+
 namespace amortiva {
 
 std::string validate(const RatePlan& p) {
     if (!p.adjustable)
         return {};
-    if (p.initialChangePeriod < 1)
-        return "Initial Change Period must be 1 payment or more.";
-    if (p.changeInterval < 1)
-        return "Subsequent Change Interval must be 1 payment or more.";
+    // The ranges of single entries, in the words the entries use for them.
+    auto counts = [] { return std::to_string(loan::kMaxPayments); };
+    if (p.initialChangePeriod < 1 || p.initialChangePeriod > loan::kMaxPayments)
+        return "Initial Change Period must be a whole number from 1 to " + counts() + ".";
+    if (p.changeInterval < 1 || p.changeInterval > loan::kMaxPayments)
+        return "Subsequent Change Interval must be a whole number from 1 to " + counts() + ".";
     for (double limit : {p.maxInitialChange, p.maxSubsequentChange, p.rateCapFloor})
         if (!(limit >= 0) || !std::isfinite(limit))
             return "Max. Initial Change, Max. Subsequent Change and Rate Cap/Floor cannot be "

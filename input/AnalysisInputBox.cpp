@@ -8,6 +8,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "codes/CommandCodes.h"
+#include "document/LoanFields.h"
 #include "input/FormFields.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
@@ -26,19 +27,12 @@ constexpr FormFieldSpec kModelFields[] = {
      "The payment the extra payments start with, counted from 1. Not used yet."},
     {"NumberOfPeriods", "Number of Periods:", 'i', "0",
      "How many payments the extra payments last. Not used yet."}};
-constexpr double kPercent = 1000;
-constexpr FormFieldSpec kRateIndexFields[] = {
-    {"InitialRateIndex", "Initial Rate Index:", 'f', "0.000",
-     "The index at an adjustable rate's first change, in percent per year (index and margin "
-     "both 0: each change moves the rate up by its limit, the worst case).",
-     kPercent},
-    {"RateMargin", "Rate Margin:", 'f', "0.000",
-     "Added to the index to give an adjustable rate's new rate, in percent per year.", kPercent},
-    {"IndexChangePerAdjustment", "Index Change Per Adjustment:", 'f', "0.000",
-     "How far the index moves at each later change, in percent per year.", kPercent},
-    {"IndexAdjustmentInterval", "Index Adjustment Interval:", 'f', "0.000",
-     "Not used yet: the rate changes at the Interest tab's intervals, and this entry changes "
-     "nothing."}};
+// The rate index's fields, from the top; the interval below them is kept nowhere.
+constexpr FieldId kRateIndexFields[] = {FieldId::Index, FieldId::Margin, FieldId::IndexChange};
+constexpr FormFieldSpec kIntervalField{
+    "IndexAdjustmentInterval", "Index Adjustment Interval:", 'f', "0.000",
+    "Not used yet: the rate changes at the Interest tab's intervals, and this entry changes "
+    "nothing."};
 
 constexpr PatternItem kModelItems[] = {{"Loan Comparison", code::AMlc},
                                        {"Refinancing", code::AMre},
@@ -86,8 +80,10 @@ void AnalysisInputBox::SetRateIndex() {
     QList<TextControl*> column;
     for (std::size_t i = 0; i < m_rateIndex.size(); ++i) {
         // The interval is kept nowhere and read by nothing: its field fires nothing.
-        m_rateIndex[i] = makeFormField(m_rateColumn, kRateIndexFields[i], kRateDivider, kRateText,
-                                       i < 3 ? code::ATen : 0);
+        m_rateIndex[i] = i < std::size(kRateIndexFields)
+                             ? makeFormField(m_rateColumn, field(kRateIndexFields[i]), kRateDivider,
+                                             kRateText, code::ATen)
+                             : makeFormField(m_rateColumn, kIntervalField, kRateDivider, kRateText);
         columnLayout(m_rateColumn)->addWidget(m_rateIndex[i]);
         column.append(m_rateIndex[i]);
     }
@@ -95,15 +91,19 @@ void AnalysisInputBox::SetRateIndex() {
 }
 
 void AnalysisInputBox::GetRateIndex(RatePlan& plan) const {
-    plan.initialRateIndex = m_rateIndex[0]->EnteredValue().d / 100;
-    plan.rateMargin = m_rateIndex[1]->EnteredValue().d / 100;
-    plan.indexChange = m_rateIndex[2]->EnteredValue().d / 100;
+    PaymentPlan unused;
+    for (std::size_t i = 0; i < std::size(kRateIndexFields); ++i) {
+        const LoanField& f = field(kRateIndexFields[i]);
+        setPlanValue(f, unused, plan, enteredPlanValue(m_rateIndex[i], f));
+    }
 }
 
 void AnalysisInputBox::SetRateIndex(const RatePlan& plan) {
-    showPercent(m_rateIndex[0], plan.initialRateIndex * 100);
-    showPercent(m_rateIndex[1], plan.rateMargin * 100);
-    showPercent(m_rateIndex[2], plan.indexChange * 100);
+    const PaymentPlan unused;
+    for (std::size_t i = 0; i < std::size(kRateIndexFields); ++i) {
+        const LoanField& f = field(kRateIndexFields[i]);
+        showPlanValue(m_rateIndex[i], f, planValue(f, unused, plan));
+    }
 }
 
 void AnalysisInputBox::DeleteInputCtrl() {

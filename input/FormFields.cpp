@@ -6,9 +6,9 @@
 #include <QtWidgets/QMenu>
 
 #include <QtWidgets/QVBoxLayout>
-#include <cmath>
 #include <string>
 
+#include "document/LoanFields.h"
 #include "input/InputCodes.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
@@ -19,7 +19,8 @@
 namespace amortiva {
 
 namespace {
-const char* const kLimitProperty = "formFieldLimit";
+// The property that holds a field's table row: its FieldId + 1 (0: no row).
+const char* const kRowProperty = "loanFieldRow";
 } // namespace
 
 NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, int divider,
@@ -32,8 +33,32 @@ NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, in
     field->SetTextWidth(textWidth);
     field->SetAlignment(Qt::AlignRight, Qt::AlignRight);
     field->SetDescription(QString::fromUtf8(spec.description));
-    field->setProperty(kLimitProperty, spec.limit);
     return field;
+}
+
+NumberInputControl* makeFormField(QWidget* parent, const LoanField& row, int divider, int textWidth,
+                                  std::uint32_t what) {
+    const FormFieldSpec spec{row.object, row.label, row.storedWhole() ? 'i' : 'f', row.text,
+                             row.tooltip};
+    NumberInputControl* field = makeFormField(parent, spec, divider, textWidth, what);
+    field->setProperty(kRowProperty, int(row.id) + 1);
+    return field;
+}
+
+void showPlanValue(NumberInputControl* field, const LoanField& row, double value) {
+    if (!field)
+        return;
+    if (row.percent())
+        showPercent(field, toGiven(row, value));
+    else
+        field->SetValue(value);
+}
+
+double enteredPlanValue(NumberInputControl* field, const LoanField& row) {
+    if (!field)
+        return 0;
+    const NumberValue value = field->EnteredValue();
+    return fromGiven(row, field->IsInteger() ? double(value.i) : value.d);
 }
 
 void showPercent(NumberInputControl* field, double percent) {
@@ -51,12 +76,11 @@ QString formFieldProblem(NumberInputControl* field) {
         return field->NotANumberText();
     const NumberValue value = field->GetValue();
     const double v = field->IsInteger() ? double(value.i) : value.d;
-    const double limit = field->property(kLimitProperty).toDouble();
-    if (limit > 0 && !(std::fabs(v) <= limit)) {
-        QString label = field->Label();
-        if (label.endsWith(u':'))
-            label.chop(1);
-        return QStringLiteral("%1 must be at most %2.").arg(label, QString::number(limit, 'f', 0));
+    const int row = field->property(kRowProperty).toInt();
+    if (row > 0) {
+        const LoanField& f = amortiva::field(FieldId(row - 1));
+        if (!inFieldRange(f, v))
+            return QString::fromStdString(fieldRangeMessage(f));
     }
     return {};
 }

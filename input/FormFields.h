@@ -18,15 +18,16 @@ namespace amortiva {
 class MenuField;
 class NumberInputControl;
 
-// What one field of a form shows: its name, label, kind ('i' or 'f'), initial text, what it
-// holds (its tooltip), and the largest magnitude it takes (0: any number).
+struct LoanField;
+
+// What one field of a form shows: its name, label, kind ('i' or 'f'), initial text and what it
+// holds (its tooltip).
 struct FormFieldSpec {
     const char* name;
     const char* label;
     char kind;
     const char* text;
     const char* description = "";
-    double limit = 0;
 };
 
 // A number field without validator or target, label and text right-aligned, whose modification
@@ -35,13 +36,25 @@ struct FormFieldSpec {
 NumberInputControl* makeFormField(QWidget* parent, const FormFieldSpec& spec, int divider,
                                   int textWidth, std::uint32_t what = 0);
 
+// The field of a loan field of the table: its object name, label, text and tooltip are the row's,
+// an integer field for a count kept whole, and formFieldProblem checks it against the row's range.
+NumberInputControl* makeFormField(QWidget* parent, const LoanField& field, int divider,
+                                  int textWidth, std::uint32_t what);
+// Shows a plan value (a percent as a fraction) in the field of its row: a percent in percent
+// with showPercent, a count as a whole number. Announces nothing.
+void showPlanValue(NumberInputControl* field, const LoanField& row, double value);
+// The value a field of a row holds as the plans keep it (a percent as a fraction); 0 for no
+// field.
+double enteredPlanValue(NumberInputControl* field, const LoanField& row);
+
 // Shows a percent in a real field with as many decimals as it has, three to six, right-aligned
 // as SetValue aligns: a rate or change read back from the field is the one shown. Announces
 // nothing.
 void showPercent(NumberInputControl* field, double percent);
 
-// What is wrong with what a form field holds: text that is no number, or a number beyond the
-// field's limit; empty when nothing is. Parses the field (GetValue).
+// What is wrong with what a form field holds: text that is no number, or a number outside the
+// range of its table row, in the words every entry point uses; empty when nothing is. Parses the
+// field (GetValue).
 QString formFieldProblem(NumberInputControl* field);
 
 // A column of fields, top-aligned, `width` layout units wide even while it is empty.

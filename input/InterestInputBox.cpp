@@ -10,6 +10,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "codes/CommandCodes.h"
+#include "document/LoanFields.h"
 #include "input/FormFields.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
@@ -18,49 +19,6 @@
 #include "platform/MenuItems.h"
 
 namespace amortiva {
-
-namespace {
-
-constexpr double kCount = 100000, kPercent = 1000;
-
-constexpr FormFieldSpec kInitialChangePeriod{
-    "InitialChangePeriod",
-    "Initial Change Period:",
-    'i',
-    "0",
-    "Payments at the loan's rate before the rate first changes: 1 or more.",
-    kCount};
-constexpr FormFieldSpec kMaxInitialChange{
-    "MaxInitialChange",
-    "Max. Initial Change:",
-    'f',
-    "0.000",
-    "How far the first change may move the rate either way, in percent per year (0: no limit).",
-    kPercent};
-constexpr FormFieldSpec kSubsequentChangeInterval{"SubsequentChangeInterval",
-                                                  "Subsequent Change Interval:",
-                                                  'i',
-                                                  "0",
-                                                  "Payments between later rate changes: 1 or more.",
-                                                  kCount};
-constexpr FormFieldSpec kMaxSubsequentChange{
-    "MaxSubsequentChange",
-    "Max. Subsequent Change:",
-    'f',
-    "0.000",
-    "How far each later change may move the rate either way, in percent per year (0: no "
-    "limit).",
-    kPercent};
-constexpr FormFieldSpec kRateCapFloor{
-    "RateCapFloor",
-    "Rate Cap/Floor:",
-    'f',
-    "0.000",
-    "How far the rate may ever move from the loan's rate either way, in percent per year (0: "
-    "no limit).",
-    kPercent};
-
-} // namespace
 
 InterestInputBox::InterestInputBox(const QString& name, QWidget* parent)
     : QWidget(parent), Handler(this) {
@@ -73,12 +31,14 @@ InterestInputBox::InterestInputBox(const QString& name, QWidget* parent)
 
     QWidget* left = makeFieldColumn(inner, QStringLiteral("LeftColumn"), 210);
     QWidget* right = makeFieldColumn(inner, QStringLiteral("RightColumn"), 160);
-    m_initialChangePeriod = makeFormField(left, kInitialChangePeriod, 135, 75, code::ITen);
-    m_maxInitialChange = makeFormField(left, kMaxInitialChange, 135, 75, code::ITen);
-    m_subsequentChangeInterval =
-        makeFormField(left, kSubsequentChangeInterval, 135, 75, code::ITen);
-    m_maxSubsequentChange = makeFormField(left, kMaxSubsequentChange, 135, 75, code::ITen);
-    m_rateCapFloor = makeFormField(right, kRateCapFloor, 90, 70, code::ITen);
+    auto leftField = [left](FieldId id) {
+        return makeFormField(left, field(id), 135, 75, code::ITen);
+    };
+    m_initialChangePeriod = leftField(FieldId::InitialChangePeriod);
+    m_maxInitialChange = leftField(FieldId::MaxInitialChange);
+    m_subsequentChangeInterval = leftField(FieldId::ChangeInterval);
+    m_maxSubsequentChange = leftField(FieldId::MaxChange);
+    m_rateCapFloor = makeFormField(right, field(FieldId::RateCap), 90, 70, code::ITen);
     for (NumberInputControl* field : {m_initialChangePeriod, m_maxInitialChange,
                                       m_subsequentChangeInterval, m_maxSubsequentChange})
         columnLayout(left)->addWidget(field);
@@ -111,13 +71,19 @@ bool InterestInputBox::IsAdjustable() const {
     return m_patternField->MarkedLabel() == QLatin1String("Adjustable");
 }
 
+std::array<std::pair<FieldId, NumberInputControl*>, 5> InterestInputBox::fields() const {
+    return {{{FieldId::InitialChangePeriod, m_initialChangePeriod},
+             {FieldId::ChangeInterval, m_subsequentChangeInterval},
+             {FieldId::MaxInitialChange, m_maxInitialChange},
+             {FieldId::MaxChange, m_maxSubsequentChange},
+             {FieldId::RateCap, m_rateCapFloor}}};
+}
+
 void InterestInputBox::GetPlan(RatePlan& plan) const {
     plan.adjustable = IsAdjustable();
-    plan.initialChangePeriod = m_initialChangePeriod->EnteredValue().i;
-    plan.changeInterval = m_subsequentChangeInterval->EnteredValue().i;
-    plan.maxInitialChange = m_maxInitialChange->EnteredValue().d / 100;
-    plan.maxSubsequentChange = m_maxSubsequentChange->EnteredValue().d / 100;
-    plan.rateCapFloor = m_rateCapFloor->EnteredValue().d / 100;
+    PaymentPlan unused;
+    for (const auto& [id, control] : fields())
+        setPlanValue(field(id), unused, plan, enteredPlanValue(control, field(id)));
 }
 
 void InterestInputBox::SetPlan(const RatePlan& plan) {
@@ -126,11 +92,9 @@ void InterestInputBox::SetPlan(const RatePlan& plan) {
         if (item->text() == label)
             MarkItem(m_patternField->Menu(), item);
     m_patternField->MenuButton()->setText(m_patternField->MarkedLabel());
-    m_initialChangePeriod->SetValue(double(plan.initialChangePeriod));
-    m_subsequentChangeInterval->SetValue(double(plan.changeInterval));
-    showPercent(m_maxInitialChange, plan.maxInitialChange * 100);
-    showPercent(m_maxSubsequentChange, plan.maxSubsequentChange * 100);
-    showPercent(m_rateCapFloor, plan.rateCapFloor * 100);
+    const PaymentPlan unused;
+    for (const auto& [id, control] : fields())
+        showPlanValue(control, field(id), planValue(field(id), unused, plan));
 }
 
 void InterestInputBox::MessageReceived(Message& message) {

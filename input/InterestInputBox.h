@@ -6,6 +6,10 @@
 
 #include <QtWidgets/QWidget>
 
+#include <array>
+#include <utility>
+
+#include "document/LoanFields.h"
 #include "engine/RatePlan.h"
 #include "platform/Handler.h"
 
@@ -46,6 +50,8 @@ protected:
     bool event(QEvent* e) override { return handleEvent(e) || QWidget::event(e); }
 
 private:
+    // The tab's number fields with the table rows they enter.
+    std::array<std::pair<FieldId, NumberInputControl*>, 5> fields() const;
     NumberInputControl* m_initialChangePeriod;
     NumberInputControl* m_maxInitialChange;
     NumberInputControl* m_subsequentChangeInterval;

@@ -14,6 +14,7 @@
 
 #include "calendar/CDate.h"
 #include "document/DocumentState.h"
+#include "document/LoanFields.h"
 #include "input/DateInputControl.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
@@ -35,13 +36,15 @@ constexpr int kButtonWidth = 120;
 
 const QString kUnknown = QStringLiteral("Unknown");
 
-NumberInputControl* makeNumberField(QWidget* box, const char* name, const char* label,
-                                    const char* text, std::uint32_t what, char kind,
+// The number field of a loan term of the table: its name, label, text, tooltip and entry code.
+NumberInputControl* makeNumberField(QWidget* box, FieldId id,
                                     NumberInputControl::Validator validator, int divider,
                                     int textWidth) {
-    auto* field =
-        new NumberInputControl(QString::fromLatin1(name), QString::fromLatin1(label),
-                               QString::fromLatin1(text), Message(what), kind, validator, box);
+    const LoanField& row = amortiva::field(id);
+    auto* field = new NumberInputControl(
+        QString::fromLatin1(row.object), QString::fromLatin1(row.label),
+        QString::fromLatin1(row.text), Message(row.entry), row.whole() ? 'i' : 'f', validator, box);
+    field->SetDescription(QString::fromUtf8(row.tooltip));
     field->SetDivider(divider);
     field->SetTextWidth(textWidth);
     field->SetAlignment(Qt::AlignRight, Qt::AlignRight);
@@ -49,10 +52,12 @@ NumberInputControl* makeNumberField(QWidget* box, const char* name, const char* 
     return field;
 }
 
-DateInputControl* makeDateField(QWidget* box, const char* name, const char* label, long julianDay,
-                                std::uint32_t what) {
-    auto* field = new DateInputControl(QString::fromLatin1(name), QString::fromLatin1(label),
-                                       QString(), Message(what), nullptr, box);
+DateInputControl* makeDateField(QWidget* box, FieldId id, long julianDay) {
+    const LoanField& row = amortiva::field(id);
+    auto* field =
+        new DateInputControl(QString::fromLatin1(row.object), QString::fromLatin1(row.label),
+                             QString(), Message(row.entry), nullptr, box);
+    field->SetDescription(QString::fromUtf8(row.tooltip));
     field->SetValue(julianDay);
     field->SetDivider(kMiddleDivider);
     field->SetTextWidth(kMiddleText, 10);
@@ -89,44 +94,7 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(paren
     m_infoView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_infoView->setTabChangesFocus(true);
 
-    m_loanBalance = makeNumberField(this, "LoanBalance", "Loan Balance:", "0.000", code::LBen, 'f',
-                                    valpv, kLeftDivider, kLeftText);
-    m_rate = makeNumberField(this, "AnnualPercentageRate", "Annual Percentage Rate:", "0.000",
-                             code::ARen, 'f', valapr, kLeftDivider, kLeftText);
-    m_payment = makeNumberField(this, "PeriodicPayment", "Periodic Payment:", "0.000", code::PPen,
-                                'f', valpp, kLeftDivider, kLeftText);
-    m_payments = makeNumberField(this, "NumberOfPayments", "Number of Payments:", "0", code::NPen,
-                                 'i', valnp, kLeftDivider, kLeftText);
-    m_points = makeNumberField(this, "PointsPaid", "Number of Points Paid:", "0.000", code::POen,
-                               'f', valnap, kLeftDivider, kLeftText);
-    m_endingBalance = makeNumberField(this, "EndingBalance", "Ending Balance:", "0.000", code::EBen,
-                                      'f', valeb, kLeftDivider, kLeftText);
-
-    const CDate today;
-    CDate paymentStart = today;
-    paymentStart.AddMonth(1);
-    m_loanStart =
-        makeDateField(this, "LoanStartDate", "Loan Start Date:", today.JulianDay(), code::LSen);
-    m_paymentStart = makeDateField(this, "PaymentStartDate",
-                                   "Payment Start Date:", paymentStart.JulianDay(), code::PSen);
-    m_prepaidDays = makeNumberField(this, "PrepaidInterestDays", "Prepaid Interest Days:", "0",
-                                    code::PIen, 'i', valpi, kMiddleDivider, kMiddleText);
-
-    const std::pair<TextControl*, const char*> descriptions[] = {
-        {m_loanBalance, "The amount lent, in currency units."},
-        {m_rate, "The annual percentage rate, in percent per year."},
-        {m_payment, "The regular payment of each period, in currency units."},
-        {m_payments, "How many payments repay the loan: a whole number of payments."},
-        {m_points, "Points paid up front, in points: one point is 1 % of the loan amount."},
-        {m_endingBalance, "The balance left after the last payment, in currency units (0: "
-                          "the loan is repaid)."},
-        {m_loanStart, "The day the loan starts, as MM/DD/CCYY."},
-        {m_paymentStart, "The day of the first payment, as MM/DD/CCYY."},
-        {m_prepaidDays, "Days of interest paid in advance when the loan starts, in days."},
-    };
-    for (const auto& [field, description] : descriptions)
-        field->SetDescription(QString::fromUtf8(description));
-
+    MakeFields();
     m_calculate = new QPushButton(QStringLiteral("Calculate"), this);
     m_calculate->setObjectName(QStringLiteral("Calculate"));
     m_calculate->setMinimumWidth(layoutUnits(this, kButtonWidth));
@@ -136,6 +104,27 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(paren
         PostMessage(window(), std::move(message));
     });
 
+    Arrange();
+    SetInfoText(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+void LoanInputBox::MakeFields() {
+    m_loanBalance = makeNumberField(this, FieldId::Amount, valpv, kLeftDivider, kLeftText);
+    m_rate = makeNumberField(this, FieldId::Rate, valapr, kLeftDivider, kLeftText);
+    m_payment = makeNumberField(this, FieldId::Payment, valpp, kLeftDivider, kLeftText);
+    m_payments = makeNumberField(this, FieldId::Payments, valnp, kLeftDivider, kLeftText);
+    m_points = makeNumberField(this, FieldId::Points, valnap, kLeftDivider, kLeftText);
+    m_endingBalance = makeNumberField(this, FieldId::EndingBalance, valeb, kLeftDivider, kLeftText);
+
+    const CDate today;
+    CDate paymentStart = today;
+    paymentStart.AddMonth(1);
+    m_loanStart = makeDateField(this, FieldId::LoanStart, today.JulianDay());
+    m_paymentStart = makeDateField(this, FieldId::PaymentStart, paymentStart.JulianDay());
+    m_prepaidDays = makeNumberField(this, FieldId::PrepaidDays, valpi, kMiddleDivider, kMiddleText);
+}
+
+void LoanInputBox::Arrange() {
     for (NumberInputControl* unknown :
          {m_loanBalance, m_rate, m_payment, m_payments, m_endingBalance})
         unknown->SetBoldLabelRoom(true);
@@ -171,8 +160,6 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(paren
                         m_paymentStart, m_prepaidDays, m_calculate};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-
-    SetInfoText(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 NumberInputControl* LoanInputBox::numberField(std::uint32_t entryCode) const {
@@ -209,26 +196,24 @@ void LoanInputBox::SetCalculateEnabled(bool enabled) {
 }
 
 void LoanInputBox::SetTabValues(const Message& document) {
-    double real = 0;
-    std::int32_t integer = 0;
-    if (document.FindDouble("PV", &real) == Status::Ok)
-        m_loanBalance->SetValue(real);
-    if (document.FindDouble("AnRate", &real) == Status::Ok)
-        m_rate->SetValue(real * 100, kRateDecimals);
-    if (document.FindDouble("PerPayment", &real) == Status::Ok)
-        m_payment->SetValue(real);
-    if (document.FindInt32("TotalPayPeriods", &integer) == Status::Ok)
-        m_payments->SetValue(integer);
-    if (document.FindDouble("FV", &real) == Status::Ok)
-        m_endingBalance->SetValue(real);
-    if (document.FindInt32("LoanStartDate", &integer) == Status::Ok)
-        m_loanStart->SetValue(integer);
-    if (document.FindInt32("PaymentStartdate", &integer) == Status::Ok)
-        m_paymentStart->SetValue(integer);
-    if (document.FindInt32("PrePaidIntDays", &integer) == Status::Ok)
-        m_prepaidDays->SetValue(integer);
-    if (document.FindDouble("PointsPaid", &real) == Status::Ok)
-        m_points->SetValue(real);
+    for (const LoanField& f : loanFields()) {
+        if (f.plan() || !f.entry)
+            continue;
+        double real = 0;
+        std::int32_t integer = 0;
+        if (f.kind == FieldKind::Date) {
+            if (document.FindInt32(f.key, &integer) == Status::Ok)
+                dateField(f.entry)->SetValue(integer);
+        } else if (f.whole()) {
+            if (document.FindInt32(f.key, &integer) == Status::Ok)
+                numberField(f.entry)->SetValue(integer);
+        } else if (document.FindDouble(f.key, &real) == Status::Ok) {
+            if (f.percent())
+                numberField(f.entry)->SetValue(toGiven(f, real), kRateDecimals);
+            else
+                numberField(f.entry)->SetValue(real);
+        }
+    }
 }
 
 NumberInputControl* LoanInputBox::solveField(std::uint32_t solveType) const {

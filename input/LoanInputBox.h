@@ -87,6 +87,9 @@ protected:
     bool event(QEvent* e) override { return handleEvent(e) || QWidget::event(e); }
 
 private:
+    // The fields of the loan's terms, and their arrangement with the summary and the button.
+    void MakeFields();
+    void Arrange();
     NumberInputControl* m_loanBalance;
     NumberInputControl* m_rate;
     NumberInputControl* m_payment;

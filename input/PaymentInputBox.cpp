@@ -9,6 +9,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "codes/CommandCodes.h"
+#include "document/LoanFields.h"
 #include "input/FormFields.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
@@ -21,68 +22,6 @@ namespace {
 
 constexpr int kPeriodDivider = 135, kPeriodText = 75, kPeriodColumn = 210;
 constexpr int kPatternDivider = 100, kPatternText = 70, kPatternColumn = 170;
-
-constexpr double kAmount = 1e12, kCount = 100000, kPercent = 1000;
-
-constexpr FormFieldSpec kStartingPeriod{
-    "StartingPeriod",
-    "Starting Period:",
-    'i',
-    "0",
-    "The payment the series starts with, counted from 1 (0 also means the first payment).",
-    kCount};
-constexpr FormFieldSpec kNumberOfPeriods{
-    "NumberOfPeriods",
-    "Number of Periods:",
-    'i',
-    "0",
-    "How many payments the series lasts (0: to the last payment).",
-    kCount};
-
-constexpr FormFieldSpec kStepStart{
-    "StartingAmount",
-    "Starting Amount:",
-    'f',
-    "0.0",
-    "The payment of the series' first level, in currency units (0: the regular payment).",
-    kAmount};
-constexpr FormFieldSpec kPerLevel{
-    "NumberPerLevel",
-    "Number Per Level:",
-    'f',
-    "1",
-    "How many payments each level lasts: a whole number of payments, 1 or more.",
-    kCount};
-constexpr std::array kAmountStep{
-    kStepStart,
-    FormFieldSpec{"AmountChange", "Amount Change:", 'f', "0.0",
-                  "Added to the payment at each new level, in currency units.", kAmount},
-    kPerLevel};
-constexpr std::array kPercentStep{
-    kStepStart,
-    FormFieldSpec{"PercentChange", "Percent Change:", 'f', "0.0",
-                  "The payment grows by this at each new level, in percent.", kPercent},
-    kPerLevel};
-constexpr std::array kSkipPayment{
-    FormFieldSpec{"AmountToMake", "Amount to Make:", 'f', "0.0",
-                  "Each payment made, in currency units (0: the regular payment).", kAmount},
-    FormFieldSpec{"AmountToSkip", "Amount to Skip:", 'f', "0.0",
-                  "Each payment skipped, in currency units (0: nothing is paid).", kAmount},
-    FormFieldSpec{"NumberToMake", "Number to Make:", 'i', "1",
-                  "Payments made in each round, before the skipped ones.", kCount},
-    FormFieldSpec{"NumberToSkip", "Number to Skip:", 'i', "1",
-                  "Payments skipped in each round, after the ones made.", kCount}};
-constexpr std::array kFixedPrincipal{
-    FormFieldSpec{"PrincipalAmount", "Principal Amount:", 'f', "0.0",
-                  "Principal paid with each period's interest, in currency units.", kAmount}};
-constexpr std::array kExistingFixed{
-    FormFieldSpec{"NoteBalance", "Note Balance:", 'f', "0.0",
-                  "The existing note's balance when the series starts, in currency units.",
-                  kAmount},
-    FormFieldSpec{"PrincipalPayment", "Principal Payment:", 'f', "0.0",
-                  "Principal paid on the note each payment, in currency units.", kAmount},
-    FormFieldSpec{"RateForNote", "Rate for Note:", 'f', "0.0",
-                  "The note's annual interest rate, in percent per year.", kPercent}};
 
 constexpr PatternItem kSeriesItems[] = {
     {"Regular", code::PSre},       {"Amount Step", code::PSas},   {"Percent Step", code::PSps},
@@ -140,10 +79,10 @@ void PaymentInputBox::DeleteInputCtrl() {
 }
 
 void PaymentInputBox::SetPeriod() {
-    m_startingPeriod =
-        makeFormField(m_periodColumn, kStartingPeriod, kPeriodDivider, kPeriodText, code::PTen);
-    m_numberOfPeriods =
-        makeFormField(m_periodColumn, kNumberOfPeriods, kPeriodDivider, kPeriodText, code::PTen);
+    m_startingPeriod = makeFormField(m_periodColumn, field(FieldId::SeriesStart), kPeriodDivider,
+                                     kPeriodText, code::PTen);
+    m_numberOfPeriods = makeFormField(m_periodColumn, field(FieldId::SeriesPeriods), kPeriodDivider,
+                                      kPeriodText, code::PTen);
     for (NumberInputControl* field : {m_startingPeriod, m_numberOfPeriods}) {
         columnLayout(m_periodColumn)->addWidget(field);
         field->show();
@@ -155,18 +94,21 @@ void PaymentInputBox::SetPeriod() {
                 m_patternFields[2], m_patternFields[3]});
 }
 
-template <std::size_t N>
-void PaymentInputBox::SetPattern(const std::array<FormFieldSpec, N>& fields) {
-    static_assert(N <= 4);
+void PaymentInputBox::SetPattern(PaymentPlan::Series series) {
     DeleteInputCtrl();
     QList<TextControl*> column;
-    for (std::size_t i = 0; i < N; ++i) {
-        m_patternFields[i] =
-            makeFormField(m_patternColumn, fields[i], kPatternDivider, kPatternText, code::PTen);
-        columnLayout(m_patternColumn)->addWidget(m_patternFields[i]);
-        m_patternFields[i]->show();
-        column.append(m_patternFields[i]);
-    }
+    std::size_t i = 0;
+    // The series' own fields, in the table's order, below the two every series has.
+    for (const LoanField& f : planFields())
+        if (f.tab == FieldTab::Payment && f.series != kAnySeries &&
+            (f.series & seriesBit(series)) && i < m_patternFields.size()) {
+            m_patternFields[i] =
+                makeFormField(m_patternColumn, f, kPatternDivider, kPatternText, code::PTen);
+            columnLayout(m_patternColumn)->addWidget(m_patternFields[i]);
+            m_patternFields[i]->show();
+            column.append(m_patternFields[i]);
+            ++i;
+        }
     alignDividers(column);
     SetPeriod();
 }
@@ -182,19 +124,19 @@ void PaymentInputBox::SetInterestOnly() {
 }
 
 void PaymentInputBox::SetAmountStep() {
-    SetPattern(kAmountStep);
+    SetPattern(PaymentPlan::Series::AmountStep);
 }
 void PaymentInputBox::SetPercentStep() {
-    SetPattern(kPercentStep);
+    SetPattern(PaymentPlan::Series::PercentStep);
 }
 void PaymentInputBox::SetSkipPayment() {
-    SetPattern(kSkipPayment);
+    SetPattern(PaymentPlan::Series::SkipPayment);
 }
 void PaymentInputBox::SetFixedPrincipal() {
-    SetPattern(kFixedPrincipal);
+    SetPattern(PaymentPlan::Series::FixedPrincipal);
 }
 void PaymentInputBox::SetExistingFixed() {
-    SetPattern(kExistingFixed);
+    SetPattern(PaymentPlan::Series::ExistingFixed);
 }
 
 namespace {
@@ -205,19 +147,12 @@ using Series = PaymentPlan::Series;
 constexpr std::uint32_t kSeriesCodes[] = {code::PSre, code::PSas, code::PSps, code::PSsp,
                                           code::PSio, code::PSfp, code::PSef};
 
-double realValue(NumberInputControl* field) {
-    return field ? field->EnteredValue().d : 0;
-}
-
-long wholeValue(NumberInputControl* field) {
-    return field ? long(field->EnteredValue().i) : 0;
-}
-
 } // namespace
 
-NumberInputControl* PaymentInputBox::fieldNamed(const char* name) const {
-    for (NumberInputControl* field : m_patternFields)
-        if (field && field->objectName() == QLatin1String(name))
+NumberInputControl* PaymentInputBox::fieldOf(const LoanField& f) const {
+    for (NumberInputControl* field : {m_startingPeriod, m_numberOfPeriods, m_patternFields[0],
+                                      m_patternFields[1], m_patternFields[2], m_patternFields[3]})
+        if (field && field->objectName() == QLatin1String(f.object))
             return field;
     return nullptr;
 }
@@ -228,34 +163,12 @@ PaymentPlan PaymentInputBox::GetPlan() const {
     for (std::size_t s = 0; s < std::size(kSeriesItems); ++s)
         if (marked == QLatin1String(kSeriesItems[s].label))
             plan.series = Series(s);
-    plan.startingPeriod = wholeValue(m_startingPeriod);
-    plan.numberOfPeriods = wholeValue(m_numberOfPeriods);
-    switch (plan.series) {
-    case Series::AmountStep:
-    case Series::PercentStep:
-        plan.startingAmount = realValue(fieldNamed("StartingAmount"));
-        plan.amountChange = realValue(fieldNamed("AmountChange"));
-        plan.percentChange = realValue(fieldNamed("PercentChange")) / 100;
-        plan.numberPerLevel = realValue(fieldNamed("NumberPerLevel"));
-        break;
-    case Series::SkipPayment:
-        plan.makeAmount = realValue(fieldNamed("AmountToMake"));
-        plan.skipAmount = realValue(fieldNamed("AmountToSkip"));
-        plan.makeCount = wholeValue(fieldNamed("NumberToMake"));
-        plan.skipCount = wholeValue(fieldNamed("NumberToSkip"));
-        break;
-    case Series::FixedPrincipal:
-        plan.principalAmount = realValue(fieldNamed("PrincipalAmount"));
-        break;
-    case Series::ExistingFixed:
-        plan.noteBalance = realValue(fieldNamed("NoteBalance"));
-        plan.notePrincipal = realValue(fieldNamed("PrincipalPayment"));
-        plan.noteRate = realValue(fieldNamed("RateForNote")) / 100;
-        break;
-    case Series::Regular:
-    case Series::InterestOnly:
-        break;
-    }
+    // Each field the series shows; the others keep a new plan's values.
+    RatePlan unused;
+    for (const LoanField& f : planFields())
+        if (f.tab == FieldTab::Payment)
+            if (NumberInputControl* field = fieldOf(f))
+                setPlanValue(f, plan, unused, enteredPlanValue(field, f));
     return plan;
 }
 
@@ -270,26 +183,10 @@ void PaymentInputBox::SetPlan(const PaymentPlan& plan) {
     menu->MenuButton()->setText(menu->MarkedLabel());
     Message pattern(kSeriesCodes[s]);
     MessageReceived(pattern);
-    auto set = [this](const char* name, double value) {
-        if (NumberInputControl* field = fieldNamed(name))
-            field->SetValue(value);
-    };
-    m_startingPeriod->SetValue(double(plan.startingPeriod));
-    m_numberOfPeriods->SetValue(double(plan.numberOfPeriods));
-    set("StartingAmount", plan.startingAmount);
-    set("AmountChange", plan.amountChange);
-    if (NumberInputControl* field = fieldNamed("PercentChange"))
-        showPercent(field, plan.percentChange * 100);
-    set("NumberPerLevel", plan.numberPerLevel);
-    set("AmountToMake", plan.makeAmount);
-    set("AmountToSkip", plan.skipAmount);
-    set("NumberToMake", double(plan.makeCount));
-    set("NumberToSkip", double(plan.skipCount));
-    set("PrincipalAmount", plan.principalAmount);
-    set("NoteBalance", plan.noteBalance);
-    set("PrincipalPayment", plan.notePrincipal);
-    if (NumberInputControl* field = fieldNamed("RateForNote"))
-        showPercent(field, plan.noteRate * 100);
+    const RatePlan unused;
+    for (const LoanField& f : planFields())
+        if (f.tab == FieldTab::Payment)
+            showPlanValue(fieldOf(f), f, planValue(f, plan, unused));
 }
 
 void PaymentInputBox::MessageReceived(Message& message) {

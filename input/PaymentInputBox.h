@@ -15,7 +15,7 @@ namespace amortiva {
 
 class MenuField;
 class NumberInputControl;
-struct FormFieldSpec;
+struct LoanField;
 
 class PaymentInputBox : public QWidget, public Handler {
     Q_OBJECT
@@ -52,9 +52,11 @@ protected:
 
 private:
     void DeleteInputCtrl();
-    NumberInputControl* fieldNamed(const char* name) const;
+    // The field of a row of the table the tab shows now; null when it shows none.
+    NumberInputControl* fieldOf(const LoanField& f) const;
     void SetPeriod();
-    template <std::size_t N> void SetPattern(const std::array<FormFieldSpec, N>& fields);
+    // The fields of the series, under the two every series has.
+    void SetPattern(PaymentPlan::Series series);
 
     std::array<NumberInputControl*, 4> m_patternFields{};
     NumberInputControl* m_startingPeriod = nullptr;

@@ -21,6 +21,7 @@
 #include "codes/CommandCodes.h"
 #include "document/DocumentState.h"
 #include "document/LoanDocumentFile.h"
+#include "document/LoanFields.h"
 #include "engine/StructuredSchedule.h"
 
 using namespace amortiva;
@@ -432,10 +433,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "--adjustable needs --change-interval N"},
         RefusalCase{{"--series", "amount-step", "--per-level", "1.5"},
                     2,
-                    "--per-level: Number Per Level must be a whole number of payments"},
+                    "--per-level: '1.5' is not a whole number"},
         RefusalCase{{"--series", "amount-step", "--per-level", "0"},
                     2,
-                    "--per-level: must be from 1 to 100000"},
+                    "--per-level: Number Per Level must be a whole number from 1 to 100000."},
         RefusalCase{{"--series", "skip", "--make-count", "2.5"},
                     2,
                     "--make-count: '2.5' is not a whole number"},
@@ -444,16 +445,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "--make-count, --skip-count: cannot both be 0"},
         RefusalCase{{"--series", "percent-step", "--percent-change", "-100"},
                     2,
-                    "--percent-change: must be above -100 and at most 1000"},
+                    "--percent-change: Percent Change must be above -100 and at most 1000 %."},
         RefusalCase{{"--series", "skip", "--make-amount", "-1"},
                     2,
-                    "--make-amount: must be from 0 to 1000000000000"},
+                    "--make-amount: Amount to Make must be from 0 to 1000000000000."},
         RefusalCase{{"--series", "skip", "--series-start", "0"},
                     2,
-                    "--series-start: must be a whole number from 1 to 100000"},
+                    "--series-start: Starting Period must be a whole number from 1 to 100000."},
         RefusalCase{{"--series", "existing-fixed", "--note-rate", "1001"},
                     2,
-                    "--note-rate: must be from 0 to 1000"},
+                    "--note-rate: Rate for Note must be from 0 to 1000 %."},
         RefusalCase{{"--adjustable", "--initial-change-period", "60", "--change-interval", "12",
                      "--rate-cap", "x"},
                     2,
@@ -740,33 +741,19 @@ TEST(CliPlans, PlanOptionsWithADocumentAreRefused) {
         << r.err;
 }
 
-TEST(CliPlans, HelpListsThePlanOptions) {
+TEST(CliPlans, HelpListsEveryFieldsOptionWithItsRange) {
     CliRun r = run({"--help"});
-    for (const char* option : {"--series ",
-                               "--series-start",
-                               "--series-periods",
-                               "--starting-amount",
-                               "--amount-change",
-                               "--percent-change",
-                               "--per-level",
-                               "--make-amount",
-                               "--skip-amount",
-                               "--make-count",
-                               "--skip-count",
-                               "--principal-amount",
-                               "--note-balance",
-                               "--note-principal",
-                               "--note-rate",
-                               "--adjustable",
-                               "--initial-change-period",
-                               "--max-initial-change",
-                               "--change-interval",
-                               "--max-change",
-                               "--rate-cap",
-                               "--index ",
-                               "--margin",
-                               "--index-change"})
-        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    for (const LoanField& f : loanFields()) {
+        const std::string option = std::string("  ") + f.option + ' ';
+        const std::size_t at = r.out.find(option);
+        ASSERT_NE(at, std::string::npos) << f.option;
+        if (f.plan() && f.planNumber()) {
+            // Its range stands with it, on its line or the next.
+            const std::size_t end = r.out.find("\n  --", at + 1);
+            EXPECT_NE(r.out.substr(at, end - at).find(fieldRangeText(f)), std::string::npos)
+                << f.option;
+        }
+    }
 }
 
 // The message of a document with every plan field set to a value of its own.
@@ -814,32 +801,14 @@ TEST(PlanDocument, EveryPlanFieldReadsBack) {
     ASSERT_EQ(documentMessage(reopened, DocumentLayout{}).Flatten(&second), Status::Ok);
     EXPECT_EQ(first, second);
     // And every field comes back as it was.
-    const PaymentPlan &a = state.Payments, &b = reopened.Payments;
-    EXPECT_EQ(b.series, a.series);
-    EXPECT_EQ(b.startingPeriod, a.startingPeriod);
-    EXPECT_EQ(b.numberOfPeriods, a.numberOfPeriods);
-    EXPECT_EQ(b.startingAmount, a.startingAmount);
-    EXPECT_EQ(b.amountChange, a.amountChange);
-    EXPECT_EQ(b.percentChange, a.percentChange);
-    EXPECT_EQ(b.numberPerLevel, a.numberPerLevel);
-    EXPECT_EQ(b.makeAmount, a.makeAmount);
-    EXPECT_EQ(b.skipAmount, a.skipAmount);
-    EXPECT_EQ(b.makeCount, a.makeCount);
-    EXPECT_EQ(b.skipCount, a.skipCount);
-    EXPECT_EQ(b.principalAmount, a.principalAmount);
-    EXPECT_EQ(b.noteBalance, a.noteBalance);
-    EXPECT_EQ(b.notePrincipal, a.notePrincipal);
-    EXPECT_EQ(b.noteRate, a.noteRate);
-    const RatePlan &r = state.Rates, &q = reopened.Rates;
-    EXPECT_EQ(q.adjustable, r.adjustable);
-    EXPECT_EQ(q.initialChangePeriod, r.initialChangePeriod);
-    EXPECT_EQ(q.changeInterval, r.changeInterval);
-    EXPECT_EQ(q.maxInitialChange, r.maxInitialChange);
-    EXPECT_EQ(q.maxSubsequentChange, r.maxSubsequentChange);
-    EXPECT_EQ(q.rateCapFloor, r.rateCapFloor);
-    EXPECT_EQ(q.initialRateIndex, r.initialRateIndex);
-    EXPECT_EQ(q.rateMargin, r.rateMargin);
-    EXPECT_EQ(q.indexChange, r.indexChange);
+    EXPECT_EQ(reopened.Payments.series, state.Payments.series);
+    EXPECT_EQ(reopened.Rates.adjustable, state.Rates.adjustable);
+    for (const LoanField& f : planFields())
+        if (f.planNumber()) {
+            EXPECT_EQ(planValue(f, reopened.Payments, reopened.Rates),
+                      planValue(f, state.Payments, state.Rates))
+                << f.key;
+        }
 }
 
 TEST(PlanDocument, ADocumentWithoutPlanFieldsIsRegularAndFixed) {
@@ -957,7 +926,7 @@ TEST(PlanDocument, ADocumentWhosePlanCannotBeIsRefusedWithTheReason) {
     CliRun reopened = run({doc});
     EXPECT_EQ(reopened.status, kExitUsage);
     EXPECT_EQ(reopened.err,
-              "amortiva-cli: Number Per Level must be a whole number of payments, 1 or more.\n");
+              "amortiva-cli: Number Per Level must be a whole number from 1 to 100000.\n");
     std::remove(doc.c_str());
     rmdir(dir);
 }

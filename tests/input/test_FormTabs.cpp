@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(f.payment()->seriesField()->MenuButton()->text(), QStringLiteral("Regular"));
         QCOMPARE(f.payment()->seriesField()->LabelView()->text(), QStringLiteral("Series:"));
         QVERIFY(f.patternFields().isEmpty());
-        QCOMPARE(describe(f.payment()->startingPeriod()), QStringLiteral("Starting Period: i 0"));
+        QCOMPARE(describe(f.payment()->startingPeriod()), QStringLiteral("Starting Period: i 1"));
         QCOMPARE(describe(f.payment()->numberOfPeriods()),
                  QStringLiteral("Number of Periods: i 0"));
         QCOMPARE(f.payment()->findChildren<NumberInputControl*>().size(), 2);
@@ -133,7 +133,7 @@ private slots:
         QVERIFY(PostMessage(&f.window, Message(what)));
         test::drainMessages();
         QCOMPARE(f.patternFields(), fields);
-        QCOMPARE(f.payment()->startingPeriod()->Text(), QStringLiteral("0"));
+        QCOMPARE(f.payment()->startingPeriod()->Text(), QStringLiteral("1"));
         QCOMPARE(f.payment()->numberOfPeriods()->Text(), QStringLiteral("0"));
         QCOMPARE(f.payment()->findChildren<NumberInputControl*>().size(), fields.size() + 2);
     }
@@ -443,10 +443,12 @@ private slots:
                                << "\"7,5\" is not a number";
         QTest::newRow("too large") << "Amount Change:"
                                    << "2000000000000"
-                                   << "Amount Change must be at most 1000000000000.";
+                                   << "Amount Change must be from -1000000000000 to "
+                                      "1000000000000.";
         QTest::newRow("too far down") << "Amount Change:"
                                       << "-2000000000000"
-                                      << "Amount Change must be at most 1000000000000.";
+                                      << "Amount Change must be from -1000000000000 to "
+                                         "1000000000000.";
         QTest::newRow("fine") << "Amount Change:"
                               << "-25.5"
                               << "";

@@ -167,7 +167,7 @@ private slots:
             << "Amount Step"
             << "Number Per Level:"
             << "1.5"
-            << "Number Per Level must be a whole number of payments, 1 or more.";
+            << "Number Per Level must be a whole number from 1 to 100000.";
         QTest::newRow("after the last payment")
             << "Amount Step"
             << "Starting Period:"
@@ -180,7 +180,7 @@ private slots:
         QTest::newRow("beyond the field") << "Skip Payment"
                                           << "Amount to Make:"
                                           << "5000000000000"
-                                          << "Amount to Make must be at most 1000000000000.";
+                                          << "Amount to Make must be from 0 to 1000000000000.";
     }
 
     // A plan the loan cannot take keeps the schedule from being computed and says why, in the

@@ -1,0 +1,230 @@
+// The json output of amortiva-cli.
+#include "cli/CliJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "codes/CommandCodes.h"
+#include "document/LoanFields.h"
+#include "engine/StructuredSchedule.h"
+#include "schedule/CellFormat.h"
+
+namespace amortiva {
+
+namespace {
+
+// Shortest text that reads back as the same double; null for values that are not finite. A
+// negative zero is written as 0.
+void appendNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    if (v == 0)
+        v = 0;
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, v);
+    out.append(text, result.ptr);
+}
+
+void appendString(std::string& out, std::string_view s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+}
+
+// Appends "key":value pairs to one json text, a comma before each but the first of an object.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : o(out) {}
+    void open(const char* text) {
+        o += text;
+        first = true;
+    }
+    void key(std::string_view k) {
+        if (!first)
+            o += ',';
+        first = false;
+        appendString(o, k);
+        o += ':';
+    }
+    void num(std::string_view k, double v) {
+        key(k);
+        appendNumber(o, v);
+    }
+    void integer(std::string_view k, long long v) {
+        key(k);
+        o += std::to_string(v);
+    }
+    void flag(std::string_view k, bool v) {
+        key(k);
+        o += v ? "true" : "false";
+    }
+    void string(std::string_view k, std::string_view v) {
+        key(k);
+        appendString(o, v);
+    }
+
+private:
+    std::string& o;
+    bool first = true;
+};
+
+const char* json(FieldId id) {
+    return field(id).json;
+}
+
+void appendLoan(JsonWriter& w, const loan& l) {
+    w.open("{\"loan\":{");
+    w.integer(json(FieldId::LoanStart), l.LoanStartDate.JulianDay());
+    w.integer(json(FieldId::PaymentStart), l.PaymentStartDate.JulianDay());
+    w.num(json(FieldId::Amount), l.PV);
+    w.num(json(FieldId::Rate), l.NomAnRate);
+    w.num(json(FieldId::Payment), l.PerPayment);
+    w.num(json(FieldId::EndingBalance), l.FV);
+    w.num("FVAdjust", l.FVAdjust);
+    w.integer("SFlag", std::int32_t(l.SFlag));
+    w.num("Years", l.Years);
+    w.integer(json(FieldId::Frequency), l.NPPerYear);
+    w.integer(json(FieldId::Compounding), l.CompoundPerYear);
+    w.integer(json(FieldId::Basis), l.DayCountBasis);
+    w.integer(json(FieldId::PrepaidDays), l.PrePaidIntDays);
+    w.integer(json(FieldId::Payments), l.TotalPayPeriods);
+    w.num("EffAnRate", l.EffAnRate);
+    w.num("PerRate", l.PerRate);
+    w.num("DailyRate", l.DailyRate);
+    w.num("AccumInt", l.AccumInt);
+    w.integer(json(FieldId::Method), l.ComputeMethod);
+    w.flag("Solved", l.Solved);
+}
+
+// The plans, every field of the table once; rates and percents as fractions like NomAnRate.
+void appendPlans(JsonWriter& w, const PaymentPlan& p, const RatePlan& r) {
+    w.open("},\"paymentPlan\":{");
+    w.string(json(FieldId::Series), seriesName(p.series));
+    for (const LoanField& f : planFields()) {
+        if (f.kind == FieldKind::Flag) {
+            w.open("},\"ratePlan\":{");
+            w.flag(f.json, r.adjustable);
+        } else if (f.storedWhole()) {
+            w.integer(f.json, planCount(f, p, r));
+        } else {
+            w.num(f.json, planValue(f, p, r));
+        }
+    }
+}
+
+void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult& r,
+                            const std::string& text) {
+    o += "},\"solved\":";
+    if (r.solved) {
+        w.open("{");
+        w.string("code", codeText(r.solved->code));
+        w.string("field", r.solved->field);
+        if (r.solved->isCount)
+            w.integer("value", r.solved->count);
+        else
+            w.num("value", r.solved->value);
+        o += '}';
+    } else {
+        o += "null";
+    }
+    const SummaryFigures& s = r.summary;
+    w.open(",\"summary\":{");
+    w.num("pointsPaid", s.pointsPaid);
+    w.num("prepaidInterest", s.prepaidInterest);
+    w.num("amountFinanced", s.amountFinanced);
+    w.num("totalPayments", s.totalPayments);
+    w.num("totalInterest", s.totalInterest);
+    w.num("interestCapitalized", s.interestCapitalized);
+    w.num("effAnRate", s.effAnRate);
+    w.num("perRate", s.perRate);
+    w.num("dailyRate", s.dailyRate);
+    w.integer("endingDate", s.endingDate);
+    w.integer("totalDays", s.totalDays);
+    w.string("text", text);
+}
+
+void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowValues>& values) {
+    o += "},\"rows\":[";
+    bool first = true;
+    std::size_t payment = 0; // payment rows met so far
+    for (std::size_t k = 0; k < r.rows.size(); ++k) {
+        const AmorTableItem& row = r.rows[k];
+        if (!first)
+            o += ',';
+        first = false;
+        o += "{\"level\":";
+        o += std::to_string(row.level);
+        o += ",\"cells\":[";
+        for (int c = 0; c < AmorTableItem::kCells; ++c) {
+            if (c)
+                o += ',';
+            appendString(o, row.cell(c));
+        }
+        // The same figures as numbers; null where the cell is blank.
+        o += "],\"values\":[";
+        for (int c = 0; c < AmorTableItem::kCells; ++c) {
+            if (c)
+                o += ',';
+            appendNumber(o, k < values.size() ? values[k][std::size_t(c)] : std::nan(""));
+        }
+        // Interest the payments did not cover, added to the principal (a year row: the year's).
+        o += "],\"interestCapitalized\":";
+        appendNumber(o, row.capitalized);
+        // A payment row's annual rate in effect (a fraction) and what changed at it.
+        if (!row.superItem && payment < r.annualRates.size()) {
+            o += ",\"annualRate\":";
+            appendNumber(o, r.annualRates[payment]);
+            o += ",\"marks\":[";
+            const std::uint8_t m = r.marks[payment];
+            const char* separator = "";
+            for (const auto& [mark, markName] :
+                 {std::pair{kPaymentChange, "paymentChange"}, std::pair{kRateChange, "rateChange"},
+                  std::pair{kNegativeAmortization, "negativeAmortization"}})
+                if (m & mark) {
+                    o += separator;
+                    appendString(o, markName);
+                    separator = ",";
+                }
+            o += ']';
+            ++payment;
+        }
+        o += '}';
+    }
+    o += "]}\n";
+}
+
+} // namespace
+
+std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
+                       const std::string& text, const PaymentPlan& payments,
+                       const RatePlan& rates) {
+    std::string o;
+    JsonWriter w(o);
+    appendLoan(w, r.loan);
+    appendPlans(w, payments, rates);
+    appendSolvedAndSummary(w, o, r, text);
+    appendRows(o, r, values);
+    return o;
+}
+
+} // namespace amortiva

@@ -1,0 +1,71 @@
+// amortiva-cli's options: what they are, their usage text, reading them and checking them as the
+// Loan tab and the plan tabs check their entries.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/DocumentState.h"
+#include "document/LoanFields.h"
+
+namespace amortiva {
+
+enum class Format { Summary, Csv, Tsv, Json };
+
+struct Options {
+    // The loan's terms as given, by their field (dates as Julian day numbers).
+    std::optional<double> terms[std::size_t(FieldId::PrepaidDays) + 1];
+    std::optional<double>& term(FieldId id) { return terms[std::size_t(id)]; }
+    const std::optional<double>& term(FieldId id) const { return terms[std::size_t(id)]; }
+    const UnknownChoice* solve = nullptr;
+    const Choice* method = nullptr;
+    const Choice* compounding = nullptr;
+    const Choice* frequency = nullptr;
+    const Choice* basis = nullptr;
+    Format format = Format::Summary;
+    std::optional<std::string> output;
+    std::optional<std::string> document; // a loan document to compute instead of the options
+    std::optional<std::string> save;     // where to write the loan as a document
+    std::optional<std::string> pdf;      // where to print the report
+    std::optional<std::pair<long long, long long>> pages; // first and last page to print
+    std::optional<std::string> chart;                     // where to draw the charts
+    std::optional<std::pair<int, int>> chartSize;         // their width and height in pixels
+    std::string firstTermOption; // the first loan term or setting given, if any
+    bool help = false;
+    bool header = false; // a line of column titles above csv and tsv rows
+    // The payment series and the rate plan, as given: the series, whether the rate adjusts, and
+    // the value of each of their options (as given, a percent in percent).
+    std::optional<PaymentPlan::Series> series;
+    bool adjustable = false;
+    std::vector<std::pair<const LoanField*, double>> planValues;
+    PaymentPlan paymentPlan; // the plans the options above describe
+    RatePlan ratePlan;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// The text --help prints.
+std::string usageText();
+
+// Reads the arguments; throws UsageError for an option that is unknown, given twice, or whose
+// value is not of its kind.
+Options parseOptions(const std::vector<std::string>& args);
+
+// Checks the loan's terms as the Loan tab's validators and the window's date checks would, once
+// the defaults are filled in.
+void checkTerms(Options& o);
+
+// The plans the series and rate options describe, each value checked against its range and
+// against the series or rate plan it belongs to.
+void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates);
+
+// True when `path` ends in `suffix` (lower case), in any case.
+bool endsWithSuffix(const std::string& path, std::string_view suffix);
+
+} // namespace amortiva

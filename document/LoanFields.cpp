@@ -1,0 +1,324 @@
+// The table of a loan's fields.
+#include "document/LoanFields.h"
+
+#include <climits>
+#include <cmath>
+
+#include "codes/CommandCodes.h"
+#include "engine/loan.h"
+#include "schedule/CellFormat.h"
+#include "schedule/ScheduleDriver.h"
+
+namespace amortiva {
+
+namespace {
+
+using S = PaymentPlan::Series;
+using K = FieldKind;
+using T = FieldTab;
+using F = FieldId;
+constexpr double kAmount = entryrange::kMaxAmount;
+constexpr double kCount = double(loan::kMaxPayments);
+constexpr double kPercent = entryrange::kMaxRatePercent;
+constexpr unsigned kSteps = seriesBit(S::AmountStep) | seriesBit(S::PercentStep);
+
+constexpr FieldRange kPositiveAmount{0, kAmount, true};
+constexpr FieldRange kAnyAmount{0, kAmount};
+constexpr FieldRange kPlanCount{0, kCount};
+constexpr FieldRange kPayment{1, kCount};
+constexpr FieldRange kLimit{0, kPercent};
+constexpr FieldRange kSignedPercent{-kPercent, kPercent};
+constexpr FieldRange kNone{};
+
+constexpr LoanField kFields[] = {
+    {F::Amount, "PV", "PV", "--amount", "Loan Balance:", "LoanBalance",
+     "The amount lent, in currency units.", "0.000", K::Amount, kPositiveAmount, T::Loan, 0,
+     code::LBen},
+    {F::Rate, "AnRate", "NomAnRate", "--rate", "Annual Percentage Rate:", "AnnualPercentageRate",
+     "The annual percentage rate, in percent per year.", "0.000", K::Percent, kLimit, T::Loan, 0,
+     code::ARen},
+    {F::Payment, "PerPayment", "PerPayment", "--payment", "Periodic Payment:", "PeriodicPayment",
+     "The regular payment of each period, in currency units.", "0.000", K::Amount, kPositiveAmount,
+     T::Loan, 0, code::PPen},
+    {F::Frequency, "NPPerYear", "NPPerYear", "--frequency", "Payment Frequency", "",
+     "Payments per year.", "", K::Choice, kNone, T::Loan},
+    {F::Compounding, "CompoundPerYear", "CompoundPerYear", "--compounding", "Compound Frequency",
+     "", "Compounding periods per year.", "", K::Choice, kNone, T::Loan},
+    {F::Payments, "TotalPayPeriods", "TotalPayPeriods", "--payments", "Number of Payments:",
+     "NumberOfPayments", "How many payments repay the loan: a whole number of payments.", "0",
+     K::Count, kPayment, T::Loan, 0, code::NPen},
+    {F::Points, "PointsPaid", "", "--points", "Number of Points Paid:", "PointsPaid",
+     "Points paid up front, in points: one point is 1 % of the loan amount.", "0.000", K::Amount,
+     FieldRange{0, entryrange::kMaxPoints}, T::Loan, 0, code::POen},
+    {F::EndingBalance, "FV", "FV", "--ending-balance", "Ending Balance:", "EndingBalance",
+     "The balance left after the last payment, in currency units (0: the loan is repaid).", "0.000",
+     K::Amount, kAnyAmount, T::Loan, 0, code::EBen},
+    {F::LoanStart, "LoanStartDate", "LoanStartDate", "--loan-start",
+     "Loan Start Date:", "LoanStartDate", "The day the loan starts, as MM/DD/CCYY.", "", K::Date,
+     kNone, T::Loan, 0, code::LSen},
+    {F::PaymentStart, "PaymentStartdate", "PaymentStartDate", "--payment-start",
+     "Payment Start Date:", "PaymentStartDate", "The day of the first payment, as MM/DD/CCYY.", "",
+     K::Date, kNone, T::Loan, 0, code::PSen},
+    {F::Basis, "DayCountBasis", "DayCountBasis", "--basis", "Day Count Basis", "",
+     "Days in the year of the interest's count.", "", K::Choice, kNone, T::Loan},
+    {F::Method, "ComputeMethod", "ComputeMethod", "--method", "Compute Method", "",
+     "How interest is charged.", "", K::Choice, kNone, T::Loan},
+    {F::PrepaidDays, "PrePaidIntDays", "PrePaidIntDays", "--prepaid-days", "Prepaid Interest Days:",
+     "PrepaidInterestDays", "Days of interest paid in advance when the loan starts, in days.", "0",
+     K::Count, FieldRange{0, double(INT32_MAX)}, T::Loan, 0, code::PIen},
+
+    {F::Series, "PaySeries", "series", "--series", "Series:", "PaymentBoxMenu",
+     "The series of payments that departs from the regular payment.", "Regular", K::Choice, kNone,
+     T::Payment, kAnySeries},
+    {F::SeriesStart, "PaySeriesStart", "startingPeriod", "--series-start",
+     "Starting Period:", "StartingPeriod", "The payment the series starts with, counted from 1.",
+     "1", K::Count, kPayment, T::Payment, kAnySeries, 0, &PaymentPlan::startingPeriod},
+    {F::SeriesPeriods, "PaySeriesPeriods", "numberOfPeriods", "--series-periods",
+     "Number of Periods:", "NumberOfPeriods",
+     "How many payments the series lasts (0: to the last payment).", "0", K::Count, kPlanCount,
+     T::Payment, kAnySeries, 0, &PaymentPlan::numberOfPeriods},
+    {F::StartingAmount, "PayStartingAmount", "startingAmount", "--starting-amount",
+     "Starting Amount:", "StartingAmount",
+     "The payment of the series' first level, in currency units (0: the regular payment).", "0.0",
+     K::Amount, kAnyAmount, T::Payment, kSteps, 0, nullptr, &PaymentPlan::startingAmount},
+    {F::AmountChange, "PayAmountChange", "amountChange", "--amount-change",
+     "Amount Change:", "AmountChange", "Added to the payment at each new level, in currency units.",
+     "0.0", K::Amount, FieldRange{-kAmount, kAmount}, T::Payment, seriesBit(S::AmountStep), 0,
+     nullptr, &PaymentPlan::amountChange},
+    {F::PercentChange, "PayPercentChange", "percentChange", "--percent-change",
+     "Percent Change:", "PercentChange", "The payment grows by this at each new level, in percent.",
+     "0.0", K::Percent, FieldRange{-100, kPercent, true}, T::Payment, seriesBit(S::PercentStep), 0,
+     nullptr, &PaymentPlan::percentChange},
+    {F::PerLevel, "PayPerLevel", "numberPerLevel", "--per-level", "Number Per Level:",
+     "NumberPerLevel", "How many payments each level lasts: a whole number of payments, 1 or more.",
+     "1", K::Count, kPayment, T::Payment, kSteps, 0, nullptr, &PaymentPlan::numberPerLevel},
+    {F::MakeAmount, "PayMakeAmount", "makeAmount", "--make-amount",
+     "Amount to Make:", "AmountToMake",
+     "Each payment made, in currency units (0: the regular payment).", "0.0", K::Amount, kAnyAmount,
+     T::Payment, seriesBit(S::SkipPayment), 0, nullptr, &PaymentPlan::makeAmount},
+    {F::SkipAmount, "PaySkipAmount", "skipAmount", "--skip-amount",
+     "Amount to Skip:", "AmountToSkip",
+     "Each payment skipped, in currency units (0: nothing is paid).", "0.0", K::Amount, kAnyAmount,
+     T::Payment, seriesBit(S::SkipPayment), 0, nullptr, &PaymentPlan::skipAmount},
+    {F::MakeCount, "PayMakeCount", "makeCount", "--make-count", "Number to Make:", "NumberToMake",
+     "Payments made in each round, before the skipped ones.", "1", K::Count, kPlanCount, T::Payment,
+     seriesBit(S::SkipPayment), 0, &PaymentPlan::makeCount},
+    {F::SkipCount, "PaySkipCount", "skipCount", "--skip-count", "Number to Skip:", "NumberToSkip",
+     "Payments skipped in each round, after the ones made.", "1", K::Count, kPlanCount, T::Payment,
+     seriesBit(S::SkipPayment), 0, &PaymentPlan::skipCount},
+    {F::PrincipalAmount, "PayPrincipalAmount", "principalAmount", "--principal-amount",
+     "Principal Amount:", "PrincipalAmount",
+     "Principal paid with each period's interest, in currency units.", "0.0", K::Amount, kAnyAmount,
+     T::Payment, seriesBit(S::FixedPrincipal), 0, nullptr, &PaymentPlan::principalAmount},
+    {F::NoteBalance, "PayNoteBalance", "noteBalance", "--note-balance",
+     "Note Balance:", "NoteBalance",
+     "The existing note's balance when the series starts, in currency units.", "0.0", K::Amount,
+     kAnyAmount, T::Payment, seriesBit(S::ExistingFixed), 0, nullptr, &PaymentPlan::noteBalance},
+    {F::NotePrincipal, "PayNotePrincipal", "notePrincipal", "--note-principal",
+     "Principal Payment:", "PrincipalPayment",
+     "Principal paid on the note each payment, in currency units.", "0.0", K::Amount, kAnyAmount,
+     T::Payment, seriesBit(S::ExistingFixed), 0, nullptr, &PaymentPlan::notePrincipal},
+    {F::NoteRate, "PayNoteRate", "noteRate", "--note-rate", "Rate for Note:", "RateForNote",
+     "The note's annual interest rate, in percent per year.", "0.0", K::Percent, kLimit, T::Payment,
+     seriesBit(S::ExistingFixed), 0, nullptr, &PaymentPlan::noteRate},
+
+    {F::Adjustable, "RateAdjustable", "adjustable", "--adjustable", "Pattern:", "AnalysisBoxMenu",
+     "Whether the rate changes after an initial period, then at an interval.", "Fixed", K::Flag,
+     kNone, T::Interest},
+    {F::InitialChangePeriod, "RateInitialChangePeriod", "initialChangePeriod",
+     "--initial-change-period", "Initial Change Period:", "InitialChangePeriod",
+     "Payments at the loan's rate before the rate first changes: 1 or more.", "0", K::Count,
+     kPayment, T::Interest, 0, 0, nullptr, nullptr, &RatePlan::initialChangePeriod},
+    {F::ChangeInterval, "RateChangeInterval", "changeInterval", "--change-interval",
+     "Subsequent Change Interval:", "SubsequentChangeInterval",
+     "Payments between later rate changes: 1 or more.", "0", K::Count, kPayment, T::Interest, 0, 0,
+     nullptr, nullptr, &RatePlan::changeInterval},
+    {F::MaxInitialChange, "RateMaxInitialChange", "maxInitialChange", "--max-initial-change",
+     "Max. Initial Change:", "MaxInitialChange",
+     "How far the first change may move the rate either way, in percent per year (0: no limit).",
+     "0.000", K::Percent, kLimit, T::Interest, 0, 0, nullptr, nullptr, nullptr,
+     &RatePlan::maxInitialChange},
+    {F::MaxChange, "RateMaxChange", "maxSubsequentChange", "--max-change",
+     "Max. Subsequent Change:", "MaxSubsequentChange",
+     "How far each later change may move the rate either way, in percent per year (0: no "
+     "limit).",
+     "0.000", K::Percent, kLimit, T::Interest, 0, 0, nullptr, nullptr, nullptr,
+     &RatePlan::maxSubsequentChange},
+    {F::RateCap, "RateCapFloor", "rateCapFloor", "--rate-cap", "Rate Cap/Floor:", "RateCapFloor",
+     "How far the rate may ever move from the loan's rate either way, in percent per year (0: "
+     "no limit).",
+     "0.000", K::Percent, kLimit, T::Interest, 0, 0, nullptr, nullptr, nullptr,
+     &RatePlan::rateCapFloor},
+    {F::Index, "RateIndex", "initialRateIndex", "--index",
+     "Initial Rate Index:", "InitialRateIndex",
+     "The index at an adjustable rate's first change, in percent per year (index and margin "
+     "both 0: each change moves the rate up by its limit, the worst case).",
+     "0.000", K::Percent, kSignedPercent, T::Analysis, 0, 0, nullptr, nullptr, nullptr,
+     &RatePlan::initialRateIndex},
+    {F::Margin, "RateMargin", "rateMargin", "--margin", "Rate Margin:", "RateMargin",
+     "Added to the index to give an adjustable rate's new rate, in percent per year.", "0.000",
+     K::Percent, kSignedPercent, T::Analysis, 0, 0, nullptr, nullptr, nullptr,
+     &RatePlan::rateMargin},
+    {F::IndexChange, "RateIndexChange", "indexChange", "--index-change",
+     "Index Change Per Adjustment:", "IndexChangePerAdjustment",
+     "How far the index moves at each later change, in percent per year.", "0.000", K::Percent,
+     kSignedPercent, T::Analysis, 0, 0, nullptr, nullptr, nullptr, &RatePlan::indexChange},
+};
+
+// Each row stands at its id's place, so that field() finds it at once.
+constexpr bool rowsInIdOrder() {
+    for (std::size_t k = 0; k < std::size(kFields); ++k)
+        if (std::size_t(kFields[k].id) != k)
+            return false;
+    return true;
+}
+static_assert(rowsInIdOrder());
+
+constexpr std::size_t kFirstPlanNumber = std::size_t(F::SeriesStart);
+
+// The series' command-line names, in the order of PaymentPlan::Series.
+constexpr const char* kSeriesNames[] = {"regular",       "amount-step",     "percent-step",  "skip",
+                                        "interest-only", "fixed-principal", "existing-fixed"};
+
+// Text of a range end: "1000000000000", "-100", "0.5".
+std::string rangeEnd(double v) {
+    return fixedText(v, v == std::floor(v) ? 0 : 3);
+}
+
+} // namespace
+
+std::span<const LoanField> loanFields() {
+    return kFields;
+}
+
+std::span<const LoanField> planFields() {
+    std::span<const LoanField> all = kFields;
+    std::span<const LoanField> plan = all.subspan(kFirstPlanNumber);
+    return plan;
+}
+
+const LoanField& field(FieldId id) {
+    return kFields[std::size_t(id)];
+}
+
+const LoanField* findOption(std::string_view option) {
+    for (const LoanField& f : kFields)
+        if (option == f.option)
+            return &f;
+    return nullptr;
+}
+
+const LoanField* findEntryField(std::uint32_t entryCode) {
+    for (const LoanField& f : kFields)
+        if (f.entry != 0 && f.entry == entryCode)
+            return &f;
+    return nullptr;
+}
+
+double fromGiven(const LoanField& f, double given) {
+    return f.percent() ? given / 100 : given;
+}
+
+double toGiven(const LoanField& f, double stored) {
+    return f.percent() ? stored * 100 : stored;
+}
+
+double planValue(const LoanField& f, const PaymentPlan& p, const RatePlan& r) {
+    if (f.paymentCount)
+        return double(p.*f.paymentCount);
+    if (f.paymentAmount)
+        return p.*f.paymentAmount;
+    if (f.rateCount)
+        return double(r.*f.rateCount);
+    return f.rateAmount ? r.*f.rateAmount : 0;
+}
+
+long planCount(const LoanField& f, const PaymentPlan& p, const RatePlan& r) {
+    if (f.paymentCount)
+        return p.*f.paymentCount;
+    return f.rateCount ? r.*f.rateCount : 0;
+}
+
+void setPlanValue(const LoanField& f, PaymentPlan& p, RatePlan& r, double value) {
+    if (f.paymentCount)
+        p.*f.paymentCount = long(value);
+    else if (f.paymentAmount)
+        p.*f.paymentAmount = value;
+    else if (f.rateCount)
+        r.*f.rateCount = long(value);
+    else if (f.rateAmount)
+        r.*f.rateAmount = value;
+}
+
+bool inFieldRange(const LoanField& f, double v) {
+    const FieldRange& r = f.range;
+    return (r.lowOpen ? v > r.low : v >= r.low) && (r.highOpen ? v < r.high : v <= r.high) &&
+           (!f.whole() || v == std::floor(v));
+}
+
+bool aboveFieldRange(const LoanField& f, double v) {
+    return !std::isfinite(v) || (f.range.highOpen ? v >= f.range.high : v > f.range.high);
+}
+
+std::string fieldRangeText(const LoanField& f) {
+    const FieldRange& r = f.range;
+    return std::string(f.whole() ? "a whole number " : "") + (r.lowOpen ? "above " : "from ") +
+           rangeEnd(r.low) + (r.lowOpen ? " and " : " to ") +
+           (r.highOpen ? "below " : (r.lowOpen ? "at most " : "")) + rangeEnd(r.high);
+}
+
+std::string fieldName(const LoanField& f) {
+    std::string name = f.label;
+    if (!name.empty() && name.back() == ':')
+        name.pop_back();
+    return name;
+}
+
+std::string fieldRangeMessage(const LoanField& f) {
+    return fieldName(f) + " must be " + fieldRangeText(f) + (f.percent() ? " %." : ".");
+}
+
+bool fieldInUse(const LoanField& f, const PaymentPlan& p, const RatePlan& r) {
+    if (!f.plan())
+        return true;
+    return f.series == 0 ? r.adjustable : (f.series & seriesBit(p.series)) != 0;
+}
+
+std::string planRangeProblem(const PaymentPlan& p, const RatePlan& r) {
+    for (const LoanField& f : planFields())
+        if (f.planNumber() && fieldInUse(f, p, r) &&
+            !inFieldRange(f, toGiven(f, planValue(f, p, r))))
+            return fieldRangeMessage(f);
+    return {};
+}
+
+const char* seriesName(PaymentPlan::Series series) {
+    const auto s = std::size_t(series);
+    return s < std::size(kSeriesNames) ? kSeriesNames[s] : "regular";
+}
+
+bool seriesByName(std::string_view name, PaymentPlan::Series& series) {
+    for (std::size_t s = 1; s < std::size(kSeriesNames); ++s)
+        if (name == kSeriesNames[s]) {
+            series = PaymentPlan::Series(s);
+            return true;
+        }
+    return false;
+}
+
+std::string seriesNames(unsigned seriesBits) {
+    std::string names;
+    for (std::size_t s = 1; s < std::size(kSeriesNames); ++s)
+        if (seriesBits & seriesBit(PaymentPlan::Series(s)))
+            names += (names.empty() ? "" : "|") + std::string(kSeriesNames[s]);
+    return names;
+}
+
+std::string documentCountProblem(const PaymentPlan& p, const RatePlan& r) {
+    for (const LoanField& f : planFields())
+        if (f.storedWhole() && planCount(f, p, r) < 0)
+            return std::string("field \"") + f.key + "\" holds a negative count of payments";
+    return {};
+}
+
+} // namespace amortiva
