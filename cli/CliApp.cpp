@@ -302,10 +302,17 @@ int drawOutputs(const Options& o, const Calculation& c, const AmortizeResult& re
         std::string what;
         if (o.save)
             what += " the document " + *o.save;
+        // (Appended piece by piece: GCC 12 misreads a temporary string's copy as overlapping.)
+        auto add = [&what](const char* name, const std::string& path) {
+            if (!what.empty())
+                what += ',';
+            what += name;
+            what += path;
+        };
         if (wroteOutput)
-            what += (what.empty() ? "" : ",") + std::string(" the output ") + *o.output;
+            add(" the output ", *o.output);
         if (chartWritten)
-            what += (what.empty() ? "" : ",") + std::string(" the charts ") + *o.chart;
+            add(" the charts ", *o.chart);
         err << "amortiva-cli: written all the same:" << what << '\n';
     };
     HeadlessGui gui;

@@ -309,8 +309,11 @@ bool seriesByName(std::string_view name, PaymentPlan::Series& series) {
 std::string seriesNames(unsigned seriesBits) {
     std::string names;
     for (std::size_t s = 1; s < std::size(kSeriesNames); ++s)
-        if (seriesBits & seriesBit(PaymentPlan::Series(s)))
-            names += (names.empty() ? "" : "|") + std::string(kSeriesNames[s]);
+        if (seriesBits & seriesBit(PaymentPlan::Series(s))) {
+            if (!names.empty())
+                names += '|';
+            names += kSeriesNames[s];
+        }
     return names;
 }
 
