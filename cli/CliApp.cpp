@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "document/DocumentState.h"
 #include "document/LoanDocumentFile.h"
 #include "document/LoanFields.h"
+#include "document/LoanWorkbook.h"
 #include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
 #include "schedule/CellFormat.h"
@@ -133,6 +135,11 @@ void checkRequest(Options& o, const CDate& today) {
         throw UsageError{"--chart-size: needs --chart FILE"};
     if (o.header && o.format != Format::Csv && o.format != Format::Tsv)
         throw UsageError{"--header: only with --format csv or tsv"};
+    if (!o.workbookCharts && o.format != Format::Xlsx)
+        throw UsageError{"--no-workbook-charts: only with --format xlsx"};
+    if (o.format == Format::Xlsx && (!o.output || *o.output == "-"))
+        throw UsageError{"--format xlsx: needs -o FILE (a workbook is never written to the "
+                         "terminal)"};
     checkOutputs(o);
 #ifndef AMORTIVA_CLI_PDF
     if (o.pdf)
@@ -263,14 +270,27 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
     case Format::Json:
         data = jsonOutput(result, values, text, doc.Payments, doc.Rates);
         break;
+    case Format::Xlsx:
+        break; // written by writeWorkbook
     }
     return data;
 }
 
-int writeOutput(const Options& o, const std::string& data, std::ostream& out, std::ostream& err) {
+// The workbook of the calculation, with a document's Lender and Borrower texts.
+bool writeWorkbook(const Options& o, const Calculation& c, const AmortizeResult& result,
+                   const std::vector<RowValues>& values, const CDate& today, QString* error) {
+    LoanWorkbookRequest request;
+    request.charts = o.workbookCharts;
+    request.texts = c.stored.layout.texts;
+    return writeLoanWorkbook(QString::fromStdString(*o.output), c.doc, result, values, request,
+                             today, error);
+}
+
+int writeOutput(const Options& o, const std::string& data, std::ostream& out, std::ostream& err,
+                const std::function<bool(QString*)>& writeFile) {
     if (o.output && *o.output != "-") {
         QString error;
-        if (!writeFileSafely(QString::fromStdString(*o.output), data, nullptr, &error)) {
+        if (!writeFile(&error)) {
             err << "amortiva-cli: cannot write " << *o.output << ": " << error.toStdString();
             if (o.save)
                 err << "; the document " << *o.save << " was written";
@@ -378,8 +398,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const bool wantCharts = o.chart.has_value() || reportCharts;
     const bool wantRows = o.format != Format::Summary || o.pdf.has_value() || wantCharts;
     std::vector<RowValues> values;
-    AmortizeResult result = c.doc.amortize(
-        wantRows, c.latch, o.format == Format::Json || wantCharts ? &values : nullptr);
+    const bool wantValues = o.format == Format::Json || o.format == Format::Xlsx || wantCharts;
+    AmortizeResult result = c.doc.amortize(wantRows, c.latch, wantValues ? &values : nullptr);
     if (result.status != SolveStatus::Solved) {
         err << "amortiva-cli: " << result.message << '\n';
         return kExitNoSolve;
@@ -400,7 +420,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return saved;
     const std::string text = summaryText(result.summary, today);
     const std::string data = formatOutput(o, result, values, c.doc, text);
-    if (const int written = writeOutput(o, data, out, err); written != kExitOk)
+    auto writeFile = [&](QString* error) {
+        return o.format == Format::Xlsx
+                   ? writeWorkbook(o, c, result, values, today, error)
+                   : writeFileSafely(QString::fromStdString(*o.output), data, nullptr, error);
+    };
+    if (const int written = writeOutput(o, data, out, err, writeFile); written != kExitOk)
         return written;
 #ifdef AMORTIVA_CLI_PDF
     if (o.pdf || o.chart)
