@@ -282,8 +282,10 @@ bool writeWorkbook(const Options& o, const Calculation& c, const AmortizeResult&
     LoanWorkbookRequest request;
     request.charts = o.workbookCharts;
     request.texts = c.stored.layout.texts;
-    return writeLoanWorkbook(QString::fromStdString(*o.output), c.doc, result, values, request,
-                             today, error);
+    const WorkbookSchedule schedule{result.loan, result.summary, result.rows, values,
+                                    result.annualRates};
+    return writeLoanWorkbook(QString::fromStdString(*o.output), c.doc, schedule, request, today,
+                             error);
 }
 
 int writeOutput(const Options& o, const std::string& data, std::ostream& out, std::ostream& err,

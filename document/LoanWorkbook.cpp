@@ -110,27 +110,28 @@ void addTexts(std::vector<WorkbookLine>& lines,
 
 } // namespace
 
-std::vector<WorkbookLine> loanSheetLines(const DocumentState& doc, const AmortizeResult& result,
+std::vector<WorkbookLine> loanSheetLines(const DocumentState& doc, const ::loan& loan,
+                                         const SummaryFigures& summary,
                                          const LoanWorkbookRequest& request, const CDate& today) {
     std::vector<WorkbookLine> lines;
-    addTerms(lines, doc, result.loan);
-    addPlans(lines, doc, result.loan);
-    addSummary(lines, result.summary, today);
+    addTerms(lines, doc, loan);
+    addPlans(lines, doc, loan);
+    addSummary(lines, summary, today);
     addTexts(lines, request.texts);
     return lines;
 }
 
-bool writeLoanWorkbook(const QString& path, const DocumentState& doc, const AmortizeResult& result,
-                       const std::vector<RowValues>& values, const LoanWorkbookRequest& request,
+bool writeLoanWorkbook(const QString& path, const DocumentState& doc,
+                       const WorkbookSchedule& schedule, const LoanWorkbookRequest& request,
                        const CDate& today, QString* error) {
     WorkbookContent content;
-    content.rows = &result.rows;
-    content.values = &values;
-    content.annualRates = &result.annualRates;
+    content.rows = &schedule.rows;
+    content.values = &schedule.values;
+    content.annualRates = &schedule.annualRates;
     content.columns = request.columns;
     content.grouped = request.grouped;
     content.charts = request.charts;
-    content.loan = loanSheetLines(doc, result, request, today);
+    content.loan = loanSheetLines(doc, schedule.loan, schedule.summary, request, today);
     return writeFileThroughFolder(
         path,
         [&content](const std::string& file, const std::string& folder, QString* why) {

@@ -27,16 +27,27 @@ struct LoanWorkbookRequest {
 inline constexpr const char* kWorkbookMimeType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
+// A solved schedule as the workbook takes it: the solved loan, its summary, its rows with their
+// values, and the annual rate of each payment row (fractions).
+struct WorkbookSchedule {
+    const ::loan& loan;
+    const SummaryFigures& summary;
+    const std::vector<AmorTableItem>& rows;
+    const std::vector<RowValues>& values;
+    const std::vector<double>& annualRates;
+};
+
 // The Loan sheet's lines of a solved loan: the terms and settings as `doc` holds them, with the
-// solved value of `result`, the payment series and the rate plan when set, the summary and the
+// solved `loan`, the payment series and the rate plan when set, the summary and the
 // non-empty texts. An ending date of 0 is `today`.
-std::vector<WorkbookLine> loanSheetLines(const DocumentState& doc, const AmortizeResult& result,
+std::vector<WorkbookLine> loanSheetLines(const DocumentState& doc, const ::loan& loan,
+                                         const SummaryFigures& summary,
                                          const LoanWorkbookRequest& request, const CDate& today);
 
-// Writes the workbook of `result` (its rows with `values`) to `path` through the safe writer.
-// False, with the reason in `error`, when it was not written; an earlier file then stays.
-bool writeLoanWorkbook(const QString& path, const DocumentState& doc, const AmortizeResult& result,
-                       const std::vector<RowValues>& values, const LoanWorkbookRequest& request,
+// Writes the workbook of `schedule` to `path` through the safe writer. False, with the reason in
+// `error`, when it was not written; an earlier file then stays.
+bool writeLoanWorkbook(const QString& path, const DocumentState& doc,
+                       const WorkbookSchedule& schedule, const LoanWorkbookRequest& request,
                        const CDate& today, QString* error);
 
 } // namespace amortiva

@@ -16,6 +16,8 @@
 
 #include "codes/CommandCodes.h"
 #include "document/LoanDocumentFile.h"
+#include "document/LoanWorkbook.h"
+#include "table/ScheduleModel.h"
 #include "input/ContactInputBox.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
@@ -94,6 +96,18 @@ QStringList showKeptTexts(amortiva::InputTabView* tabs, const std::vector<CutTex
 }
 
 } // namespace
+
+bool AmortivaWindow::writeWorkbook(const QString& path, bool charts, QString* error) {
+    amortiva::LoanWorkbookRequest request;
+    request.columns = table_->CurrentLineFormat(',');
+    const auto* model = qobject_cast<amortiva::ScheduleModel*>(table_->model());
+    request.grouped = model && model->groupThousands();
+    request.charts = charts;
+    takeContactTexts(tabView_, request.texts);
+    const amortiva::WorkbookSchedule schedule{scheduleLoan_, scheduleSummary_, scheduleRows_,
+                                              scheduleValues_, scheduleRates_};
+    return amortiva::writeLoanWorkbook(path, doc_, schedule, request, CDate(), error);
+}
 
 bool AmortivaWindow::SaveLoan(const Message& request) {
     QString path;
