@@ -1,7 +1,8 @@
 // The workbook writer on rows made by hand: a collapsed year hides its payments under a collapsed
-// summary row, an expanded one shows them, and a schedule longer than a sheet is refused rather
+// summary row, an expanded one shows them, amounts take thousands separators when asked, and a schedule longer than a sheet is refused rather
 // than cut short.
 #include "schedule/ScheduleWorkbook.h"
+#include "tests/core/WorkbookParts.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@ using namespace amortiva;
 namespace {
 
 std::string sheetXml(const std::string& file) {
-    std::string text;
-    if (FILE* pipe = ::popen(("unzip -p '" + file + "' xl/worksheets/sheet1.xml").c_str(), "r")) {
-        char buffer[65536];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return text;
+    return workbooktest::part(file, "xl/worksheets/sheet1.xml");
 }
 
 AmorTableItem row(bool year, bool expanded) {
@@ -44,16 +38,7 @@ RowValues values(double year, double payment) {
     return v;
 }
 
-class WorkbookFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/amortiva-book-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string dir_;
-};
+using WorkbookFile = workbooktest::ScratchFolder;
 
 TEST_F(WorkbookFile, ACollapsedYearHidesItsPaymentsBelowItsSummaryRow) {
     const std::vector<AmorTableItem> rows = {row(true, false), row(false, false),
@@ -64,6 +49,7 @@ TEST_F(WorkbookFile, ACollapsedYearHidesItsPaymentsBelowItsSummaryRow) {
     content.rows = &rows;
     content.values = &rowValues;
     content.columns = allColumns();
+    content.grouped = true;
     const std::string file = dir_ + "/rows.xlsx";
     std::string error;
     ASSERT_TRUE(writeScheduleWorkbook(file.c_str(), dir_.c_str(), content, &error)) << error;
@@ -84,6 +70,9 @@ TEST_F(WorkbookFile, ACollapsedYearHidesItsPaymentsBelowItsSummaryRow) {
         EXPECT_EQ(m[1].str(), e.attributes) << e.row;
     }
     EXPECT_NE(xml.find(R"(<c r="A5" s="2"><v>2025</v></c>)"), std::string::npos);
+    // Thousands separators when asked for.
+    EXPECT_NE(workbooktest::part(file, "xl/styles.xml").find(R"(formatCode="#,##0.000")"),
+              std::string::npos);
 }
 
 TEST_F(WorkbookFile, MoreRowsThanASheetHoldsAreRefused) {

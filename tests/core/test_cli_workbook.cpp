@@ -4,6 +4,7 @@
 // Loan sheet's terms and plans, the Charts sheet, and the targets -o refuses.
 #include "cli/CliApp.h"
 #include "tests/core/CliRun.h"
+#include "tests/core/WorkbookParts.h"
 
 #include <gtest/gtest.h>
 
@@ -45,22 +46,6 @@ const std::vector<std::string> kDaily = {"--amount",    "5000",  "--rate",      
 std::vector<std::string> with(std::vector<std::string> args, std::initializer_list<std::string> more) {
     args.insert(args.end(), more);
     return args;
-}
-
-// The standard output of a command.
-std::string commandOutput(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[65536];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-std::string part(const std::string& workbook, const std::string& name) {
-    return commandOutput("unzip -p '" + workbook + "' '" + name + "'");
 }
 
 // One cell of a sheet: its style index, its type ("" for a number) and its value's text.
@@ -113,18 +98,8 @@ std::string column(int index) {
     return std::string(1, char('A' + index));
 }
 
-// A test folder of its own, removed with what the test put there.
-class Workbook : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/amortiva-xlsx-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string dir_;
-};
+using Workbook = workbooktest::ScratchFolder;
+using workbooktest::part;
 
 // Sets the process's locale for the test's length.
 class ProcessLocale {
