@@ -131,6 +131,7 @@ bool writeLoanWorkbook(const QString& path, const DocumentState& doc,
     content.columns = request.columns;
     content.grouped = request.grouped;
     content.charts = request.charts;
+    content.order = request.order;
     content.loan = loanSheetLines(doc, schedule.loan, schedule.summary, request, today);
     return writeFileThroughFolder(
         path,

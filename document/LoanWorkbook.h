@@ -19,6 +19,8 @@ struct LoanWorkbookRequest {
     LineFormat columns = allColumns(); // the Schedule sheet's columns
     bool grouped = false;              // amounts with thousands separators
     bool charts = true;                // the Charts sheet
+    // The rows' indices in the order the Schedule sheet lists them; null for their own order.
+    const std::vector<std::int32_t>* order = nullptr;
     // The Borrower and Lender texts by their document keys ("BNam" ... "LNot").
     std::vector<std::pair<std::string, std::string>> texts;
 };

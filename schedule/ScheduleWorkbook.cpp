@@ -99,10 +99,40 @@ void writeFigure(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, int cell, doubl
     }
 }
 
-// Where the charts find their figures on the Schedule sheet: the sheet rows of the payment rows
-// and of the year rows, and the columns of the cells they read (-1: not shown).
+// The Schedule sheet's columns: the cell each figure column shows, and the Rate and Marks columns.
+struct Columns {
+    const std::vector<int>& cells;
+    lxw_col_t rate, marks;
+};
+
+// One row of the Schedule sheet at sheet row `r`: a year row as an outline summary, collapsed when
+// the year is, a payment row at level 1 below it, hidden under a collapsed year.
+void writeRow(lxw_worksheet* sheet, lxw_row_t r, const AmorTableItem& row,
+              const RowValues* values, double rate, bool yearExpanded, const Columns& columns,
+              const Formats& f) {
+    lxw_row_col_options options{};
+    if (row.superItem) {
+        options.collapsed = !row.expanded;
+    } else {
+        options.level = 1;
+        options.hidden = !yearExpanded;
+    }
+    worksheet_set_row_opt(sheet, r, LXW_DEF_ROW_HEIGHT, nullptr, &options);
+    for (std::size_t c = 0; c < columns.cells.size() && values; ++c)
+        writeFigure(sheet, r, lxw_col_t(c), columns.cells[c],
+                    (*values)[std::size_t(columns.cells[c])], row, f);
+    if (std::isfinite(rate))
+        worksheet_write_number(sheet, r, columns.rate, rate, f.percent);
+    if (row.marks)
+        worksheet_write_string(sheet, r, columns.marks, markLetters(row.marks).c_str(), nullptr);
+}
+
+// Where the charts find their figures: the indices of the payment rows and of the year rows in
+// the schedule's order, the sheet row each row went to, and the columns of the cells they read
+// (-1: not shown).
 struct ChartSource {
-    std::vector<lxw_row_t> paymentRows, yearRows;
+    std::vector<std::size_t> paymentRows, yearRows;
+    std::vector<lxw_row_t> sheetRow;
     int dateColumn = -1, balanceColumn = -1, yearColumn = -1, interestColumn = -1,
         principalColumn = -1;
 };
@@ -143,32 +173,32 @@ ChartSource writeSchedule(lxw_workbook* book, const WorkbookContent& content, co
     worksheet_freeze_panes(sheet, 1, 0);
 
     const std::vector<AmorTableItem>& rows = *content.rows;
-    std::size_t payment = 0;
-    bool yearExpanded = true;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const AmorTableItem& row = rows[k];
-        const auto r = lxw_row_t(k + 1);
-        lxw_row_col_options options{};
-        if (row.superItem) {
-            yearExpanded = row.expanded;
-            options.collapsed = !row.expanded;
-            source.yearRows.push_back(r);
+    // Each payment row's place among the payments, which the rates are listed by.
+    std::vector<std::int32_t> paymentIndex(rows.size(), -1);
+    for (std::size_t k = 0, payment = 0; k < rows.size(); ++k)
+        if (!rows[k].superItem) {
+            paymentIndex[k] = std::int32_t(payment++);
+            source.paymentRows.push_back(k);
         } else {
-            options.level = 1;
-            options.hidden = !yearExpanded;
-            source.paymentRows.push_back(r);
+            source.yearRows.push_back(k);
         }
-        worksheet_set_row_opt(sheet, r, LXW_DEF_ROW_HEIGHT, nullptr, &options);
-        const RowValues* values =
-            k < content.values->size() ? &(*content.values)[k] : nullptr;
-        for (std::size_t c = 0; c < cells.size() && values; ++c)
-            writeFigure(sheet, r, lxw_col_t(c), cells[c], (*values)[std::size_t(cells[c])], row,
-                        f);
-        if (!row.superItem && content.annualRates && payment < content.annualRates->size())
-            worksheet_write_number(sheet, r, rateColumn, (*content.annualRates)[payment++],
-                                   f.percent);
-        if (row.marks)
-            worksheet_write_string(sheet, r, marksColumn, markLetters(row.marks).c_str(), nullptr);
+    source.sheetRow.resize(rows.size());
+    const Columns layout{cells, rateColumn, marksColumn};
+    bool yearExpanded = true;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const std::size_t k = content.order ? std::size_t((*content.order)[n]) : n;
+        if (k >= rows.size())
+            continue;
+        const auto r = lxw_row_t(n + 1);
+        source.sheetRow[k] = r;
+        if (rows[k].superItem)
+            yearExpanded = rows[k].expanded;
+        const double rate = paymentIndex[k] >= 0 && content.annualRates &&
+                                    std::size_t(paymentIndex[k]) < content.annualRates->size()
+                                ? (*content.annualRates)[std::size_t(paymentIndex[k])]
+                                : std::nan("");
+        writeRow(sheet, r, rows[k], k < content.values->size() ? &(*content.values)[k] : nullptr,
+                 rate, yearExpanded, layout, f);
     }
     worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows.size()), marksColumn);
     return source;
@@ -209,14 +239,15 @@ void writeLoan(lxw_workbook* book, const std::vector<WorkbookLine>& lines, const
 // so that the charts follow an edit of the Schedule sheet.
 struct ReferenceColumn {
     const char* title;
-    const std::vector<lxw_row_t>* sourceRows;
+    const std::vector<std::size_t>* sourceRows;
     int sourceColumn;
     lxw_format* format;
 };
 
 // Writes the columns row by row, as the workbook's constant-memory mode asks.
 void writeReferences(lxw_worksheet* sheet, const std::vector<ReferenceColumn>& columns,
-                     const WorkbookContent& content, const Formats& f) {
+                     const std::vector<lxw_row_t>& sheetRow, const WorkbookContent& content,
+                     const Formats& f) {
     const std::vector<int> cells = scheduleCells(content.columns);
     std::size_t length = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -231,14 +262,15 @@ void writeReferences(lxw_worksheet* sheet, const std::vector<ReferenceColumn>& c
             const ReferenceColumn& column = columns[c];
             if (!column.title || k >= column.sourceRows->size())
                 continue;
-            const lxw_row_t source = (*column.sourceRows)[k];
+            const std::size_t source = (*column.sourceRows)[k];
             const int cell = cells[std::size_t(column.sourceColumn)];
             char reference[LXW_MAX_CELL_NAME_LENGTH];
-            lxw_rowcol_to_cell_abs(reference, source, lxw_col_t(column.sourceColumn), 1, 1);
+            lxw_rowcol_to_cell_abs(reference, sheetRow[source], lxw_col_t(column.sourceColumn), 1,
+                                   1);
             formula.resize(10);
             formula += reference;
-            double value = (*content.values)[source - 1][std::size_t(cell)];
-            if (cell == AmorTableItem::kDate)
+            double value = (*content.values)[source][std::size_t(cell)];
+            if (cell == AmorTableItem::kDate && std::isfinite(value))
                 value = spreadsheetDay(std::int32_t(value));
             worksheet_write_formula_num(sheet, lxw_row_t(k + 1), lxw_col_t(c), formula.c_str(),
                                         column.format, std::isfinite(value) ? value : 0);
@@ -279,7 +311,7 @@ void writeCharts(lxw_workbook* book, const WorkbookContent& content, const Chart
         columns[4] = {"Interest", &s.yearRows, s.interestColumn, f.amount};
         columns[5] = {"Principal", &s.yearRows, s.principalColumn, f.amount};
     }
-    writeReferences(sheet, columns, content, f);
+    writeReferences(sheet, columns, s.sheetRow, content, f);
     if (balance) {
         lxw_chart* chart = addChart(book, LXW_CHART_LINE, "Balance", "Date", "Balance");
         addSeries(chart, "Ending Bal.", 0, 1, lxw_row_t(s.paymentRows.size()));

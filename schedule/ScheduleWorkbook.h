@@ -28,6 +28,10 @@ struct WorkbookContent {
     const std::vector<AmorTableItem>* rows = nullptr;
     const std::vector<RowValues>* values = nullptr; // the rows' values, one per row
     const std::vector<double>* annualRates = nullptr; // per payment row, fractions
+    // The indices of the rows in the order the sheet lists them (a sorted table's order, each
+    // year's payments still under it); null for the rows' own order. The charts keep the rows'
+    // own order.
+    const std::vector<std::int32_t>* order = nullptr;
     // The Schedule sheet's columns: "Year" first, then the shown columns at display positions
     // 3 to 15 as for the delimited lines, then "Rate" and "Marks".
     LineFormat columns;

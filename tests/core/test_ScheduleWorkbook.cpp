@@ -75,6 +75,34 @@ TEST_F(WorkbookFile, ACollapsedYearHidesItsPaymentsBelowItsSummaryRow) {
               std::string::npos);
 }
 
+// A sorted table's order lists the rows in the sheet; the charts still read them by date, each at
+// the sheet row it went to.
+TEST_F(WorkbookFile, SortedRowsKeepTheChartsInTheSchedulesOrder) {
+    const std::vector<AmorTableItem> rows = {row(true, true), row(false, true), row(false, true)};
+    std::vector<RowValues> rowValues = {values(2024, NAN), values(NAN, 1), values(NAN, 2)};
+    for (std::size_t k = 0; k < rowValues.size(); ++k) {
+        rowValues[k][AmorTableItem::kDate] = 2460311 + 31 * double(k); // from 01/01/2024
+        rowValues[k][AmorTableItem::kInterestPaid] = 10;
+        rowValues[k][AmorTableItem::kPrincipalPaid] = 20;
+    }
+    const std::vector<std::int32_t> order = {0, 2, 1};
+    WorkbookContent content;
+    content.rows = &rows;
+    content.values = &rowValues;
+    content.columns = allColumns();
+    content.order = &order;
+    const std::string file = dir_ + "/sorted.xlsx";
+    std::string error;
+    ASSERT_TRUE(writeScheduleWorkbook(file.c_str(), dir_.c_str(), content, &error)) << error;
+    EXPECT_NE(sheetXml(file).find(R"(<c r="B3" s="2"><v>2</v></c>)"), std::string::npos);
+    const std::string charts = workbooktest::part(file, "xl/worksheets/sheet3.xml");
+    const std::size_t first = charts.find("<f>Schedule!$N$4</f><v>999</v>");
+    const std::size_t second = charts.find("<f>Schedule!$N$3</f><v>998</v>");
+    ASSERT_NE(first, std::string::npos) << charts;
+    ASSERT_NE(second, std::string::npos) << charts;
+    EXPECT_LT(first, second);
+}
+
 TEST_F(WorkbookFile, MoreRowsThanASheetHoldsAreRefused) {
     const std::vector<AmorTableItem> rows(1048576, row(false, true));
     const std::vector<RowValues> rowValues(rows.size(), values(NAN, 1));

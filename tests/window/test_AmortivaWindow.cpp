@@ -697,14 +697,16 @@ private slots:
         QVERIFY(!text.contains("," + atFive.toLatin1() + ","));
     }
 
-    // File > Export as Workbook writes the rows shown as number cells, a collapsed year as a
-    // collapsed outline summary over hidden payments, and the Loan sheet; the Charts sheet is left
-    // out when its box is cleared. The figures keep "." under any locale.
+    // File > Export as Workbook writes the rows shown, in the table's sorted order, as number
+    // cells, a collapsed year as a collapsed outline summary over hidden payments, and the Loan
+    // sheet; the Charts sheet is left out when its box is cleared. The figures keep "." under any
+    // locale.
     void exportAsWorkbookWritesTheScheduleShown() {
         QTemporaryDir dir;
         AmortivaWindow* w = mortgage();
         enter(w->loanBox()->numberOfPayments(), "24");
         choose(w, code::MCca);
+        w->table()->SetSortKey(3, false); // "Pmt.#", last payment first within each year
         w->table()->Collapse(0, true);
         QAction* item = w->action(code::MFxl);
         QVERIFY(item);
@@ -732,12 +734,21 @@ private slots:
         QVERIFY(sheet.contains(R"(<row r="2" collapsed="1">)"));
         QVERIFY(sheet.contains(R"(<row r="3" hidden="1" outlineLevel="1">)"));
         const QString payment = w->loanBox()->periodicPayment()->Text().trimmed();
-        static const QRegularExpression paymentCell(R"re(<c r="E3" s="\d+"><v>([^<]*)</v>)re");
+        static const QRegularExpression paymentCell(R"re(<c r="E4" s="\d+"><v>([^<]*)</v>)re");
         const QRegularExpressionMatch m = paymentCell.match(sheet);
         QVERIFY(m.hasMatch());
         QCOMPARE(QString::fromStdString(amortiva::fixedText(m.captured(1).toDouble(), 3)), payment);
         QVERIFY(!sheet.contains(QRegularExpression("<v>[^<]*,")));
         QCOMPARE(sheet.count("<row "), int(w->ScheduleRows().size()) + 1);
+        for (std::int32_t i = 0; i < w->table()->FullListCountItems(); ++i) {
+            const AmorTableItem* row = w->table()->FullListItemAt(i);
+            if (row->isSuperItem())
+                continue;
+            const QString number = QString(row->cell(AmorTableItem::kPaymentNumber)).trimmed();
+            const QString cell = QStringLiteral(R"(<c r="B%1" s="2"><v>%2</v>)").arg(i + 2).arg(number);
+            QVERIFY2(sheet.contains(cell), qPrintable(cell));
+        }
+        QVERIFY(!sheet.contains(R"(<c r="B3" s="2"><v>1</v>)"));
         QVERIFY(part("xl/worksheets/sheet2.xml").contains("Periodic Payment"));
         QVERIFY(!part("xl/workbook.xml").contains("Charts"));
     }
