@@ -11,7 +11,9 @@
 #include <ostream>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
@@ -43,6 +45,19 @@ bool sameFile(const std::string& a, const std::string& b) {
     }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// True when `path` names a terminal (a character device that is one).
+bool namesTerminal(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
 }
 
 // The file a name leads to: links followed, and for a file still to be made its folder's.
@@ -137,7 +152,7 @@ void checkRequest(Options& o, const CDate& today) {
         throw UsageError{"--header: only with --format csv or tsv"};
     if (!o.workbookCharts && o.format != Format::Xlsx)
         throw UsageError{"--no-workbook-charts: only with --format xlsx"};
-    if (o.format == Format::Xlsx && (!o.output || *o.output == "-"))
+    if (o.format == Format::Xlsx && (!o.output || *o.output == "-" || namesTerminal(*o.output)))
         throw UsageError{"--format xlsx: needs -o FILE (a workbook is never written to the "
                          "terminal)"};
     checkOutputs(o);

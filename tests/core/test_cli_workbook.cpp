@@ -19,6 +19,7 @@
 #include <regex>
 #include <string>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -277,6 +278,19 @@ TEST_F(Workbook, UsageMistakesAreRefused) {
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// A terminal named as the file gets no workbook either.
+TEST_F(Workbook, ATerminalIsRefused) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const CliRun r = run(with(kMortgage, {"--format", "xlsx", "-o", terminal}));
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find("--format xlsx: needs -o FILE"), std::string::npos) << r.err;
+    ::close(master);
 }
 
 // The targets -o refuses are refused with its messages, and an earlier file stays as it was.
