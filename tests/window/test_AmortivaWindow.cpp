@@ -24,7 +24,9 @@
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
+#include "input/ContactInputBox.h"
 #include "input/DateInputControl.h"
+#include "input/InputCodes.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
@@ -708,6 +710,7 @@ private slots:
         choose(w, code::MCca);
         w->table()->SetSortKey(3, false); // "Pmt.#", last payment first within each year
         w->table()->Collapse(0, true);
+        enter(w->tabView()->borrowerBox()->field(code::BNam), "Jane Roe");
         QAction* item = w->action(code::MFxl);
         QVERIFY(item);
         QCOMPARE(item->text(), QString::fromUtf8("Export as &Workbook…"));
@@ -749,7 +752,11 @@ private slots:
             QVERIFY2(sheet.contains(cell), qPrintable(cell));
         }
         QVERIFY(!sheet.contains(R"(<c r="B3" s="2"><v>1</v>)"));
-        QVERIFY(part("xl/worksheets/sheet2.xml").contains("Periodic Payment"));
+        const QString loanSheet = part("xl/worksheets/sheet2.xml");
+        QVERIFY(loanSheet.contains("Periodic Payment"));
+        QVERIFY2(loanSheet.contains("<t>Borrower</t></is></c><c r=\"B") &&
+                     loanSheet.contains("<t>Jane Roe</t>"),
+                 qPrintable(loanSheet));
         QVERIFY(!part("xl/workbook.xml").contains("Charts"));
     }
 
