@@ -137,9 +137,8 @@ struct ChartSource {
         principalColumn = -1;
 };
 
-ChartSource writeSchedule(lxw_workbook* book, const WorkbookContent& content, const Formats& f) {
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Schedule");
-    const std::vector<int> cells = scheduleCells(content.columns);
+// The header row and the columns' widths; the columns the charts read.
+ChartSource writeHeader(lxw_worksheet* sheet, const std::vector<int>& cells, const Formats& f) {
     const auto rateColumn = lxw_col_t(cells.size()), marksColumn = lxw_col_t(cells.size() + 1);
     ChartSource source;
     for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -162,16 +161,20 @@ ChartSource writeSchedule(lxw_workbook* book, const WorkbookContent& content, co
             break;
         }
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), c == 0 ? 8 : 16, nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), kColumnTitles[cells[c] + 2], f.header);
     }
     worksheet_set_column(sheet, rateColumn, rateColumn, 12, nullptr);
-    worksheet_outline_settings(sheet, LXW_TRUE, LXW_FALSE, LXW_FALSE, LXW_FALSE);
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c),
-                               kColumnTitles[cells[c] + 2], f.header);
     worksheet_write_string(sheet, 0, rateColumn, kRateTitle, f.header);
     worksheet_write_string(sheet, 0, marksColumn, kMarksTitle, f.header);
+    worksheet_outline_settings(sheet, LXW_TRUE, LXW_FALSE, LXW_FALSE, LXW_FALSE);
     worksheet_freeze_panes(sheet, 1, 0);
+    return source;
+}
 
+ChartSource writeSchedule(lxw_workbook* book, const WorkbookContent& content, const Formats& f) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Schedule");
+    const std::vector<int> cells = scheduleCells(content.columns);
+    ChartSource source = writeHeader(sheet, cells, f);
     const std::vector<AmorTableItem>& rows = *content.rows;
     // Each payment row's place among the payments, which the rates are listed by.
     std::vector<std::int32_t> paymentIndex(rows.size(), -1);
@@ -183,9 +186,10 @@ ChartSource writeSchedule(lxw_workbook* book, const WorkbookContent& content, co
             source.yearRows.push_back(k);
         }
     source.sheetRow.resize(rows.size());
-    const Columns layout{cells, rateColumn, marksColumn};
+    const Columns layout{cells, lxw_col_t(cells.size()), lxw_col_t(cells.size() + 1)};
+    const std::size_t listed = content.order ? content.order->size() : rows.size();
     bool yearExpanded = true;
-    for (std::size_t n = 0; n < rows.size(); ++n) {
+    for (std::size_t n = 0; n < listed; ++n) {
         const std::size_t k = content.order ? std::size_t((*content.order)[n]) : n;
         if (k >= rows.size())
             continue;
@@ -200,7 +204,7 @@ ChartSource writeSchedule(lxw_workbook* book, const WorkbookContent& content, co
         writeRow(sheet, r, rows[k], k < content.values->size() ? &(*content.values)[k] : nullptr,
                  rate, yearExpanded, layout, f);
     }
-    worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows.size()), marksColumn);
+    worksheet_autofilter(sheet, 0, 0, lxw_row_t(listed), layout.marks);
     return source;
 }
 
