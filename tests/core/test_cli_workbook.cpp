@@ -242,6 +242,24 @@ TEST_F(Workbook, TheLoanSheetHoldsTheTermsThePlansAndTheSummary) {
     }
 }
 
+// A document with a payment series and an adjustable rate gives the workbook its options give.
+TEST_F(Workbook, ADocumentGivesTheWorkbookOfItsOptions) {
+    const std::string document = path("plans.amortiva");
+    const std::string fromOptions = path("options.xlsx"), fromDocument = path("document.xlsx");
+    ASSERT_EQ(run(with(kPlans, {"--save", document, "--format", "xlsx", "-o", fromOptions})).status,
+              kExitOk);
+    const CliRun r = run({document, "--format", "xlsx", "-o", fromDocument});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    for (const char* name : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml",
+                             "xl/worksheets/sheet3.xml", "xl/styles.xml"}) {
+        const std::string expected = part(fromOptions, name);
+        EXPECT_GT(expected.size(), 1000u) << name;
+        EXPECT_EQ(part(fromDocument, name), expected) << name;
+    }
+    EXPECT_NE(part(fromDocument, "xl/worksheets/sheet2.xml").find("Interest Only, payments 1 to 36"),
+              std::string::npos);
+}
+
 TEST_F(Workbook, ChartsReadTheScheduleCellsOrAreLeftOut) {
     const std::string file = path("charts.xlsx");
     ASSERT_EQ(run(with(kMortgage, {"--format", "xlsx", "-o", file})).status, kExitOk);
