@@ -76,8 +76,11 @@ std::string markLetters(std::uint8_t marks) {
     std::string letters;
     for (const auto& [mark, letter] : {std::pair{kPaymentChange, "P"}, std::pair{kRateChange, "R"},
                                        std::pair{kNegativeAmortization, "N"}})
-        if (marks & mark)
-            letters += (letters.empty() ? "" : " ") + std::string(letter);
+        if (marks & mark) {
+            if (!letters.empty())
+                letters += ' ';
+            letters += letter;
+        }
     return letters;
 }
 
