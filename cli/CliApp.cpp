@@ -6,11 +6,14 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
@@ -18,6 +21,7 @@
 #include "document/DocumentState.h"
 #include "document/LoanDocumentFile.h"
 #include "document/LoanFields.h"
+#include "document/LoanWorkbook.h"
 #include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
 #include "schedule/CellFormat.h"
@@ -41,6 +45,19 @@ bool sameFile(const std::string& a, const std::string& b) {
     }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// True when `path` names a terminal (a character device that is one).
+bool namesTerminal(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
 }
 
 // The file a name leads to: links followed, and for a file still to be made its folder's.
@@ -133,6 +150,11 @@ void checkRequest(Options& o, const CDate& today) {
         throw UsageError{"--chart-size: needs --chart FILE"};
     if (o.header && o.format != Format::Csv && o.format != Format::Tsv)
         throw UsageError{"--header: only with --format csv or tsv"};
+    if (!o.workbookCharts && o.format != Format::Xlsx)
+        throw UsageError{"--no-workbook-charts: only with --format xlsx"};
+    if (o.format == Format::Xlsx && (!o.output || *o.output == "-" || namesTerminal(*o.output)))
+        throw UsageError{"--format xlsx: needs -o FILE (a workbook is never written to the "
+                         "terminal)"};
     checkOutputs(o);
 #ifndef AMORTIVA_CLI_PDF
     if (o.pdf)
@@ -263,14 +285,29 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
     case Format::Json:
         data = jsonOutput(result, values, text, doc.Payments, doc.Rates);
         break;
+    case Format::Xlsx:
+        break; // written by writeWorkbook
     }
     return data;
 }
 
-int writeOutput(const Options& o, const std::string& data, std::ostream& out, std::ostream& err) {
+// The workbook of the calculation, with a document's Lender and Borrower texts.
+bool writeWorkbook(const Options& o, const Calculation& c, const AmortizeResult& result,
+                   const std::vector<RowValues>& values, const CDate& today, QString* error) {
+    LoanWorkbookRequest request;
+    request.charts = o.workbookCharts;
+    request.texts = c.stored.layout.texts;
+    const WorkbookSchedule schedule{result.loan, result.summary, result.rows, values,
+                                    result.annualRates};
+    return writeLoanWorkbook(QString::fromStdString(*o.output), c.doc, schedule, request, today,
+                             error);
+}
+
+int writeOutput(const Options& o, const std::string& data, std::ostream& out, std::ostream& err,
+                const std::function<bool(QString*)>& writeFile) {
     if (o.output && *o.output != "-") {
         QString error;
-        if (!writeFileSafely(QString::fromStdString(*o.output), data, nullptr, &error)) {
+        if (!writeFile(&error)) {
             err << "amortiva-cli: cannot write " << *o.output << ": " << error.toStdString();
             if (o.save)
                 err << "; the document " << *o.save << " was written";
@@ -385,8 +422,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const bool wantCharts = o.chart.has_value() || reportCharts;
     const bool wantRows = o.format != Format::Summary || o.pdf.has_value() || wantCharts;
     std::vector<RowValues> values;
-    AmortizeResult result = c.doc.amortize(
-        wantRows, c.latch, o.format == Format::Json || wantCharts ? &values : nullptr);
+    const bool wantValues = o.format == Format::Json || o.format == Format::Xlsx || wantCharts;
+    AmortizeResult result = c.doc.amortize(wantRows, c.latch, wantValues ? &values : nullptr);
     if (result.status != SolveStatus::Solved) {
         err << "amortiva-cli: " << result.message << '\n';
         return kExitNoSolve;
@@ -407,7 +444,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return saved;
     const std::string text = summaryText(result.summary, today);
     const std::string data = formatOutput(o, result, values, c.doc, text);
-    if (const int written = writeOutput(o, data, out, err); written != kExitOk)
+    auto writeFile = [&](QString* error) {
+        return o.format == Format::Xlsx
+                   ? writeWorkbook(o, c, result, values, today, error)
+                   : writeFileSafely(QString::fromStdString(*o.output), data, nullptr, error);
+    };
+    if (const int written = writeOutput(o, data, out, err, writeFile); written != kExitOk)
         return written;
 #ifdef AMORTIVA_CLI_PDF
     if (o.pdf || o.chart)

@@ -32,8 +32,10 @@ constexpr const char* kSettings = R"(The unknown and the settings:
 )";
 
 constexpr const char* kRest = R"(Output:
-  --format summary|csv|tsv|json                            (default summary)
+  --format summary|csv|tsv|json|xlsx                       (default summary)
+                        (xlsx: a workbook of the schedule, the loan and charts; needs -o FILE)
   --header              with csv or tsv, a first line of column titles
+  --no-workbook-charts  with xlsx, leave the Charts sheet out
   -o FILE               write to FILE instead of standard output
   --pdf FILE            also write the printed loan report to FILE as PDF, page by page in its
                         titled frame (a document's page setup, else the locale's paper in
@@ -424,13 +426,14 @@ bool readOutputOption(Options& o, OptionReader& r) {
         constexpr std::pair<const char*, Format> kFormats[] = {{"summary", Format::Summary},
                                                                {"csv", Format::Csv},
                                                                {"tsv", Format::Tsv},
-                                                               {"json", Format::Json}};
+                                                               {"json", Format::Json},
+                                                               {"xlsx", Format::Xlsx}};
         for (const auto& [formatName, format] : kFormats)
             if (text == formatName) {
                 o.format = format;
                 return true;
             }
-        throw UsageError{name + ": '" + text + "' is not one of summary|csv|tsv|json"};
+        throw UsageError{name + ": '" + text + "' is not one of summary|csv|tsv|json|xlsx"};
     }
     if (name == "-o" || name == "--output")
         o.output = r.fileName();
@@ -481,6 +484,10 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         throw UsageError{name + " given twice"};
     if (name == "--header" && !r.inlineValue) {
         o.header = true;
+        return;
+    }
+    if (name == "--no-workbook-charts" && !r.inlineValue) {
+        o.workbookCharts = false;
         return;
     }
     if (readOutputOption(o, r))

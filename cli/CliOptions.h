@@ -14,7 +14,7 @@
 
 namespace amortiva {
 
-enum class Format { Summary, Csv, Tsv, Json };
+enum class Format { Summary, Csv, Tsv, Json, Xlsx };
 
 struct Options {
     // The loan's terms as given, by their field (dates as Julian day numbers).
@@ -37,6 +37,7 @@ struct Options {
     std::string firstTermOption; // the first loan term or setting given, if any
     bool help = false;
     bool header = false; // a line of column titles above csv and tsv rows
+    bool workbookCharts = true; // the Charts sheet of an xlsx workbook
     // The payment series and the rate plan, as given: the series, whether the rate adjusts, and
     // the value of each of their options (as given, a percent in percent).
     std::optional<PaymentPlan::Series> series;

@@ -2,10 +2,12 @@
 // disk and renamed over it; special files written in place.
 #include "platform/SafeFile.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -382,6 +384,48 @@ bool writeFileSafely(const QString& path, std::string_view bytes, const char* mi
                      QString* error) {
     return writeFileSafely(
         path, [bytes](const PieceWriter& write) { return write(bytes); }, mimeType, error);
+}
+
+bool writeFileThroughFolder(const QString& path, const FileMaker& make, const char* mimeType,
+                            QString* error) {
+    // QTemporaryDir makes its folder with mode 0700.
+    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/amortiva-XXXXXX"));
+    if (!folder.isValid()) {
+        if (error)
+            *error = folder.errorString();
+        return false;
+    }
+    const std::string made = folder.filePath(QStringLiteral("made")).toStdString();
+    if (!make(made, folder.path().toStdString(), error))
+        return false;
+    const int fd = ::open(made.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    int readError = 0;
+    const bool written = writeFileSafely(
+        path,
+        [fd, &readError](const PieceWriter& write) {
+            char buffer[64 * 1024];
+            for (;;) {
+                const ssize_t got = ::read(fd, buffer, sizeof buffer);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0) {
+                    readError = got < 0 ? errno : 0;
+                    return got == 0;
+                }
+                if (!write(std::string_view(buffer, std::size_t(got))))
+                    return false;
+            }
+        },
+        mimeType, error);
+    if (readError && error)
+        *error = QString::fromLocal8Bit(std::strerror(readError));
+    ::close(fd);
+    return written;
 }
 
 } // namespace amortiva

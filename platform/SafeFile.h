@@ -94,4 +94,13 @@ bool writeFileSafely(const QString& path, const std::function<bool(const PieceWr
 bool writeFileSafely(const QString& path, std::string_view bytes, const char* mimeType,
                      QString* error);
 
+// Makes a file whose writer needs a file name (a library that writes the file itself), then
+// writes it to `path` as writeFileSafely does. `make` writes the file named `file` inside the
+// new folder `folder`, which only this user can reach and which is removed afterwards; it returns
+// false, with its reason in `error`, when it could not.
+using FileMaker =
+    std::function<bool(const std::string& file, const std::string& folder, QString* error)>;
+bool writeFileThroughFolder(const QString& path, const FileMaker& make, const char* mimeType,
+                            QString* error);
+
 } // namespace amortiva

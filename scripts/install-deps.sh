@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
     qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libxlsxwriter-dev
+    unzip
     clang libclang-rt-14-dev
     poppler-utils
     fonts-dejavu-core

@@ -192,6 +192,7 @@ void AmortizeTableView::MessageReceived(Message& message) {
         break;
     case code::MFec:
     case code::MFet:
+    case code::MFxl:
         requestExport(message.what);
         break;
     case code::SAVE:
@@ -447,8 +448,14 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
         // Off unless asked for, so that the files existing readers take stay as they were.
         headerBox_ = new QCheckBox("Column titles as the first line", savePanel_.get());
         headerBox_->setObjectName("ExportHeaderBox");
-        if (auto* grid = qobject_cast<QGridLayout*>(savePanel_->layout()))
+        // On unless asked otherwise: the spreadsheet's own charts over the Schedule sheet.
+        chartsBox_ = new QCheckBox("Charts sheet", savePanel_.get());
+        chartsBox_->setObjectName("ExportChartsBox");
+        chartsBox_->setChecked(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(savePanel_->layout())) {
             grid->addWidget(headerBox_, grid->rowCount(), 0, 1, grid->columnCount());
+            grid->addWidget(chartsBox_, grid->rowCount(), 0, 1, grid->columnCount());
+        }
         connect(savePanel_.get(), &QDialog::finished, this,
                 [this](int result) { savePanelFinished(result); });
     }
@@ -456,12 +463,18 @@ void AmortizeTableView::requestExport(std::uint32_t format) {
     QString title = window()->property("documentName").toString();
     if (title.isEmpty())
         title = window()->windowTitle().remove(QStringLiteral("[*]"));
-    // The suffix that says what the file holds: comma-separated values or plain text.
-    const QString suffix = format == code::MFec ? QStringLiteral("csv") : QStringLiteral("txt");
+    // The suffix that says what the file holds: comma-separated values, plain text or a workbook.
+    const bool workbook = format == code::MFxl;
+    const QString suffix = format == code::MFec ? QStringLiteral("csv")
+                           : workbook           ? QStringLiteral("xlsx")
+                                                : QStringLiteral("txt");
     savePanel_->setDefaultSuffix(suffix);
     savePanel_->setNameFilters({format == code::MFec ? QStringLiteral("Comma delimited (*.csv)")
-                                                     : QStringLiteral("Tab delimited (*.txt)"),
+                                : workbook ? QStringLiteral("Workbook (*.xlsx)")
+                                           : QStringLiteral("Tab delimited (*.txt)"),
                                 QStringLiteral("All files (*)")});
+    headerBox_->setVisible(!workbook);
+    chartsBox_->setVisible(workbook);
     // In the document's folder, else where a file was last chosen.
     savePanel_->setDirectory(
         amortiva::dialogFolder(window()->property("documentFolder").toString()));
@@ -483,6 +496,7 @@ void AmortizeTableView::savePanelFinished(int result) {
     save.AddRef("directory", chosen.absolutePath());
     save.AddString("name", chosen.fileName());
     save.AddBool("header", headerBox_ && headerBox_->isChecked());
+    save.AddBool("charts", chartsBox_ && chartsBox_->isChecked());
     amortiva::PostMessage(this, std::move(save));
 }
 
@@ -502,6 +516,14 @@ bool AmortizeTableView::ExportTable(std::uint32_t format, const Message& saveReq
     saveRequest.FindBool("header", &header);
 
     QString error;
+    if (format == code::MFxl) {
+        bool charts = true;
+        saveRequest.FindBool("charts", &charts);
+        const bool written = workbookWriter_ && workbookWriter_(path, charts, &error);
+        if (!written)
+            showExportError(path, error);
+        return written;
+    }
     const bool written = amortiva::writeFileSafely(
         path,
         [this, format, header](const amortiva::PieceWriter& write) {

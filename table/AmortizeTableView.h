@@ -62,7 +62,7 @@ public:
     explicit AmortizeTableView(QWidget* parent = nullptr);
     ~AmortizeTableView() override;
 
-    // Column toggles ('ASpn'..'ASeb'), 'SALL', the export requests 'MFec'/'MFet', the save
+    // Column toggles ('ASpn'..'ASeb'), 'SALL', the export requests 'MFec'/'MFet'/'MFxl', the save
     // panel's 'SAVE' and B_CANCEL. Anything else goes up the handler chain to the window.
     void MessageReceived(amortiva::Message& message) override;
 
@@ -120,7 +120,12 @@ public:
     // The file is replaced only once it is completely written; on failure an alert names the
     // file and the reason, any earlier file stays as it was, and the result is false. While the
     // schedule is being computed the result is false too, and the file is written once it is.
+    // For 'MFxl' the file is the workbook the window writes (SetWorkbookWriter), with its Charts
+    // sheet when the request's "charts" is true.
     bool ExportTable(std::uint32_t format, const amortiva::Message& saveRequest);
+    // Writes the workbook at `path`; false with the reason in `error`.
+    using WorkbookWriter = std::function<bool(const QString& path, bool charts, QString* error)>;
+    void SetWorkbookWriter(WorkbookWriter writer) { workbookWriter_ = std::move(writer); }
 
     // Asked before an export and a copy (with the command's name) whether the rows shown are
     // those of the document's present entries. Computing: they are being computed afresh, and
@@ -165,12 +170,14 @@ private:
     // Tells that the rows selected for a copy have been computed again.
     void noteRowsRecomputed();
     ScheduleCheckFunction scheduleCheck_;
+    WorkbookWriter workbookWriter_;
     amortiva::Message latch_;
     amortiva::MessageLatch driverLatch_{latch_};
     // A window of its own, made on the first export and kept for the next (it remembers its
     // folder); the view deletes it.
     std::unique_ptr<QFileDialog> savePanel_;
     QCheckBox* headerBox_ = nullptr; // on the panel: a first line of column titles
+    QCheckBox* chartsBox_ = nullptr; // on the panel, for a workbook: its Charts sheet
     std::uint32_t pendingFormat_ = 0;
     QMenu* popUp_ = nullptr;
     QMenu* columnMenu_ = nullptr;

@@ -293,6 +293,9 @@ void AmortivaWindow::InitTableView() {
         }
         return AmortizeTableView::ScheduleCheck::Refused;
     });
+    table_->SetWorkbookWriter([this](const QString& path, bool charts, QString* error) {
+        return writeWorkbook(path, charts, error);
+    });
 }
 
 // MessageReceived looks a command up in one table that names, for every code, the handler of its

@@ -336,6 +336,11 @@ private:
     std::vector<AmorTableItem> scheduleRows_;
     ::loan scheduleLoan_;
     amortiva::SummaryFigures scheduleSummary_; // of the schedule rows, for the report
+    // The values of the schedule rows and the annual rate of each payment, for the workbook.
+    std::vector<amortiva::RowValues> scheduleValues_;
+    std::vector<double> scheduleRates_;
+    // Writes the workbook of the schedule shown (File > Export as Workbook).
+    bool writeWorkbook(const QString& path, bool charts, QString* error);
     std::optional<amortiva::Message> printConfig_;
     QString fileName_;
     amortiva::Message saveMessage_{0};

@@ -135,6 +135,8 @@ void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
     amortiva::applyLatch(scheduleRows_, table_->DriverLatch());
     scheduleLoan_ = result.loan;
     scheduleSummary_ = result.summary;
+    scheduleValues_ = done.values;
+    scheduleRates_ = result.annualRates;
     if (!scheduleRows_.empty())
         table_->AddList(&scheduleRows_);
     scheduleItemCount_ = table_->FullListCountItems();

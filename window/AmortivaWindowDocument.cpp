@@ -16,6 +16,8 @@
 
 #include "codes/CommandCodes.h"
 #include "document/LoanDocumentFile.h"
+#include "document/LoanWorkbook.h"
+#include "table/ScheduleModel.h"
 #include "input/ContactInputBox.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
@@ -94,6 +96,26 @@ QStringList showKeptTexts(amortiva::InputTabView* tabs, const std::vector<CutTex
 }
 
 } // namespace
+
+bool AmortivaWindow::writeWorkbook(const QString& path, bool charts, QString* error) {
+    amortiva::LoanWorkbookRequest request;
+    request.columns = table_->CurrentLineFormat(',');
+    const auto* model = qobject_cast<amortiva::ScheduleModel*>(table_->model());
+    request.grouped = model && model->groupThousands();
+    request.charts = charts;
+    // The table's order, which a sort changes within each level.
+    std::vector<std::int32_t> order;
+    const std::int32_t count = table_->FullListCountItems();
+    order.reserve(std::size_t(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        if (const AmorTableItem* row = table_->FullListItemAt(i))
+            order.push_back(std::int32_t(row - scheduleRows_.data()));
+    request.order = &order;
+    takeContactTexts(tabView_, request.texts);
+    const amortiva::WorkbookSchedule schedule{scheduleLoan_, scheduleSummary_, scheduleRows_,
+                                              scheduleValues_, scheduleRates_};
+    return amortiva::writeLoanWorkbook(path, doc_, schedule, request, CDate(), error);
+}
 
 bool AmortivaWindow::SaveLoan(const Message& request) {
     QString path;

@@ -212,6 +212,7 @@ QMenu* AmortivaWindow::setupFileMenu(const MenuBuilder& build) {
         build.subMenu(file, QStringLiteral("&Export Schedule"), "ExportScheduleMenu");
     build.item(exportMenu, QStringLiteral("&Comma Delimited Text…"), code::MFec, 0, Target::Table);
     build.item(exportMenu, QStringLiteral("&Tab Delimited Text…"), code::MFet, 0, Target::Table);
+    build.item(file, QStringLiteral("Export as &Workbook…"), code::MFxl, 0, Target::Table);
     file->addSeparator();
     build.item(file, QStringLiteral("Page Set&up…"), code::MFps);
     build.item(file, QStringLiteral("&Print…"), code::MFpr, 'P');

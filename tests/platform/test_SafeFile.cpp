@@ -80,6 +80,39 @@ TEST_F(SafeFileTest, ReplacesARegularFileWholeAndKeepsItsPermissions) {
     EXPECT_EQ(entries(), QStringList{"doc.amortiva"});
 }
 
+// A file made under a name of its own (as a library that writes its file itself makes it) takes
+// the target whole, from a private folder that goes afterwards; a maker that fails leaves the
+// earlier file and says why.
+TEST_F(SafeFileTest, AFileMadeInAPrivateFolderTakesTheTargetWholeOrNotAtAll) {
+    const QString file = path("book.xlsx");
+    writeRaw(file, "earlier");
+    std::string madeIn;
+    const FileMaker maker = [&madeIn](const std::string& made, const std::string& folder,
+                                      QString*) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || (st.st_mode & 077) != 0)
+            return false;
+        madeIn = folder;
+        QFile out(QString::fromStdString(made));
+        return out.open(QIODevice::WriteOnly) && out.write(QByteArray(200'000, 'x')) == 200'000;
+    };
+    QString error;
+    ASSERT_TRUE(writeFileThroughFolder(file, maker, nullptr, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(file), QByteArray(200'000, 'x'));
+    EXPECT_FALSE(madeIn.empty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(madeIn)));
+
+    writeRaw(file, "earlier");
+    const FileMaker failing = [](const std::string&, const std::string&, QString* why) {
+        *why = QStringLiteral("the maker gave up");
+        return false;
+    };
+    EXPECT_FALSE(writeFileThroughFolder(file, failing, nullptr, &error));
+    EXPECT_EQ(error, QStringLiteral("the maker gave up"));
+    EXPECT_EQ(readAll(file), "earlier");
+    EXPECT_EQ(entries(), QStringList{"book.xlsx"});
+}
+
 TEST_F(SafeFileTest, ANewFileGetsTheUmaskPermissions) {
     const mode_t mask = ::umask(022);
     ASSERT_TRUE(writeFileSafely(path("new.csv"), "a,b\n", nullptr, nullptr));

@@ -1,11 +1,14 @@
 // The document window and the application, driven through real key events and menu actions on
 // the offscreen platform.
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QUndoStack>
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -21,7 +24,9 @@
 #include "WindowDriving.h"
 #include "app/AmortivaApp.h"
 #include "codes/CommandCodes.h"
+#include "input/ContactInputBox.h"
 #include "input/DateInputControl.h"
+#include "input/InputCodes.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
@@ -692,6 +697,67 @@ private slots:
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("," + atTen.toLatin1() + ","));
         QVERIFY(!text.contains("," + atFive.toLatin1() + ","));
+    }
+
+    // File > Export as Workbook writes the rows shown, in the table's sorted order, as number
+    // cells, a collapsed year as a collapsed outline summary over hidden payments, and the Loan
+    // sheet; the Charts sheet is left out when its box is cleared. The figures keep "." under any
+    // locale.
+    void exportAsWorkbookWritesTheScheduleShown() {
+        QTemporaryDir dir;
+        AmortivaWindow* w = mortgage();
+        enter(w->loanBox()->numberOfPayments(), "24");
+        choose(w, code::MCca);
+        w->table()->SetSortKey(3, false); // "Pmt.#", last payment first within each year
+        w->table()->Collapse(0, true);
+        enter(w->tabView()->borrowerBox()->field(code::BNam), "Jane Roe");
+        QAction* item = w->action(code::MFxl);
+        QVERIFY(item);
+        QCOMPARE(item->text(), QString::fromUtf8("Export as &Workbook…"));
+        choose(w, code::MFxl);
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = exportPanel()));
+        auto* charts = panel->findChild<QCheckBox*>("ExportChartsBox");
+        QVERIFY(charts && charts->isVisible() && charts->isChecked());
+        QVERIFY(!panel->findChild<QCheckBox*>("ExportHeaderBox")->isVisible());
+        charts->setChecked(false);
+        panel->setDirectory(dir.path());
+        const QString name = QFileInfo(panel->selectedFiles().value(0)).fileName();
+        QVERIFY2(name.endsWith(" schedule.xlsx"), qPrintable(name));
+        static_cast<QDialog*>(panel)->accept();
+        const QString file = dir.filePath(name);
+        QTRY_VERIFY(QFile::exists(file));
+        auto part = [&file](const QString& name) {
+            QProcess unzip;
+            unzip.start("unzip", {"-p", file, name});
+            unzip.waitForFinished();
+            return QString::fromUtf8(unzip.readAllStandardOutput());
+        };
+        const QString sheet = part("xl/worksheets/sheet1.xml");
+        QVERIFY(sheet.contains(R"(<row r="2" collapsed="1">)"));
+        QVERIFY(sheet.contains(R"(<row r="3" hidden="1" outlineLevel="1">)"));
+        const QString payment = w->loanBox()->periodicPayment()->Text().trimmed();
+        static const QRegularExpression paymentCell(R"re(<c r="E4" s="\d+"><v>([^<]*)</v>)re");
+        const QRegularExpressionMatch m = paymentCell.match(sheet);
+        QVERIFY(m.hasMatch());
+        QCOMPARE(QString::fromStdString(amortiva::fixedText(m.captured(1).toDouble(), 3)), payment);
+        QVERIFY(!sheet.contains(QRegularExpression("<v>[^<]*,")));
+        QCOMPARE(sheet.count("<row "), int(w->ScheduleRows().size()) + 1);
+        for (std::int32_t i = 0; i < w->table()->FullListCountItems(); ++i) {
+            const AmorTableItem* row = w->table()->FullListItemAt(i);
+            if (row->isSuperItem())
+                continue;
+            const QString number = QString(row->cell(AmorTableItem::kPaymentNumber)).trimmed();
+            const QString cell = QStringLiteral(R"(<c r="B%1" s="2"><v>%2</v>)").arg(i + 2).arg(number);
+            QVERIFY2(sheet.contains(cell), qPrintable(cell));
+        }
+        QVERIFY(!sheet.contains(R"(<c r="B3" s="2"><v>1</v>)"));
+        const QString loanSheet = part("xl/worksheets/sheet2.xml");
+        QVERIFY(loanSheet.contains("Periodic Payment"));
+        QVERIFY2(loanSheet.contains("<t>Borrower</t></is></c><c r=\"B") &&
+                     loanSheet.contains("<t>Jane Roe</t>"),
+                 qPrintable(loanSheet));
+        QVERIFY(!part("xl/workbook.xml").contains("Charts"));
     }
 
     void exportTakesAnEntryStillBeingTyped() {
