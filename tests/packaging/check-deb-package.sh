@@ -58,6 +58,7 @@ dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }
 for path in \
     ./usr/bin/amortiva \
     ./usr/bin/amortiva-cli \
+    ./usr/libexec/amortiva/amortiva-cli-draw \
     "./usr/share/amortiva/help/Amortiva Help.html" \
     ./usr/share/applications/amortiva.desktop \
     ./usr/share/mime/packages/amortiva.xml \
@@ -102,6 +103,9 @@ grep -q '<glob pattern="\*.amortiva"' "$scratch/mime/$type.xml" 2>/dev/null ||
 payment=$("$root/usr/bin/amortiva-cli" --amount 100000 --rate 7.5 --payments 360 \
     --loan-start 01/01/2024 | head -1 | tr -d ' ')
 [ "$payment" = 699.215 ] || fail "amortiva-cli from the package printed \"$payment\""
+# Its text outputs load Qt Core only; its drawn outputs start the drawing program in libexec.
+"$(dirname "$0")/check-installed-cli.sh" "$root/usr/bin/amortiva-cli" ||
+    fail "the packaged amortiva-cli"
 
 if [ "$errors" -ne 0 ]; then
     echo "$errors check(s) of $(basename "$deb") failed" >&2
