@@ -14,13 +14,7 @@ for tool in dpkg-deb dpkg-shlibdeps appstreamcli update-mime-database; do
     fi
 done
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-errors=0
-fail() {
-    echo "FAIL: $*" >&2
-    errors=$((errors + 1))
-}
+source "$(dirname "$0")/check-common.sh"
 
 if ! "$cpack" -G DEB -B "$scratch/out" --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1; then
     cat "$scratch/cpack.log" >&2

@@ -5,13 +5,7 @@
 # Usage: check-installed-cli.sh PATH_TO_AMORTIVA_CLI
 set -uo pipefail
 cli=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-errors=0
-fail() {
-    echo "FAIL: $*" >&2
-    errors=$((errors + 1))
-}
+source "$(dirname "$0")/check-common.sh"
 loan=(--amount 100000 --rate 7.5 --payments 12 --loan-start 01/01/2024)
 
 # The libraries the dynamic linker loads for a summary and a csv run.
