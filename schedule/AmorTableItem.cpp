@@ -77,10 +77,10 @@ AmorTableItem::AmorTableItem(std::uint32_t lvl, bool super, bool isExpanded, Cel
 }
 
 void AmorTableItem::setItem(const CellBuffer* texts) {
-    for (int k = 0; k < kCells; ++k) {
-        std::strncpy(cells[k], texts[k], kCellSize - 1);
-        cells[k][kCellSize - 1] = '\0';
-    }
+    // The buffers whole, each then ended at its last byte: no text is read past it.
+    std::memcpy(cells, texts, sizeof cells);
+    for (CellBuffer& cell : cells)
+        cell[kCellSize - 1] = '\0';
 }
 
 void AmorTableItem::cString(std::string& out, const std::int32_t displayOrder[kColumns],
