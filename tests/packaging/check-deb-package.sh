@@ -37,7 +37,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Section)" ] || fail "no Section"
-field Description | head -1 | grep -q "loan calculator" || fail "Description: $(field Description | head -1)"
+# Read whole, not through `grep -q`, whose early exit would fail the pipe under pipefail.
+description=$(field Description)
+[[ "${description%%$'\n'*}" == *"loan calculator"* ]] || fail "Description: ${description%%$'\n'*}"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
 depends=$(field Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
