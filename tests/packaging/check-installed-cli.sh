@@ -8,8 +8,8 @@ cli=$1
 source "$(dirname "$0")/check-common.sh"
 loan=(--amount 100000 --rate 7.5 --payments 12 --loan-start 01/01/2024)
 
-# The libraries the dynamic linker loads for a summary and a csv run.
-for format in summary csv json; do
+# The libraries the dynamic linker loads for each text output.
+for format in summary csv tsv json; do
     LD_DEBUG=files "$cli" "${loan[@]}" --format "$format" >/dev/null 2>"$scratch/libs" ||
         fail "amortiva-cli --format $format failed"
     grep -q 'file=libQt6Core\.so' "$scratch/libs" || fail "--format $format did not load Qt Core"
