@@ -59,14 +59,16 @@ bool CDate::isLeapYear(int year) {
 
 CDate& CDate::operator=(long jd) {
     if (jd >= kGregorianInverseStart) {
-        double l = double(jd) + 68569;
-        double n = std::floor(4 * l / 146097);
-        l = l - std::floor((146097 * n + 3) / 4);
-        double i = std::floor(4000 * (l + 1) / 1461001);
-        l = l - std::floor(1461 * i / 4) + 31;
-        double j = std::floor(80 * l / 2447);
-        Day = std::int32_t(l - std::floor(2447 * j / 80));
-        double k = std::floor(j / 11);
+        // Every quotient below is of values that are not negative, so the whole-number division
+        // is the floor the conversion asks for.
+        long l = jd + 68569;
+        const long n = 4 * l / 146097;
+        l = l - (146097 * n + 3) / 4;
+        const long i = 4000 * (l + 1) / 1461001;
+        l = l - 1461 * i / 4 + 31;
+        const long j = 80 * l / 2447;
+        Day = std::int32_t(l - 2447 * j / 80);
+        const long k = j / 11;
         Month = std::int32_t(j + 2 - 12 * k);
         Year = std::int32_t(100 * (n - 49) + i + k);
         return *this;

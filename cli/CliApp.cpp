@@ -272,7 +272,7 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
         format.visibleMask = 0xFFFF;
         data.reserve(result.rows.size() * 160 + 200);
         if (o.header)
-            data = headerLine(format);
+            data += headerLine(format);
         writeScheduleLines(
             std::int32_t(result.rows.size()),
             [&result](std::int32_t i) { return &result.rows[std::size_t(i)]; }, format,

@@ -77,29 +77,32 @@ AmorTableItem::AmorTableItem(std::uint32_t lvl, bool super, bool isExpanded, Cel
 }
 
 void AmorTableItem::setItem(const CellBuffer* texts) {
-    for (int k = 0; k < kCells; ++k) {
-        std::strncpy(cells[k], texts[k], kCellSize - 1);
-        cells[k][kCellSize - 1] = '\0';
-    }
+    // The buffers whole, each then ended at its last byte: no text is read past it.
+    std::memcpy(cells, texts, sizeof cells);
+    for (CellBuffer& cell : cells)
+        cell[kCellSize - 1] = '\0';
 }
 
 void AmorTableItem::cString(std::string& out, const std::int32_t displayOrder[kColumns],
                             char separator, std::uint32_t visibleMask) const {
     const char* yearCell = superItem ? "" : cells[kYear];
-    const std::size_t start = out.size();
+    // Every cell holds at most kCellSize - 1 characters: the line fits, spaces left out as they go.
+    char line[kColumns * kCellSize + 1];
+    char* at = line;
+    auto put = [&at](const char* text) {
+        for (; *text; ++text)
+            if (*text != ' ')
+                *at++ = *text;
+    };
     for (int position = 3; position < kColumns; ++position) {
         const std::int32_t column = displayOrder[position];
         const bool shown = column >= 2 && column < kColumns && (visibleMask >> column & 1u);
-        out += shown ? cells[column - 2] : yearCell;
-        if (position != kColumns - 1)
-            out += shown ? separator : ' ';
+        put(shown ? cells[column - 2] : yearCell);
+        if (position != kColumns - 1 && shown && separator != ' ')
+            *at++ = separator;
     }
-    out += '\n';
-    std::size_t keep = start;
-    for (std::size_t i = start; i < out.size(); ++i)
-        if (out[i] != ' ')
-            out[keep++] = out[i];
-    out.resize(keep);
+    *at++ = '\n';
+    out.append(line, std::size_t(at - line));
 }
 
 int AmorTableItem::MyCompare(const AmorTableItem& a, const AmorTableItem& b, std::int32_t column) {

@@ -12,7 +12,13 @@
 #include <string>
 #include <string_view>
 
+class CDate;
+
 namespace amortiva {
+
+// Writes the date cell, "MM/DD/CCYY" left-aligned in 15 characters, into `out` (at least 16
+// bytes) and returns its length.
+std::size_t formatDate(char* out, const CDate& date);
 
 // Writes the cell text of `value` into `out` (at least 20 bytes) and returns its length.
 std::size_t formatAmount(char* out, double value);

@@ -248,13 +248,8 @@ void setPaymentNumber(AmorTableItem::CellBuffer& cell, long number) {
     setCell(cell, text, pad + length + 6);
 }
 
-// The date as "MM/DD/CCYY" placed with "%-15.10s".
 void setDate(AmorTableItem::CellBuffer& cell, const CDate& date) {
-    char text[16];
-    date.cStr(text, "MM/DD/CCYY");
-    const std::size_t length = std::size_t(std::find(text, text + 10, '\0') - text);
-    std::memset(text + length, ' ', 15 - length);
-    setCell(cell, text, 15);
+    formatDate(cell, date);
 }
 
 CDate periodDate(const CDate& start, std::int32_t frequency, long periods) {

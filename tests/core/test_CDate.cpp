@@ -37,10 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                       JulianCase{1600, 2, 29, 2305507}, JulianCase{9999, 12, 31, 5373484}));
 
 TEST(CDate, EveryDayFromYearOneRoundTrips) {
-    // Both inverse ranges, across the 1582 boundary, up to year 3000.
+    // Both inverse ranges, across the 1582 boundary, to the last day of year 9999.
     CDate d(1, 1, 1);
     int previousDay = 0;
-    for (long jd = 1721426; jd <= 2817152; ++jd) {
+    for (long jd = 1721426; jd <= 5373484; ++jd) {
         d = jd;
         ASSERT_TRUE(d.isValid()) << jd;
         ASSERT_EQ(d.JulianDay(), jd) << d.Year << '-' << d.Month << '-' << d.Day;

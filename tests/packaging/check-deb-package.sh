@@ -14,13 +14,7 @@ for tool in dpkg-deb dpkg-shlibdeps appstreamcli update-mime-database; do
     fi
 done
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-errors=0
-fail() {
-    echo "FAIL: $*" >&2
-    errors=$((errors + 1))
-}
+source "$(dirname "$0")/check-common.sh"
 
 if ! "$cpack" -G DEB -B "$scratch/out" --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1; then
     cat "$scratch/cpack.log" >&2
@@ -43,7 +37,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Section)" ] || fail "no Section"
-field Description | head -1 | grep -q "loan calculator" || fail "Description: $(field Description | head -1)"
+# Read whole, not through `grep -q`, whose early exit would fail the pipe under pipefail.
+description=$(field Description)
+[[ "${description%%$'\n'*}" == *"loan calculator"* ]] || fail "Description: ${description%%$'\n'*}"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description"
 depends=$(field Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
@@ -58,6 +54,7 @@ dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }
 for path in \
     ./usr/bin/amortiva \
     ./usr/bin/amortiva-cli \
+    ./usr/libexec/amortiva/amortiva-cli-draw \
     "./usr/share/amortiva/help/Amortiva Help.html" \
     ./usr/share/applications/amortiva.desktop \
     ./usr/share/mime/packages/amortiva.xml \
@@ -102,6 +99,9 @@ grep -q '<glob pattern="\*.amortiva"' "$scratch/mime/$type.xml" 2>/dev/null ||
 payment=$("$root/usr/bin/amortiva-cli" --amount 100000 --rate 7.5 --payments 360 \
     --loan-start 01/01/2024 | head -1 | tr -d ' ')
 [ "$payment" = 699.215 ] || fail "amortiva-cli from the package printed \"$payment\""
+# Its text outputs load Qt Core only; its drawn outputs start the drawing program in libexec.
+"$(dirname "$0")/check-installed-cli.sh" "$root/usr/bin/amortiva-cli" ||
+    fail "the packaged amortiva-cli"
 
 if [ "$errors" -ne 0 ]; then
     echo "$errors check(s) of $(basename "$deb") failed" >&2
