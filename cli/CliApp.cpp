@@ -163,6 +163,9 @@ void checkRequest(Options& o, const CDate& today) {
     if (o.chart)
         throw UsageError{"--chart: this amortiva-cli was built without the desktop program "
                          "and cannot draw"};
+    if (o.format == Format::Xlsx)
+        throw UsageError{"--format xlsx: this amortiva-cli was built without the desktop program "
+                         "and writes no workbook"};
 #endif
     if (o.document) {
         if (!o.firstTermOption.empty())
@@ -291,9 +294,15 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
     return data;
 }
 
-// The workbook of the calculation, with a document's Lender and Borrower texts.
+// The workbook of the calculation, with a document's Lender and Borrower texts. Only the drawing
+// build writes it, so that the text outputs do not load the workbook library.
 bool writeWorkbook(const Options& o, const Calculation& c, const AmortizeResult& result,
                    const std::vector<RowValues>& values, const CDate& today, QString* error) {
+#ifndef AMORTIVA_CLI_PDF
+    (void)o, (void)c, (void)result, (void)values, (void)today;
+    *error = QStringLiteral("this amortiva-cli writes no workbook itself");
+    return false;
+#else
     LoanWorkbookRequest request;
     request.charts = o.workbookCharts;
     request.texts = c.stored.layout.texts;
@@ -301,6 +310,7 @@ bool writeWorkbook(const Options& o, const Calculation& c, const AmortizeResult&
                                     result.annualRates};
     return writeLoanWorkbook(QString::fromStdString(*o.output), c.doc, schedule, request, today,
                              error);
+#endif
 }
 
 int writeOutput(const Options& o, const std::string& data, std::ostream& out, std::ostream& err,

@@ -25,7 +25,7 @@ bool isProgram(const std::string& path) {
 bool asksForDrawing(const std::vector<std::string>& args) {
     try {
         const Options o = parseOptions(args);
-        return !o.help && (o.pdf || o.chart);
+        return !o.help && (o.pdf || o.chart || o.format == Format::Xlsx);
     } catch (const UsageError&) {
         return false;
     }

@@ -11,8 +11,8 @@
 
 namespace amortiva {
 
-// True when `args` ask for a drawn output (--pdf or --chart) and parse; a run that does not parse
-// stays with the command line, which says what is wrong.
+// True when `args` ask for a drawn output (--pdf or --chart) or a workbook (--format xlsx) and
+// parse; a run that does not parse stays with the command line, which says what is wrong.
 bool asksForDrawing(const std::vector<std::string>& args);
 
 // The drawing program for the program at `self` (its own path): `relative` from its folder, as

@@ -34,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawingCase{{"--amount", "1000", "--pdf", "r.pdf"}, true},
                     DrawingCase{{"--chart", "c.svg", "--format", "csv"}, true},
                     DrawingCase{{"loan.amortiva", "--pdf", "r.pdf", "--pages", "1-2"}, true},
+                    DrawingCase{{"--amount", "1000", "--format", "xlsx", "-o", "s.xlsx"}, true},
                     // Help, and what does not parse, stay with the command line itself.
                     DrawingCase{{"--help", "--pdf", "r.pdf"}, false},
                     DrawingCase{{"--pdf"}, false},
