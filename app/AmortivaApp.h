@@ -118,6 +118,8 @@ public:
     AmortivaWindow* documentWindowFor(const QString& canonicalPath) const;
     // How long a hand-over connection may stay silent before the instance drops it.
     void setHandOverIdleTimeout(int ms) { m_handOverIdleMs = ms; }
+    // Hand-over connections taken and not yet done with.
+    int handOverConnectionCount() const { return m_handOverConnections; }
     // How long a second launch waits for a busy instance before it tells so on stderr, and
     // before it gives up.
     void setLaunchWaits(int noticeMs, int giveUpMs) {

@@ -469,6 +469,9 @@ private slots:
 
     void connectionsBeyondTheBoundAreClosedAtOnce() {
         constexpr int kBeyond = 3;
+        // The connections of the tests before are done with first (a closed one is let go once
+        // the event loop has run).
+        QTRY_COMPARE_WITH_TIMEOUT(AmortivaApp::instance()->handOverConnectionCount(), 0, 15000);
         std::vector<std::unique_ptr<QLocalSocket>> sockets;
         for (int k = 0; k < amortiva::kMaxHandOverConnections + kBeyond; ++k) {
             sockets.push_back(std::make_unique<QLocalSocket>());
