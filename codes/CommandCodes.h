@@ -38,6 +38,7 @@ AMORTIVA_CODE(EBen);
 AMORTIVA_CODE(LSen);
 AMORTIVA_CODE(PSen);
 AMORTIVA_CODE(PIen);
+AMORTIVA_CODE(OCen);
 AMORTIVA_CODE(LCbt);
 // Updates of the solved value, to the Loan tab.
 AMORTIVA_CODE(UPba);

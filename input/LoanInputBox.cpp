@@ -122,6 +122,8 @@ void LoanInputBox::MakeFields() {
     m_loanStart = makeDateField(this, FieldId::LoanStart, today.JulianDay());
     m_paymentStart = makeDateField(this, FieldId::PaymentStart, paymentStart.JulianDay());
     m_prepaidDays = makeNumberField(this, FieldId::PrepaidDays, valpi, kMiddleDivider, kMiddleText);
+    m_otherCharges =
+        makeNumberField(this, FieldId::OtherCharges, valoc, kMiddleDivider, kMiddleText);
 }
 
 void LoanInputBox::Arrange() {
@@ -129,7 +131,7 @@ void LoanInputBox::Arrange() {
          {m_loanBalance, m_rate, m_payment, m_payments, m_endingBalance})
         unknown->SetBoldLabelRoom(true);
     alignDividers({m_loanBalance, m_rate, m_payment, m_payments, m_points, m_endingBalance});
-    alignDividers({m_loanStart, m_paymentStart, m_prepaidDays});
+    alignDividers({m_loanStart, m_paymentStart, m_prepaidDays, m_otherCharges});
 
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
@@ -144,6 +146,7 @@ void LoanInputBox::Arrange() {
     middle->addWidget(m_loanStart);
     middle->addWidget(m_paymentStart);
     middle->addWidget(m_prepaidDays);
+    middle->addWidget(m_otherCharges);
     middle->addStretch(1);
     middle->addWidget(m_calculate, 0, Qt::AlignHCenter);
 
@@ -157,7 +160,7 @@ void LoanInputBox::Arrange() {
 
     QWidget* order[] = {m_infoView,     m_loanBalance, m_rate,          m_payment,
                         m_payments,     m_points,      m_endingBalance, m_loanStart,
-                        m_paymentStart, m_prepaidDays, m_calculate};
+                        m_paymentStart, m_prepaidDays, m_otherCharges, m_calculate};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -178,6 +181,8 @@ NumberInputControl* LoanInputBox::numberField(std::uint32_t entryCode) const {
         return m_endingBalance;
     case code::PIen:
         return m_prepaidDays;
+    case code::OCen:
+        return m_otherCharges;
     default:
         return nullptr;
     }

@@ -38,11 +38,12 @@ public:
     NumberInputControl* endingBalance() const { return m_endingBalance; }
     NumberInputControl* pointsPaid() const { return m_points; }
     NumberInputControl* prepaidDays() const { return m_prepaidDays; }
+    NumberInputControl* otherCharges() const { return m_otherCharges; }
     DateInputControl* loanStartDate() const { return m_loanStart; }
     DateInputControl* paymentStartDate() const { return m_paymentStart; }
     QPushButton* calculateButton() const { return m_calculate; }
     // The number field of an entry code ('LBen', 'ARen', 'PPen', 'NPen', 'POen', 'EBen',
-    // 'PIen'); null for any other code.
+    // 'PIen', 'OCen'); null for any other code.
     NumberInputControl* numberField(std::uint32_t entryCode) const;
     // The date field of 'LSen' or 'PSen'; null for any other code.
     DateInputControl* dateField(std::uint32_t entryCode) const;
@@ -97,6 +98,7 @@ private:
     NumberInputControl* m_endingBalance;
     NumberInputControl* m_points;
     NumberInputControl* m_prepaidDays;
+    NumberInputControl* m_otherCharges;
     DateInputControl* m_loanStart;
     DateInputControl* m_paymentStart;
     QPushButton* m_calculate;

@@ -80,11 +80,6 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
     text += "Points paid:       " + amount(f.amountKnown, f.pointsPaid) + '\n';
     text += "Prepaid interest:  " + amount(f.amountKnown, f.prepaidInterest) + '\n';
     text += "Amount financed:   " + amount(f.amountKnown, f.amountFinanced) + '\n';
-    if (f.disclosure) {
-        text += "Finance charge:    " + amount(true, f.disclosure->financeCharge) + '\n';
-        text += "Total of payments: " + amount(true, f.disclosure->totalOfPayments) + '\n';
-        text += "Annual percentage rate: " + aprText(*f.disclosure) + '\n';
-    }
     text += "Total payments:    " + amount(f.scheduleKnown, f.totalPayments) + '\n';
     text += "Total interest:    " + amount(f.scheduleKnown, f.totalInterest) + '\n';
     if (f.scheduleKnown && showsNonZero(f.interestCapitalized))
@@ -94,12 +89,20 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
     text += "Daily rate:        " + rate(f.dailyRate) + '\n';
     text += std::string("Ending date:       ") + (f.scheduleKnown ? date : "") + '\n';
     text += "Total days:        " + days;
+    // A line after the ten: the label, padded to the column of the figures, and the figure.
+    auto addLine = [&](const std::string& label, const std::string& value) {
+        text += '\n' + label + ':';
+        text.resize(std::max<std::size_t>(text.size() + 1, text.rfind('\n') + 20), ' ');
+        text += value;
+    };
+    if (f.disclosure) {
+        addLine("Annual percentage rate", aprText(*f.disclosure));
+        addLine("Finance charge", amount(true, f.disclosure->financeCharge));
+        addLine("Total of payments", amount(true, f.disclosure->totalOfPayments));
+    }
     if (f.plan)
-        for (const auto& [label, value] : planLines(*f.plan)) {
-            text += '\n' + label + ':';
-            text.resize(std::max<std::size_t>(text.size(), text.rfind('\n') + 20), ' ');
-            text += value;
-        }
+        for (const auto& [label, value] : planLines(*f.plan))
+            addLine(label, value);
     // The Loan tab keeps the text in 796 bytes.
     if (text.size() > 795)
         text.resize(795);
@@ -711,10 +714,12 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         if (!finite(s.pointsPaid) || !finite(s.prepaidInterest) || !finite(s.amountFinanced) ||
             !finite(s.totalPayments) || !finite(s.interestCapitalized)) {
             result.status = SolveStatus::NotComputable;
-        } else if (in.otherCharges > 0 && in.otherCharges >= l.PV) {
+        } else if (!(in.otherCharges >= 0) || (in.otherCharges > 0 && in.otherCharges >= l.PV)) {
             result.status = SolveStatus::OutOfRange;
             result.message = "The other prepaid finance charges, " + amountText(in.otherCharges) +
-                             ", must be below the loan amount, " + amountText(l.PV) + ".";
+                             (in.otherCharges >= 0 ? ", must be below the loan amount, " +
+                                                         amountText(l.PV) + "."
+                                                   : ", must be 0 or more.");
         } else if (s.amountFinanced < -0.0005) {
             // Points and prepaid interest are taken out of the amount lent; more than all of it
             // leaves no loan to finance.

@@ -108,9 +108,8 @@ struct SummaryFigures {
 
 // The summary text: ten labelled lines, as the Loan tab shows it, "." as the decimal point
 // whatever the locale, an "Int. capitalized:" line after "Total interest:" when capitalized
-// interest shows (showsNonZero), the disclosure's finance charge, total of payments and annual
-// percentage rate after "Amount financed:" when there is one, and the lines of the plan figures
-// after them when there are any.
+// interest shows (showsNonZero), the disclosure's annual percentage rate, finance charge and total
+// of payments when there is one, and the lines of the plan figures after them when there are any.
 // `today` stands in for an ending date of 0; an unknown figure leaves its line with the label
 // alone. Never longer than 795 bytes.
 std::string summaryText(const SummaryFigures& figures, const CDate& today);

@@ -302,7 +302,7 @@ TEST(DriverPlans, TheSummaryStatesTheSeriesAndTheRanges) {
     AmortizeResult plain = amortizeLoan(l, {int32_t(jd(2024, 2, 10))}, true, plainLatch);
     EXPECT_FALSE(plain.summary.plan);
     const std::string plainText = summaryText(plain.summary, CDate(1, 10, 2024));
-    EXPECT_EQ(std::count(plainText.begin(), plainText.end(), '\n'), 9);
+    EXPECT_EQ(std::count(plainText.begin(), plainText.end(), '\n'), 12);
 }
 
 TEST(DriverPlans, SeriesTextNamesThePaymentsCovered) {

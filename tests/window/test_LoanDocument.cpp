@@ -532,7 +532,7 @@ private slots:
     void maximizedWindowReopensMaximizedOnItsScreen() {
         AmortivaWindow* w = mortgage();
         const QRect avail = w->screen()->availableGeometry();
-        const QRect normal(avail.left() + 10, avail.top() + 20, 716, 340);
+        const QRect normal(avail.left() + 10, avail.top() + 20, 760, 340);
         w->setGeometry(normal);
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
