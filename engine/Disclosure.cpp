@@ -50,9 +50,10 @@ constexpr double kHighestAnnualRate = 1000;
 UnitPeriod unitPeriodOf(long frequency) {
     UnitPeriod u;
     u.frequency = frequency;
-    u.perYear = double(frequency);
     const long months = monthsOf(frequency);
     u.days = months ? 30.0 * double(months) : daysOf(frequency);
+    // A day is a 365th of a year whatever the day-count basis of the interest.
+    u.perYear = u.days == 1 ? 365.0 : double(frequency);
     return u;
 }
 

@@ -25,7 +25,8 @@ struct UnitPeriod {
 };
 
 // The unit period of payments made `frequency` times a year: a month counts as a month (its
-// fraction in 30ths), a multiple of a month likewise, a week or other days-long period in days.
+// fraction in 30ths), a multiple of a month likewise, a week or other days-long period in days;
+// a day is a 365th of a year, whatever the frequency's day count.
 UnitPeriod unitPeriodOf(long frequency);
 // The unit period of a single payment due `to`, on a loan made `from`: the whole term when it is
 // at most a year (in months when it is whole months, else in days), else a year.

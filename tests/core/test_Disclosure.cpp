@@ -94,6 +94,35 @@ TEST_P(PublishedRates, TheLoanOfTheFiguresGivesThePublishedRate) {
 INSTANTIATE_TEST_SUITE_P(Disclosure, PublishedRates, testing::ValuesIn(kPublished),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DisclosureRate, TheUnitPeriodIsThePaymentPeriod) {
+    struct Case {
+        long frequency;
+        double perYear, days;
+    } cases[] = {{12, 12, 30}, {4, 4, 90},  {1, 1, 360},  {24, 24, 15},
+                 {26, 26, 14}, {52, 52, 7}, {360, 365, 1}, {365, 365, 1}};
+    for (const Case& c : cases) {
+        const UnitPeriod u = unitPeriodOf(c.frequency);
+        EXPECT_EQ(u.perYear, c.perYear) << c.frequency;
+        EXPECT_EQ(u.days, c.days) << c.frequency;
+    }
+    // Counted back from the payment: whole periods, then the odd days' fraction.
+    const UnitTime t = unitTime(date(1978, 5, 23), date(1978, 10, 1), unitPeriodOf(4));
+    EXPECT_EQ(t.periods, 1);
+    EXPECT_DOUBLE_EQ(t.fraction, 39.0 / 90);
+}
+
+// Daily payments on a 360-day basis: a day's rate is the note rate's 360th, and a year has 365.
+TEST(DisclosureDriver, DailyPaymentsCountAYearOf365Days) {
+    loan l(jd(2024, 1, 10), jd(2024, 1, 11), 360);
+    l.set(50000, 0.072, 5, 0, loan::kSolveType(loan::kSolvePayment), 360, 360, 0, 360,
+          loan::kActuarial);
+    MemoryLatch latch;
+    const AmortizeResult r = amortizeLoan(l, {std::int32_t(jd(2024, 1, 11))}, false, latch);
+    ASSERT_EQ(r.status, SolveStatus::Solved) << r.message;
+    ASSERT_TRUE(r.summary.disclosure);
+    EXPECT_NEAR(r.summary.disclosure->apr, 0.072 * 365 / 360, 1e-9);
+}
+
 TEST(DisclosureRate, NoRateOfZeroOrMoreIsCannotBeComputed) {
     DisclosureTerms t;
     t.loanDate = date(2024, 1, 1);
