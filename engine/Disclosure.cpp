@@ -10,38 +10,6 @@ namespace amortiva {
 
 namespace {
 
-// Months in one period of `frequency`, 0 for a period counted in days.
-long monthsOf(long frequency) {
-    switch (frequency) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 12:
-        return 12 / frequency;
-    default:
-        return 0;
-    }
-}
-
-// Days in one period of a frequency counted in days: a four-week, semimonthly, biweekly or
-// weekly period; any other frequency (the daily ones) is one day.
-double daysOf(long frequency) {
-    switch (frequency) {
-    case 13:
-        return 28;
-    case 24:
-        return 15;
-    case 26:
-        return 14;
-    case 52:
-        return 7;
-    default:
-        return 1;
-    }
-}
-
 // The highest annual rate (fraction) the search looks to: 100,000 %.
 constexpr double kHighestAnnualRate = 1000;
 
@@ -50,8 +18,8 @@ constexpr double kHighestAnnualRate = 1000;
 UnitPeriod unitPeriodOf(long frequency) {
     UnitPeriod u;
     u.frequency = frequency;
-    const long months = monthsOf(frequency);
-    u.days = months ? 30.0 * double(months) : daysOf(frequency);
+    const long months = CDate::PeriodMonths(frequency);
+    u.days = double(months ? 30 * months : CDate::PeriodDays(frequency));
     // A day is a 365th of a year whatever the day-count basis of the interest.
     u.perYear = u.days == 1 ? 365.0 : double(frequency);
     return u;

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "schedule/ScheduleDriver.h"
+#include "tests/core/PlanFixtures.h"
 
 using namespace amortiva;
+using plantest::fiveOneArm;
+using plantest::interestOnly;
 
 namespace {
 
@@ -179,23 +182,6 @@ AmortizeResult amortized(const DriverLoan& c) {
     in.otherCharges = c.otherCharges;
     MemoryLatch latch;
     return amortizeLoan(l, in, false, latch);
-}
-
-PaymentPlan interestOnly(long periods) {
-    PaymentPlan p;
-    p.series = PaymentPlan::Series::InterestOnly;
-    p.numberOfPeriods = periods;
-    return p;
-}
-
-RatePlan fiveOneArm() {
-    RatePlan arm;
-    arm.adjustable = true;
-    arm.initialChangePeriod = 60;
-    arm.changeInterval = 12;
-    arm.maxInitialChange = arm.maxSubsequentChange = 0.02;
-    arm.rateCapFloor = 0.05;
-    return arm;
 }
 
 DriverLoan withCharges() {
