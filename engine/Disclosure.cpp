@@ -47,9 +47,8 @@ UnitPeriod singlePaymentPeriod(const CDate& from, const CDate& to) {
 UnitTime unitTime(const CDate& from, const CDate& to, const UnitPeriod& unit) {
     if (long(to.JulianDay()) <= long(from.JulianDay()))
         return {};
-    if (unit.spanMonths > 0)
-        return {1, 0};
-    if (unit.spanDays > 0)
+    // A single payment's own unit period is its whole term.
+    if (unit.spanMonths > 0 || unit.spanDays > 0)
         return {1, 0};
     unsigned long periods = 0, days = 0;
     CDate::PeriodDays(from, to, periods, days, static_cast<unsigned long>(unit.frequency));
