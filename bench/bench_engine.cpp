@@ -12,12 +12,14 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <span>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "calendar/CDate.h"
+#include "engine/Disclosure.h"
 #include "engine/StructuredSchedule.h"
 #include "engine/loan.h"
 #include "schedule/AmorTableItem.h"
@@ -356,6 +358,32 @@ void BM_PlainEngine(benchmark::State& state, const Shape& s) {
     state.counters["per_row"] = perRow(double(n));
 }
 
+// The disclosure alone on the solved plain schedule: the total of payments and the annual
+// percentage rate of its payments, one point charged up front so that the rate is searched for.
+void BM_Disclosure(benchmark::State& state, const Shape& s) {
+    loan l = makeLoan(s, loan::kActuarial, loan::kSolvePayment, 0);
+    const loanTable t = l.amortize();
+    amortiva::DisclosureTerms terms;
+    terms.amount = l.PV;
+    terms.prepaidCharges = l.PV / 100;
+    terms.loanDate = l.LoanStartDate;
+    terms.firstPayment = CDate::fromJulianDay(paymentStart(s));
+    terms.frequency = l.NPPerYear;
+    terms.guess = l.NomAnRate;
+    const std::span<const double> payments(t.PaymentAmount.data(), t.count);
+    const double end = t.PrincipalDue[t.count - 1] + t.InterestDue[t.count - 1];
+    if (!amortiva::disclose(terms, payments, end).aprKnown()) {
+        state.SkipWithError("no rate");
+        return;
+    }
+    for (auto _ : state) {
+        const amortiva::Disclosure d = amortiva::disclose(terms, payments, end);
+        benchmark::DoNotOptimize(d.apr);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(t.count));
+    state.counters["per_row"] = perRow(double(t.count));
+}
+
 // The structured schedule: the regular payment solved on the rows of a payment series or an
 // adjustable rate (recast at each change), and the rows with their rates and marks.
 enum class Plan { InterestOnlyYears, GraduatedPayments, ArmRecast };
@@ -456,6 +484,11 @@ void registerAll() {
     const Shape& daily = kShapes[2];
     const std::string engine = std::string("engine/") + daily.name + "/plain";
     benchmark::RegisterBenchmark(engine.c_str(), BM_PlainEngine, daily);
+    // The annual percentage rate against building the schedule it is of.
+    const std::string disclosure = std::string("disclosure/") + daily.name;
+    benchmark::RegisterBenchmark(disclosure.c_str(), BM_Disclosure, daily);
+    baselineOf().emplace_back(disclosure, engine);
+    baselineOf().emplace_back(disclosure, std::string("full/") + daily.name + "/actuarial");
     const std::pair<const char*, Plan> plans[] = {{"interest-only-5y", Plan::InterestOnlyYears},
                                                   {"graduated-10y", Plan::GraduatedPayments},
                                                   {"arm-5-1-recast", Plan::ArmRecast}};

@@ -266,6 +266,14 @@ long periodDays(long frequency) {
 
 } // namespace
 
+long CDate::PeriodMonths(long frequency) {
+    return periodMonths(frequency);
+}
+
+long CDate::PeriodDays(long frequency) {
+    return periodDays(frequency);
+}
+
 CDate& CDate::AddTimePeriod(long frequency, long count) {
     if (long months = periodMonths(frequency))
         return AddMonth(months * count);

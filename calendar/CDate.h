@@ -83,6 +83,10 @@ public:
     // (the daily ones among them) is one day.
     CDate& AddTimePeriod(long frequency, long count);
     CDate& SubTimePeriod(long frequency, long count);
+    // The months one period of `frequency` steps by (0 for a period counted in days), and the
+    // days of a period counted in days (1 for the daily frequencies).
+    static long PeriodMonths(long frequency);
+    static long PeriodDays(long frequency);
 
     // Splits the span from `from` to `to` into whole periods counted backwards from `to`, and
     // the odd days before the earliest period boundary that is not before `from`. A span that

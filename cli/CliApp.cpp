@@ -87,7 +87,8 @@ void enterOptions(const Options& o, DocumentState& doc) {
     doc.applyUnknown(o.solve->code);
     for (FieldId id : {FieldId::LoanStart, FieldId::PaymentStart})
         doc.enterDate(field(id).entry, std::int32_t(*o.term(id)), true);
-    for (FieldId id : {FieldId::PrepaidDays, FieldId::Points, FieldId::EndingBalance,
+    for (FieldId id : {FieldId::PrepaidDays, FieldId::Points, FieldId::OtherCharges,
+                       FieldId::EndingBalance,
                        FieldId::Payments, FieldId::Payment, FieldId::Rate, FieldId::Amount})
         if (const std::optional<double>& v = o.term(id))
             doc.enterNumber(field(id).entry, *v);
@@ -257,6 +258,22 @@ int saveDocument(const Options& o, const Calculation& c, std::ostream& err) {
     return kExitOk;
 }
 
+// Whether the disclosed annual percentage rate `percent` lies within the tolerance of the computed
+// one: kExitOk, or kExitAprOutside after telling `err` both rates and the tolerance.
+int checkApr(double percent, const SummaryFigures& summary, std::ostream& err) {
+    const Disclosure* d = summary.disclosure ? &*summary.disclosure : nullptr;
+    if (d && aprWithinTolerance(*d, percent / 100))
+        return kExitOk;
+    err << "amortiva-cli: --check-apr: ";
+    if (d && d->aprKnown())
+        err << fixedText(percent, 3) << " % lies outside the tolerance, "
+            << fixedText(d->tolerance * 100, 3) << " percentage points, of the annual percentage rate "
+            << aprText(*d) << '\n';
+    else
+        err << "the annual percentage rate cannot be computed\n";
+    return kExitAprOutside;
+}
+
 // The output in the format asked for.
 std::string formatOutput(const Options& o, const AmortizeResult& result,
                          const std::vector<RowValues>& values, const DocumentState& doc,
@@ -286,7 +303,7 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
         break;
     }
     case Format::Json:
-        data = jsonOutput(result, values, text, doc.Payments, doc.Rates);
+        data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges);
         break;
     case Format::Xlsx:
         break; // written by writeWorkbook
@@ -463,9 +480,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return written;
 #ifdef AMORTIVA_CLI_PDF
     if (o.pdf || o.chart)
-        return drawOutputs(o, c, result, values, wantCharts, reportCharts, err);
+        if (const int drawn = drawOutputs(o, c, result, values, wantCharts, reportCharts, err);
+            drawn != kExitOk)
+            return drawn;
 #endif
-    return kExitOk;
+    return o.checkApr ? checkApr(*o.checkApr, result.summary, err) : kExitOk;
 }
 
 } // namespace amortiva

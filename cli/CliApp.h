@@ -15,6 +15,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1; // the output could not be written
 inline constexpr int kExitUsage = 2;   // bad input
 inline constexpr int kExitNoSolve = 3; // the loan cannot be solved or its schedule not built
+// the disclosed annual percentage rate (--check-apr) is outside the tolerance, or none is computed
+inline constexpr int kExitAprOutside = 4;
 
 // Runs the command line `args` (without the program name). `today` stands in for the default
 // loan start date.

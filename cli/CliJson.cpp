@@ -92,7 +92,7 @@ const char* json(FieldId id) {
     return field(id).json;
 }
 
-void appendLoan(JsonWriter& w, const loan& l) {
+void appendLoan(JsonWriter& w, const loan& l, double otherCharges) {
     w.open("{\"loan\":{");
     w.integer(json(FieldId::LoanStart), l.LoanStartDate.JulianDay());
     w.integer(json(FieldId::PaymentStart), l.PaymentStartDate.JulianDay());
@@ -107,6 +107,7 @@ void appendLoan(JsonWriter& w, const loan& l) {
     w.integer(json(FieldId::Compounding), l.CompoundPerYear);
     w.integer(json(FieldId::Basis), l.DayCountBasis);
     w.integer(json(FieldId::PrepaidDays), l.PrePaidIntDays);
+    w.num(json(FieldId::OtherCharges), otherCharges);
     w.integer(json(FieldId::Payments), l.TotalPayPeriods);
     w.num("EffAnRate", l.EffAnRate);
     w.num("PerRate", l.PerRate);
@@ -161,10 +162,26 @@ void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult&
     w.integer("endingDate", s.endingDate);
     w.integer("totalDays", s.totalDays);
     w.string("text", text);
+    o += "},\"disclosure\":";
+    if (s.disclosure) {
+        // Rates in percent, as the regulation states them.
+        const Disclosure& d = *s.disclosure;
+        w.open("{");
+        w.num("apr", d.apr * 100);
+        w.num("financeCharge", d.financeCharge);
+        w.num("amountFinanced", d.amountFinanced);
+        w.num("totalOfPayments", d.totalOfPayments);
+        w.num("prepaidFinanceCharges", d.prepaidCharges);
+        w.flag("irregular", d.irregular);
+        w.num("tolerance", d.tolerance * 100);
+        o += '}';
+    } else {
+        o += "null";
+    }
 }
 
 void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowValues>& values) {
-    o += "},\"rows\":[";
+    o += ",\"rows\":[";
     bool first = true;
     std::size_t payment = 0; // payment rows met so far
     for (std::size_t k = 0; k < r.rows.size(); ++k) {
@@ -217,10 +234,10 @@ void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowVa
 
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
                        const std::string& text, const PaymentPlan& payments,
-                       const RatePlan& rates) {
+                       const RatePlan& rates, double otherCharges) {
     std::string o;
     JsonWriter w(o);
-    appendLoan(w, r.loan);
+    appendLoan(w, r.loan, otherCharges);
     appendPlans(w, payments, rates);
     appendSolvedAndSummary(w, o, r, text);
     appendRows(o, r, values);

@@ -11,8 +11,10 @@
 
 namespace amortiva {
 
-// The json text of a calculation, `text` being its summary as printed.
+// The json text of a calculation, `text` being its summary as printed, `otherCharges` the other
+// prepaid finance charges given.
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
-                       const std::string& text, const PaymentPlan& payments, const RatePlan& rates);
+                       const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
+                       double otherCharges);
 
 } // namespace amortiva

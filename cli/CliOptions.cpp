@@ -49,6 +49,9 @@ constexpr const char* kRest = R"(Output:
                         rate, the payment and the rate too)
   --chart-size WxH      with --chart, the image's width and height in pixels, each 200 to 4000
                         (default 1200x900)
+  --check-apr PERCENT   check a disclosed annual percentage rate against the one computed by
+                        the actuarial method: exit 4 when it lies outside the tolerance (1/8 of
+                        a percentage point, 1/4 for a payment series or a changing rate)
   --help                show this text
 
 Documents:
@@ -63,7 +66,8 @@ Every quantity but the unknown must be given (the ending balance and points defa
 Exit status: 0 solved, 1 output not written, 2 bad input (a payment series or rate plan the
 loan cannot take among it), 3 the loan cannot be solved (no rate or number of payments solves
 it, the solved value lies outside its entry's range, the schedule would run past 12/31/9999
-or its figures would not be finite).
+or its figures would not be finite), 4 the rate --check-apr gives lies outside the tolerance of
+the computed annual percentage rate, or that rate cannot be computed.
 )";
 
 // How --help tells of a field's option: its value's name and what it is, "{range}" standing for
@@ -86,6 +90,9 @@ constexpr OptionHelp kTermHelp[] = {
      "date of the first payment (default one payment period after the loan start)"},
     {FieldId::PrepaidDays, "N",
      "days of prepaid interest, at most the days between the two dates (default 0)"},
+    {FieldId::OtherCharges, "X",
+     "other prepaid finance charges (fees that are finance charges), {range}, below the loan "
+     "amount (default 0)"},
 };
 
 constexpr OptionHelp kPlanHelp[] = {
@@ -453,6 +460,11 @@ bool readOutputOption(Options& o, OptionReader& r) {
             throw UsageError{name + ": '" + text + "' is no size WxH with W and H from " +
                              std::to_string(kMinChartSide) + " to " +
                              std::to_string(kMaxChartSide) + " pixels"};
+    } else if (name == "--check-apr") {
+        const LoanField& rate = field(FieldId::Rate);
+        o.checkApr = r.decimal(false);
+        if (!inFieldRange(rate, *o.checkApr))
+            throw UsageError{name + ": must be " + fieldRangeText(rate)};
     } else if (name == "--pages") {
         std::string text = r.value();
         o.pages = pageRange(text);
@@ -555,7 +567,7 @@ void checkTerms(Options& o) {
 
     // The ranges of the Loan tab's entries.
     for (FieldId id : {FieldId::Amount, FieldId::Rate, FieldId::Payment, FieldId::EndingBalance,
-                       FieldId::Points, FieldId::Payments}) {
+                       FieldId::Points, FieldId::OtherCharges, FieldId::Payments}) {
         const LoanField& f = field(id);
         if (const std::optional<double>& v = o.term(id); v && !inFieldRange(f, *v))
             throw UsageError{std::string(f.option) + ": must be " + fieldRangeText(f)};

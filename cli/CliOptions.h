@@ -18,7 +18,7 @@ enum class Format { Summary, Csv, Tsv, Json, Xlsx };
 
 struct Options {
     // The loan's terms as given, by their field (dates as Julian day numbers).
-    std::optional<double> terms[std::size_t(FieldId::PrepaidDays) + 1];
+    std::optional<double> terms[std::size_t(FieldId::OtherCharges) + 1];
     std::optional<double>& term(FieldId id) { return terms[std::size_t(id)]; }
     const std::optional<double>& term(FieldId id) const { return terms[std::size_t(id)]; }
     const UnknownChoice* solve = nullptr;
@@ -34,6 +34,7 @@ struct Options {
     std::optional<std::pair<long long, long long>> pages; // first and last page to print
     std::optional<std::string> chart;                     // where to draw the charts
     std::optional<std::pair<int, int>> chartSize;         // their width and height in pixels
+    std::optional<double> checkApr; // a disclosed annual percentage rate to check, in percent
     std::string firstTermOption; // the first loan term or setting given, if any
     bool help = false;
     bool header = false; // a line of column titles above csv and tsv rows

@@ -38,6 +38,9 @@ AMORTIVA_CODE(EBen);
 AMORTIVA_CODE(LSen);
 AMORTIVA_CODE(PSen);
 AMORTIVA_CODE(PIen);
+AMORTIVA_CODE(OCen);
+// The Loan tab's check of a disclosed annual percentage rate; no entry of the document.
+AMORTIVA_CODE(CKap);
 AMORTIVA_CODE(LCbt);
 // Updates of the solved value, to the Loan tab.
 AMORTIVA_CODE(UPba);

@@ -39,6 +39,9 @@ bool valnap(double v) {
 bool valeb(double v) {
     return inRange(FieldId::EndingBalance, v);
 }
+bool valoc(double v) {
+    return inRange(FieldId::OtherCharges, v);
+}
 bool valpi(double v) {
     const FieldRange& r = field(FieldId::PrepaidDays).range;
     return v >= r.low && v <= r.high;
@@ -71,6 +74,8 @@ constexpr EntryInfo kEntries[] = {
     {code::POen, calcbit::kPoints, valnap},     {code::EBen, calcbit::kEndingBalance, valeb},
     {code::LSen, calcbit::kLoanStart, nullptr}, {code::PSen, calcbit::kPaymentStart, nullptr},
     {code::PIen, calcbit::kPrepaidDays, valpi},
+    // Optional, 0 unless given: no bit of its own holds back the calculation.
+    {code::OCen, 0, valoc},
 };
 
 const EntryInfo* findEntry(std::uint32_t c) {
@@ -175,6 +180,8 @@ std::string entryName(std::uint32_t c) {
         return "the payment start date";
     case code::PIen:
         return "the prepaid interest days";
+    case code::OCen:
+        return "the other prepaid finance charges";
     default:
         return "";
     }
@@ -278,6 +285,10 @@ DocumentState::Entry DocumentState::enterNumber(std::uint32_t c, double value) {
 
     if (c == code::POen) {
         PointsPaid = value;
+        return Entry::Accepted;
+    }
+    if (c == code::OCen) {
+        OtherCharges = value;
         return Entry::Accepted;
     }
     if (c == code::PIen) {
@@ -446,6 +457,7 @@ void DocumentState::rejectEntriesOutOfRange() {
         {code::PPen, &loan.PerPayment, ::loan::kSolvePayment},
         {code::EBen, &loan.FV, ::loan::kSolveFV},
         {code::POen, &PointsPaid, 0},
+        {code::OCen, &OtherCharges, 0},
     };
     for (const Stored& s : stored) {
         if (s.unknown == loan.unknown())
@@ -477,7 +489,9 @@ AmortizeResult DocumentState::amortize(bool fill, Latch& latch, std::vector<RowV
 }
 
 ScheduleInputs DocumentState::scheduleInputs() const {
-    return {PaymentStartdate, PointsPaid, PrePaidIntDays, Payments, Rates};
+    ScheduleInputs in(PaymentStartdate, PointsPaid, PrePaidIntDays, Payments, Rates);
+    in.otherCharges = OtherCharges;
+    return in;
 }
 
 void DocumentState::takeSolution(const AmortizeResult& result) {

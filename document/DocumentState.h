@@ -26,7 +26,8 @@ bool valapr(double v); // annual percentage rate: 0 to 1000 (percent)
 bool valpp(double v);  // periodic payment: above 0, at most 10^12
 bool valnp(double v);  // number of payments: above 0 (a whole number up to loan::kMaxPayments)
 bool valnap(double v); // points: 0 to 100
-bool valeb(double v);  // ending balance: 0 to 10^12
+bool valeb(double v);
+bool valoc(double v);  // ending balance: 0 to 10^12
 bool valpi(double v);  // prepaid interest days: 0 and above (at most the days between the dates)
 
 // The rules between the two dates and the prepaid days, the same for an entry, an option and a
@@ -98,7 +99,7 @@ public:
     enum class Entry { Accepted, Rejected, TooManyPayments, OutOfRange };
 
     // A number typed into one of the Loan tab's number entries ('LBen', 'ARen', 'PPen', 'NPen',
-    // 'EBen', 'POen', 'PIen'). The rate is in percent; the number of payments and the prepaid
+    // 'EBen', 'POen', 'PIen', 'OCen'). The rate is in percent; the number of payments and the prepaid
     // days are whole numbers. An accepted entry sets its bit and reaches the loan; the entry that
     // completes the bits solves at once. A refused one clears its bit and changes nothing else.
     Entry enterNumber(std::uint32_t code, double value);
@@ -162,6 +163,7 @@ public:
     std::int32_t PaymentStartdate;
     double PointsPaid = 0;
     std::int32_t PrePaidIntDays = 0;
+    double OtherCharges = 0; // other prepaid finance charges, in currency units
     std::uint32_t LoanCalculateFlag = calcbit::kNewDocument;
     // True while the payment start is still the one a new document chose, one payment period
     // after the loan start: it then follows the payment frequency and the loan start. A payment

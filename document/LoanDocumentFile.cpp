@@ -83,6 +83,8 @@ TermSlot termSlot(LoanDocument& d, FieldId id) {
         return {nullptr, &d.computeMethod};
     case FieldId::PrepaidDays:
         return {nullptr, &d.prePaidIntDays};
+    case FieldId::OtherCharges:
+        return {&d.otherCharges};
     default:
         return {};
     }
@@ -105,8 +107,12 @@ void addTerms(Message& m, const DocumentState& s) {
     terms.dayCountBasis = s.DayCountBasis;
     terms.computeMethod = s.ComputeMethod;
     terms.prePaidIntDays = s.PrePaidIntDays;
+    terms.otherCharges = s.OtherCharges;
     for (const LoanField& f : loanFields())
-        if (const TermSlot slot = termSlot(terms, f.id); slot.real)
+        // A document without other prepaid finance charges is stored as before they existed.
+        if (f.id == FieldId::OtherCharges && terms.otherCharges == 0)
+            continue;
+        else if (const TermSlot slot = termSlot(terms, f.id); slot.real)
             m.AddDouble(f.key, *slot.real);
         else if (slot.whole)
             m.AddInt32(f.key, *slot.whole);
@@ -372,6 +378,7 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
     ::loan& l = s.loan;
     s.PrePaidIntDays = d.prePaidIntDays;
     s.PointsPaid = d.pointsPaid;
+    s.OtherCharges = d.otherCharges;
     l.setPrePaidIntDays(d.prePaidIntDays, false);
     if (d.loanStart != 0) {
         s.LoanStartDate = d.loanStart;

@@ -49,7 +49,7 @@ Message documentMessage(const DocumentState& state, const DocumentLayout& layout
 // The values a document restores. A field that is missing keeps the value of a new document.
 struct LoanDocument {
     float schema = 0;
-    double pv = 0, rate = 0, payment = 0, fv = 0, pointsPaid = 0;
+    double pv = 0, rate = 0, payment = 0, fv = 0, pointsPaid = 0, otherCharges = 0;
     std::int32_t perYear = 12, compoundPerYear = 12, totalPayPeriods = 0;
     std::int32_t loanStart = 0, paymentStart = 0; // Julian day numbers; 0: keep the window's
     std::int32_t dayCountBasis = 365, computeMethod = 0, prePaidIntDays = 0;

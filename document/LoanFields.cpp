@@ -66,6 +66,11 @@ constexpr LoanField kFields[] = {
     {F::PrepaidDays, "PrePaidIntDays", "PrePaidIntDays", "--prepaid-days", "Prepaid Interest Days:",
      "PrepaidInterestDays", "Days of interest paid in advance when the loan starts, in days.", "0",
      K::Count, FieldRange{0, double(INT32_MAX)}, T::Loan, 0, code::PIen},
+    {F::OtherCharges, "OtherPrepaidCharges", "otherPrepaidCharges", "--prepaid-charges",
+     "Other Prepaid Finance Charges:", "OtherPrepaidFinanceCharges",
+     "Fees paid when the loan is made that are finance charges, in currency units (points and "
+     "prepaid interest aside).",
+     "0.000", K::Amount, kAnyAmount, T::Loan, 0, code::OCen},
 
     {F::Series, "PaySeries", "series", "--series", "Series:", "PaymentBoxMenu",
      "The series of payments that departs from the regular payment.", "Regular", K::Choice, kNone,

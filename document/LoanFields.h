@@ -30,6 +30,7 @@ enum class FieldId {
     Basis,
     Method,
     PrepaidDays,
+    OtherCharges,
     // The payment series.
     Series,
     SeriesStart,

@@ -16,6 +16,7 @@
 #include "document/DocumentState.h"
 #include "document/LoanFields.h"
 #include "input/DateInputControl.h"
+#include "input/InputCodes.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
 #include "input/SummaryView.h"
@@ -122,6 +123,20 @@ void LoanInputBox::MakeFields() {
     m_loanStart = makeDateField(this, FieldId::LoanStart, today.JulianDay());
     m_paymentStart = makeDateField(this, FieldId::PaymentStart, paymentStart.JulianDay());
     m_prepaidDays = makeNumberField(this, FieldId::PrepaidDays, valpi, kMiddleDivider, kMiddleText);
+    m_otherCharges =
+        makeNumberField(this, FieldId::OtherCharges, valoc, kMiddleDivider, kMiddleText);
+
+    m_aprCheck = new NumberInputControl(QStringLiteral("CheckAnApr"), QStringLiteral("Check an APR:"),
+                                        QString(), Message(code::CKap), 'f', valapr, this);
+    m_aprCheck->SetDescription(QStringLiteral(
+        "A disclosed annual percentage rate, in percent, to check against the one computed."));
+    m_aprCheck->SetDivider(kMiddleDivider);
+    m_aprCheck->SetTextWidth(kMiddleText);
+    m_aprCheck->SetAlignment(Qt::AlignRight, Qt::AlignRight);
+    m_aprCheck->SetTarget(this);
+    m_aprVerdict = new QLabel(this);
+    m_aprVerdict->setObjectName(QStringLiteral("AprVerdict"));
+    m_aprVerdict->setWordWrap(true);
 }
 
 void LoanInputBox::Arrange() {
@@ -129,7 +144,7 @@ void LoanInputBox::Arrange() {
          {m_loanBalance, m_rate, m_payment, m_payments, m_endingBalance})
         unknown->SetBoldLabelRoom(true);
     alignDividers({m_loanBalance, m_rate, m_payment, m_payments, m_points, m_endingBalance});
-    alignDividers({m_loanStart, m_paymentStart, m_prepaidDays});
+    alignDividers({m_loanStart, m_paymentStart, m_prepaidDays, m_otherCharges, m_aprCheck});
 
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
@@ -144,6 +159,9 @@ void LoanInputBox::Arrange() {
     middle->addWidget(m_loanStart);
     middle->addWidget(m_paymentStart);
     middle->addWidget(m_prepaidDays);
+    middle->addWidget(m_otherCharges);
+    middle->addWidget(m_aprCheck);
+    middle->addWidget(m_aprVerdict);
     middle->addStretch(1);
     middle->addWidget(m_calculate, 0, Qt::AlignHCenter);
 
@@ -157,7 +175,8 @@ void LoanInputBox::Arrange() {
 
     QWidget* order[] = {m_infoView,     m_loanBalance, m_rate,          m_payment,
                         m_payments,     m_points,      m_endingBalance, m_loanStart,
-                        m_paymentStart, m_prepaidDays, m_calculate};
+                        m_paymentStart, m_prepaidDays, m_otherCharges, m_aprCheck,
+                        m_calculate};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -178,6 +197,8 @@ NumberInputControl* LoanInputBox::numberField(std::uint32_t entryCode) const {
         return m_endingBalance;
     case code::PIen:
         return m_prepaidDays;
+    case code::OCen:
+        return m_otherCharges;
     default:
         return nullptr;
     }
@@ -295,6 +316,30 @@ void LoanInputBox::SetInfoText(double pointsPaid, double prepaidInterest, double
 void LoanInputBox::SetInfoText(const SummaryFigures& figures) {
     m_infoText = summaryText(figures, CDate());
     m_infoView->setPlainText(QString::fromStdString(m_infoText));
+    m_disclosure = figures.disclosure;
+    ShowAprCheck();
+}
+
+void LoanInputBox::ShowAprCheck() {
+    QString verdict;
+    const double disclosed = m_aprCheck->GetValue().d;
+    if (m_aprCheck->Text().trimmed().isEmpty() || !m_aprCheck->HoldsOnlyANumber()) {
+        // Nothing to judge yet.
+    } else if (!valapr(disclosed)) {
+        verdict = QString::fromStdString(fieldRangeMessage(field(FieldId::Rate)));
+    } else if (!m_disclosure) {
+        verdict = QStringLiteral("No annual percentage rate is computed yet.");
+    } else if (!m_disclosure->aprKnown()) {
+        verdict = QStringLiteral("The annual percentage rate cannot be computed.");
+    } else {
+        verdict = QStringLiteral("%1 the tolerance, %2, of %3")
+                      .arg(aprWithinTolerance(*m_disclosure, disclosed / 100)
+                               ? QStringLiteral("Within")
+                               : QStringLiteral("Outside"),
+                           QString::fromStdString(fixedText(m_disclosure->tolerance * 100, 3)),
+                           QString::fromStdString(aprText(*m_disclosure)));
+    }
+    m_aprVerdict->setText(verdict);
 }
 
 void LoanInputBox::MessageReceived(Message& message) {
@@ -324,7 +369,13 @@ void LoanInputBox::MessageReceived(Message& message) {
         value.isCount = true;
         found = message.FindInt32("UpdateTPP", &value.count);
         break;
+    case code::CKap:
+        ShowAprCheck();
+        return;
     default:
+        // Typing into "Check an APR:" changes no document.
+        if (message.what == code::NMme && messageSource<TextControl>(message) == m_aprCheck)
+            return;
         Handler::MessageReceived(message);
         return;
     }

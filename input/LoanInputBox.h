@@ -1,17 +1,20 @@
-// LoanInputBox: the Loan tab, the one tab whose values drive the computation. Seven number fields
-// and two date fields send their entry codes ('LBen' .. 'PIen') through this box up to the
-// window; the window sends solved values back ('UPpm', 'UPar', 'UPfv', 'UPba', 'UPtp'), marks
+// LoanInputBox: the Loan tab, the one tab whose values drive the computation. Eight number fields
+// and two date fields send their entry codes ('LBen' .. 'OCen') through this box up to the
+// window ("Check an APR:" stays in the box, which judges it); the window sends solved values back ('UPpm', 'UPar', 'UPfv', 'UPba', 'UPtp'), marks
 // the unknown with SetSolveFor and rewrites the summary with SetInfoText.
 #pragma once
 
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "engine/Disclosure.h"
 #include "platform/Handler.h"
 #include "platform/Message.h"
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -38,11 +41,16 @@ public:
     NumberInputControl* endingBalance() const { return m_endingBalance; }
     NumberInputControl* pointsPaid() const { return m_points; }
     NumberInputControl* prepaidDays() const { return m_prepaidDays; }
+    NumberInputControl* otherCharges() const { return m_otherCharges; }
+    // "Check an APR:": a disclosed annual percentage rate, in percent, judged against the
+    // summary's; kept in no document, typing into it changes none. The verdict shows under it.
+    NumberInputControl* aprCheck() const { return m_aprCheck; }
+    QLabel* aprVerdict() const { return m_aprVerdict; }
     DateInputControl* loanStartDate() const { return m_loanStart; }
     DateInputControl* paymentStartDate() const { return m_paymentStart; }
     QPushButton* calculateButton() const { return m_calculate; }
     // The number field of an entry code ('LBen', 'ARen', 'PPen', 'NPen', 'POen', 'EBen',
-    // 'PIen'); null for any other code.
+    // 'PIen', 'OCen'); null for any other code.
     NumberInputControl* numberField(std::uint32_t entryCode) const;
     // The date field of 'LSen' or 'PSen'; null for any other code.
     DateInputControl* dateField(std::uint32_t entryCode) const;
@@ -66,7 +74,7 @@ public:
     // The button reads "Auto Calc" when true, "Calculate" when false.
     void SetAutoCalculate(bool autoCalculate);
 
-    // Rewrites the summary (ScheduleDriver's summaryText). Rates are fractions; the ending date
+    // Rewrites the summary (ScheduleDriver's summaryText) and the verdict of "Check an APR:". Rates are fractions; the ending date
     // is a Julian day number, 0 for today.
     void SetInfoText(double pointsPaid, double prepaidInterest, double amountFinanced,
                      double totalPayments, double totalInterest, double effAnRate, double perRate,
@@ -97,6 +105,12 @@ private:
     NumberInputControl* m_endingBalance;
     NumberInputControl* m_points;
     NumberInputControl* m_prepaidDays;
+    NumberInputControl* m_otherCharges;
+    NumberInputControl* m_aprCheck;
+    QLabel* m_aprVerdict;
+    std::optional<Disclosure> m_disclosure; // the last summary's
+    // Shows whether the rate in "Check an APR:" lies within the tolerance of the summary's.
+    void ShowAprCheck();
     DateInputControl* m_loanStart;
     DateInputControl* m_paymentStart;
     QPushButton* m_calculate;

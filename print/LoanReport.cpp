@@ -2,6 +2,8 @@
 #include "print/LoanReport.h"
 
 #include <QtGui/QPagedPaintDevice>
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
 
 #include <algorithm>
 #include <charconv>
@@ -60,6 +62,11 @@ constexpr double kScreenPixelsPerPoint = 96.0 / 72.0;
 // Columns laid out to a narrower page: the payment number and the date keep the room their
 // texts need at 9 points; the eight amounts share the rest.
 constexpr double kNarrowNumberWidth = 30, kNarrowDateWidth = 55, kNarrowGap = 3;
+
+// The last line of a row of summary blocks whose top is at `top`, across `width`.
+QRectF disclosureLine(double top, double width, int lines) {
+    return QRectF(0, top + (lines - 1) * TextView::kLinePitch, width, TextView::kLinePitch);
+}
 
 std::int32_t rowsIn(double height) {
     return std::max<std::int32_t>(1, std::int32_t(std::floor(height / TextView::kLinePitch)));
@@ -138,13 +145,18 @@ ReportLayout::ReportLayout(int lines) : summaryLines(lines), headingTop(firstHea
             QRectF(QPointF(kColumnTable[std::size_t(c)].left, 0),
                    QPointF(kColumnTable[std::size_t(c)].right, kHeadingHeight));
     charts = QRectF(0, 0, kReportWidth, kChartsHeight);
+    disclosure = disclosureLine(0, kReportWidth, lines);
 }
 
 int ReportLayout::summaryLinesFor(const std::optional<SummaryFigures>& summary) {
-    // The plan's line and the capitalized interest's line both under the five of every loan.
-    return summary && summary->plan && showsNonZero(summary->interestCapitalized)
-               ? kSummaryLines + 1
-               : kSummaryLines;
+    // The five lines of every loan, the plan's line and the capitalized interest's line under
+    // them, and the disclosure's line under all.
+    if (!summary)
+        return kSummaryLines;
+    const int lines = 5 + (summary->plan ? 1 : 0) +
+                      (showsNonZero(summary->interestCapitalized) ? 1 : 0) +
+                      (summary->disclosure ? 1 : 0);
+    return std::max(kSummaryLines, lines);
 }
 
 ReportLayout ReportLayout::forArea(const QSizeF& size, int summaryLines) {
@@ -185,6 +197,8 @@ ReportLayout ReportLayout::forArea(const QSizeF& size, int summaryLines) {
     layout.firstPageRows = rowsIn(size.height() - layout.headingTop - kBodyBelowHeading);
     layout.rowsPerPage = rowsIn(size.height() - kLaterBodyTop);
     layout.charts = QRectF(0, 0, w, std::min(size.height(), kChartsHeight));
+    layout.disclosure =
+        disclosureLine((blockRows - 1) * blockRowStep(summaryLines), w, summaryLines);
     return layout;
 }
 
@@ -268,6 +282,18 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
         views_[2 * pair].text = labels[pair].join(u'\n');
         views_[2 * pair + 1].text = values[pair].join(u'\n');
     }
+    if (summary && summary->disclosure) {
+        const Disclosure& d = *summary->disclosure;
+        auto amount = [](double v) { return QString::fromStdString(fixedText(v, 3)); };
+        disclosure_.alignment = Qt::AlignHCenter;
+        disclosure_.text =
+            QStringLiteral("Truth in Lending   Annual Percentage Rate: %1   Finance Charge: %2   "
+                           "Amount Financed: %3   Total of Payments: %4")
+                .arg(QString::fromStdString(aprText(d)), amount(d.financeCharge),
+                     amount(d.amountFinanced), amount(d.totalOfPayments));
+        if (d.irregular)
+            disclosure_.text += QStringLiteral("   Irregular");
+    }
 
     for (int c = 0; c < kColumns; ++c) {
         views_[kFirstHeading + c].alignment = Qt::AlignRight;
@@ -282,6 +308,8 @@ void LoanReport::setContentArea(const QSizeF& size) {
     bodiesMoved_ = false;
     for (int b = 0; b < kBlocks; ++b)
         views_[b].frame = layout_.blocks[std::size_t(b)];
+    // The line's text sits clear of its box.
+    disclosure_.frame = layout_.disclosure.adjusted(3, 1, -3, 1);
     const double bodyTop = layout_.headingTop + kBodyBelowHeading;
     for (int c = 0; c < kColumns; ++c) {
         const QRectF& column = layout_.columns[std::size_t(c)];
@@ -326,9 +354,19 @@ int LoanReport::Print(LoanPrintJob& job, PageRange range) {
         job.CancelJob();
         return -1;
     }
-    if (first == 1)
+    if (first == 1) {
         for (int b = 0; b < kBlocks; ++b)
             job.DrawView(views_[b], font_, views_[b].frame.topLeft());
+        if (!disclosure_.text.isEmpty()) {
+            job.DrawPicture(layout_.disclosure.adjusted(0, 0, 0, 2),
+                            [](QPainter& painter, const QRectF& target) {
+                                painter.setPen(QPen(Qt::black, 0));
+                                painter.setBrush(Qt::NoBrush);
+                                painter.drawRect(target);
+                            });
+            job.DrawView(disclosure_, font_, disclosure_.frame.topLeft());
+        }
+    }
 
     // The charts come once the first page is out: before the first row of the second page.
     bool chartsDue = chartsAsked;

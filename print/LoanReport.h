@@ -2,7 +2,9 @@
 // page (a fifth line across them: the periodic payment, the total of payments and the total
 // interest; with a payment series or an adjustable rate, a sixth: the series, the payments' range
 // and the rates' range; when interest was capitalized, an "Interest Capitalized:" line under the
-// loan's terms), then the schedule in ten columns, drawn page by page into a
+// loan's terms), under them a boxed "Truth in Lending" line of the disclosure (the annual
+// percentage rate, the finance charge, the amount financed, the total of payments, and
+// "Irregular" when the loan is), then the schedule in ten columns, drawn page by page into a
 // LoanPrintJob; year rows carry their year and print in bold. On a page as wide as the report
 // (a landscape page) the layout is the report's own, 36 rows on the first page and 35 on each
 // later one; a narrower page (portrait) takes the columns and blocks laid out to its width at the
@@ -48,13 +50,17 @@ struct ReportLayout {
     std::array<QRectF, 6> blocks;   // the summary blocks' frames (their height: summaryLines lines)
     std::array<QRectF, 10> columns; // each column's left and right edge, the top and height unused
     QRectF charts;                  // the page of the charts
+    // The boxed "Truth in Lending" line: the last line of the summary blocks' (last) row, across
+    // the report's width.
+    QRectF disclosure;
 
     // The report's own layout: a content area as wide as the report, or wider.
     explicit ReportLayout(int lines = kSummaryLines);
     // The layout for a content area of `size` points: the report's own where it is wide enough
     // (with fewer rows on a page too short for them), else laid out to its width.
     static ReportLayout forArea(const QSizeF& size, int summaryLines = kSummaryLines);
-    // The lines the summary blocks of a report with `summary` take.
+    // The lines the summary blocks of a report with `summary` take, the "Truth in Lending" line
+    // under them included.
     static int summaryLinesFor(const std::optional<SummaryFigures>& summary);
 
     // Pages the whole report takes for `rows` rows (at least 1: the summary page), with the page
@@ -112,6 +118,8 @@ public:
     bool hasPages(PageRange range) const;
 
     const TextView& view(int index) const { return views_[index]; }
+    // The "Truth in Lending" line; its text is empty when the report has no disclosure.
+    const TextView& disclosureView() const { return disclosure_; }
     const QFont& font() const { return font_; }
     std::int32_t rowCount() const { return rowCount_; }
     bool hasCharts() const { return charts_.has_value(); }
@@ -128,6 +136,7 @@ private:
     ReportLayout layout_;
     bool bodiesMoved_ = false;
     std::array<TextView, kViews> views_;
+    TextView disclosure_;
     std::optional<LoanChartData> charts_;
 };
 

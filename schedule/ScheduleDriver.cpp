@@ -56,6 +56,12 @@ std::vector<std::pair<std::string, std::string>> planLines(const PlanFigures& p)
              fixedText(p.lowestRate * 100, 6) + " to " + fixedText(p.highestRate * 100, 6)}};
 }
 
+std::string aprText(const Disclosure& d) {
+    if (!d.aprKnown())
+        return "cannot be computed";
+    return fixedText(d.apr * 100, 3) + " % (" + fixedText(d.apr * 100, 2) + " %)";
+}
+
 std::string summaryText(const SummaryFigures& f, const CDate& today) {
     CDate ending = today;
     if (f.endingDate != 0)
@@ -83,12 +89,20 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
     text += "Daily rate:        " + rate(f.dailyRate) + '\n';
     text += std::string("Ending date:       ") + (f.scheduleKnown ? date : "") + '\n';
     text += "Total days:        " + days;
+    // A line after the ten: the label, padded to the column of the figures, and the figure.
+    auto addLine = [&](const std::string& label, const std::string& value) {
+        text += '\n' + label + ':';
+        text.resize(std::max<std::size_t>(text.size() + 1, text.rfind('\n') + 20), ' ');
+        text += value;
+    };
+    if (f.disclosure) {
+        addLine("Annual percentage rate", aprText(*f.disclosure));
+        addLine("Finance charge", amount(true, f.disclosure->financeCharge));
+        addLine("Total of payments", amount(true, f.disclosure->totalOfPayments));
+    }
     if (f.plan)
-        for (const auto& [label, value] : planLines(*f.plan)) {
-            text += '\n' + label + ':';
-            text.resize(std::max<std::size_t>(text.size(), text.rfind('\n') + 20), ' ');
-            text += value;
-        }
+        for (const auto& [label, value] : planLines(*f.plan))
+            addLine(label, value);
     // The Loan tab keeps the text in 796 bytes.
     if (text.size() > 795)
         text.resize(795);
@@ -98,7 +112,8 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
 std::string groupedSummaryText(const std::string& text) {
     static constexpr std::string_view kAmountLabels[] = {
         "Points paid:",    "Prepaid interest:", "Amount financed:", "Total payments:",
-        "Total interest:", "Int. capitalized:", "Highest payment:", "Lowest payment:"};
+        "Total interest:", "Int. capitalized:", "Highest payment:", "Lowest payment:",
+        "Finance charge:", "Total of payments:"};
     std::string out;
     out.reserve(text.size() + 32);
     std::size_t begin = 0;
@@ -151,6 +166,10 @@ SummaryFigures widestSummaryFigures() {
     plan.lowestPayment = plan.highestPayment = kAmount;
     plan.lowestRate = plan.highestRate = kRate;
     f.plan = plan;
+    Disclosure d;
+    d.prepaidCharges = d.amountFinanced = d.totalOfPayments = d.financeCharge = kAmount;
+    d.apr = kRate;
+    f.disclosure = d;
     return f;
 }
 
@@ -548,6 +567,53 @@ AmortizeResult cancelledResult(const ::loan& given, std::vector<RowValues>* valu
     return result;
 }
 
+// Points, prepaid interest and the other prepaid finance charges.
+double prepaidCharges(const SummaryFigures& s, const ScheduleInputs& in) {
+    return s.pointsPaid + s.prepaidInterest + in.otherCharges;
+}
+
+// Whether the annual rate changes over a schedule.
+bool rateChanges(const std::vector<double>& annualRates) {
+    const auto [low, high] = std::minmax_element(annualRates.begin(), annualRates.end());
+    return low != annualRates.end() && *low != *high;
+}
+
+// The disclosure of the solved loan `l` (solved from `given`) on its schedule: an adjustable
+// rate's schedule with the index held at its value at the loan date, the plan's limits and cap
+// applied and the payment recast as the schedule does.
+Disclosure loanDisclosure(const ::loan& given, const ::loan& l, const ScheduleInputs& in,
+                          const StructuredSchedule& schedule, const SummaryFigures& s) {
+    DisclosureTerms t;
+    t.amount = l.PV;
+    t.prepaidCharges = prepaidCharges(s, in);
+    t.loanDate = l.LoanStartDate;
+    t.firstPayment = CDate::fromJulianDay(in.paymentStartDate);
+    t.frequency = l.NPPerYear;
+    t.advance = (std::int32_t(l.SFlag) & ::loan::kAdvance) != 0;
+    t.guess = l.NomAnRate;
+    const StructuredSchedule* disclosed = &schedule;
+    StructuredSchedule held;
+    bool solved = true;
+    if (in.rates.adjustable && in.rates.indexChange != 0) {
+        RatePlan rates = in.rates;
+        rates.indexChange = 0;
+        ::loan copy = given;
+        held = amortize(copy, in.payments, rates);
+        solved = copy.Solved && held.table.count > 0;
+        if (solved)
+            disclosed = &held;
+    }
+    const loanTable& table = disclosed->table;
+    t.irregular = in.payments.series != PaymentPlan::Series::Regular ||
+                  rateChanges(disclosed->AnnualRate);
+    const std::size_t last = table.count - 1;
+    Disclosure d = disclose(t, std::span<const double>(table.PaymentAmount.data(), table.count),
+                            table.PrincipalDue[last] + table.InterestDue[last]);
+    if (!solved)
+        d.apr = std::numeric_limits<double>::quiet_NaN();
+    return d;
+}
+
 // The share of the work the solve takes; the rows take the rest.
 constexpr double kSolveShare = 0.95;
 
@@ -625,7 +691,7 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         result.solved = solvedValue(l);
         s.pointsPaid = l.PV * in.pointsPaid / 100;
         s.prepaidInterest = l.PV * in.prePaidIntDays * l.DailyRate;
-        s.amountFinanced = l.PV - s.pointsPaid - s.prepaidInterest;
+        s.amountFinanced = l.PV - prepaidCharges(s, in);
         if (table.count > 0) {
             const std::size_t last = table.count - 1;
             s.totalPayments = table.CumPrincipalPaid[last] + table.CumInterestPaid[last];
@@ -643,12 +709,20 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         if (!finite(s.pointsPaid) || !finite(s.prepaidInterest) || !finite(s.amountFinanced) ||
             !finite(s.totalPayments) || !finite(s.interestCapitalized)) {
             result.status = SolveStatus::NotComputable;
+        } else if (!(in.otherCharges >= 0) || (in.otherCharges > 0 && in.otherCharges >= l.PV)) {
+            result.status = SolveStatus::OutOfRange;
+            result.message = "The other prepaid finance charges, " + amountText(in.otherCharges) +
+                             (in.otherCharges >= 0 ? ", must be below the loan amount, " +
+                                                         amountText(l.PV) + "."
+                                                   : ", must be 0 or more.");
         } else if (s.amountFinanced < -0.0005) {
             // Points and prepaid interest are taken out of the amount lent; more than all of it
             // leaves no loan to finance.
             result.status = SolveStatus::OutOfRange;
-            result.message = "The points and the prepaid interest, " +
-                             amountText(s.pointsPaid + s.prepaidInterest) +
+            result.message = std::string(in.otherCharges > 0 ? "The prepaid finance charges, "
+                                                             : "The points and the prepaid "
+                                                               "interest, ") +
+                             amountText(prepaidCharges(s, in)) +
                              ", come to more than the loan amount, " + amountText(l.PV) + ".";
         }
     }
@@ -676,7 +750,7 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
             const double daily = rateGiven ? s.dailyRate : 0;
             s.pointsPaid = l.PV * in.pointsPaid / 100;
             s.prepaidInterest = l.PV * in.prePaidIntDays * daily;
-            s.amountFinanced = l.PV - s.pointsPaid - s.prepaidInterest;
+            s.amountFinanced = l.PV - prepaidCharges(s, in);
             s.amountKnown =
                 finite(s.pointsPaid) && finite(s.prepaidInterest) && finite(s.amountFinanced);
         }
@@ -698,6 +772,8 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
         }
         s.plan = std::move(plan);
     }
+    if (table.count > 0)
+        s.disclosure = loanDisclosure(given, l, in, schedule, s);
     result.annualRates = std::move(schedule.AnnualRate);
     result.marks = std::move(schedule.Marks);
     if (fill) {

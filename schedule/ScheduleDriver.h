@@ -14,6 +14,7 @@
 
 #include "calendar/CDate.h"
 #include "engine/ComputeControl.h"
+#include "engine/Disclosure.h"
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
 #include "engine/loan.h"
@@ -77,6 +78,10 @@ std::string seriesText(const PaymentPlan& plan, long payments);
 // ("%.3f") and the rate range ("7.500000 to 9.500000", percent).
 std::vector<std::pair<std::string, std::string>> planLines(const PlanFigures& plan);
 
+// The annual percentage rate of a disclosure, three decimals and the two-decimal figure:
+// "9.686 % (9.69 %)"; "cannot be computed" when no rate solves it.
+std::string aprText(const Disclosure& d);
+
 // The ten figures of the Loan tab's summary. Rates are fractions. A figure the last run did not
 // establish (a failed solve) is marked unknown and shown blank.
 struct SummaryFigures {
@@ -97,11 +102,14 @@ struct SummaryFigures {
     bool scheduleKnown = true; // total payments and interest, ending date and total days
     // Present for a solved schedule with a payment series or an adjustable rate.
     std::optional<PlanFigures> plan;
+    // The lending disclosure of a solved schedule (its apr NaN when no rate solves it).
+    std::optional<Disclosure> disclosure;
 };
 
 // The summary text: ten labelled lines, as the Loan tab shows it, "." as the decimal point
 // whatever the locale, an "Int. capitalized:" line after "Total interest:" when capitalized
-// interest shows (showsNonZero), and the lines of the plan figures after them when there are any.
+// interest shows (showsNonZero), the disclosure's annual percentage rate, finance charge and total
+// of payments when there is one, and the lines of the plan figures after them when there are any.
 // `today` stands in for an ending date of 0; an unknown figure leaves its line with the label
 // alone. Never longer than 795 bytes.
 std::string summaryText(const SummaryFigures& figures, const CDate& today);
@@ -159,6 +167,7 @@ struct ScheduleInputs {
     std::int32_t prePaidIntDays = 0;
     PaymentPlan payments; // "Regular" with `rates` fixed: the loan's plain schedule
     RatePlan rates;
+    double otherCharges = 0; // other prepaid finance charges, in currency units
 };
 
 // The 14 values of one schedule row, in cell order, as numbers: the year (year rows), the payment

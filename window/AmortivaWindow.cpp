@@ -313,7 +313,7 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
         };
         addAll(&AmortivaWindow::entryCommand,
                {code::LBen, code::ARen, code::PPen, code::NPen, code::POen, code::EBen, code::PIen,
-                code::LSen, code::PSen});
+                code::LSen, code::PSen, code::OCen});
         addAll(&AmortivaWindow::fileCommand,
                {code::MFsv, code::SAVE, code::MFsa, code::Cancel, code::MFcl, code::QuitRequested,
                 code::MFps, code::MFpr, code::MFab});
@@ -368,6 +368,7 @@ bool AmortivaWindow::changesDocument(std::uint32_t what) {
     case code::LSen:
     case code::PSen:
     case code::PIen:
+    case code::OCen:
     case code::EFup:
     case code::MCau:
     case code::PTen:

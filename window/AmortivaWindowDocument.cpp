@@ -279,7 +279,8 @@ void AmortivaWindow::OpenLoan(const QString& path) {
                                        std::pair{loanBox_->annualRate(), stored.rate},
                                        std::pair{loanBox_->periodicPayment(), stored.payment},
                                        std::pair{loanBox_->endingBalance(), stored.fv},
-                                       std::pair{loanBox_->pointsPaid(), stored.pointsPaid}})
+                                       std::pair{loanBox_->pointsPaid(), stored.pointsPaid},
+                                       std::pair{loanBox_->otherCharges(), stored.otherCharges}})
         if (!std::isfinite(value))
             field->SetValue(0);
     // The Loan tab marks the unknown the loan solves for. Moving the mark off the payment makes

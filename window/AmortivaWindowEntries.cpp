@@ -94,11 +94,13 @@ bool AmortivaWindow::calculable() const {
 QStringList AmortivaWindow::entryProblems() const {
     QStringList problems;
     for (std::uint32_t c : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen, code::EBen,
-                            code::LSen, code::PSen, code::PIen}) {
+                            code::LSen, code::PSen, code::PIen, code::OCen}) {
         const amortiva::TextControl* field = loanBox_->numberField(c);
         if (!field)
             field = loanBox_->dateField(c);
-        if ((doc_.LoanCalculateFlag & amortiva::entryBit(c)) && field && field->Problem().isEmpty())
+        // An entry without a bit of its own (an optional one) is held back only by its problem.
+        const std::uint32_t bit = amortiva::entryBit(c);
+        if ((bit == 0 || (doc_.LoanCalculateFlag & bit)) && field && field->Problem().isEmpty())
             continue;
         QString text = QStringLiteral("\"%1\"").arg(bareLabel(field));
         if (field && !field->Problem().isEmpty())

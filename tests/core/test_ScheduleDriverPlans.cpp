@@ -12,8 +12,11 @@
 
 #include "engine/StructuredSchedule.h"
 #include "schedule/CellFormat.h"
+#include "tests/core/PlanFixtures.h"
 
 using namespace amortiva;
+using plantest::fiveOneArm;
+using plantest::interestOnly;
 
 namespace {
 
@@ -26,24 +29,6 @@ loan monthlyLoan(long payments, int method = loan::kActuarial) {
     l.set(100000, 0.06, double(payments) / 12, 0, loan::kSolveType(loan::kSolvePayment), 12, 12, 0,
           365, method);
     return l;
-}
-
-PaymentPlan interestOnly(long periods) {
-    PaymentPlan p;
-    p.series = PaymentPlan::Series::InterestOnly;
-    p.numberOfPeriods = periods;
-    return p;
-}
-
-// A 5/1 adjustable rate with 2/2/5 caps, worst case (no index).
-RatePlan fiveOneArm() {
-    RatePlan arm;
-    arm.adjustable = true;
-    arm.initialChangePeriod = 60;
-    arm.changeInterval = 12;
-    arm.maxInitialChange = arm.maxSubsequentChange = 0.02;
-    arm.rateCapFloor = 0.05;
-    return arm;
 }
 
 TEST(DriverPlans, RegularAndFixedAreThePlainSchedule) {
@@ -302,7 +287,7 @@ TEST(DriverPlans, TheSummaryStatesTheSeriesAndTheRanges) {
     AmortizeResult plain = amortizeLoan(l, {int32_t(jd(2024, 2, 10))}, true, plainLatch);
     EXPECT_FALSE(plain.summary.plan);
     const std::string plainText = summaryText(plain.summary, CDate(1, 10, 2024));
-    EXPECT_EQ(std::count(plainText.begin(), plainText.end(), '\n'), 9);
+    EXPECT_EQ(std::count(plainText.begin(), plainText.end(), '\n'), 12);
 }
 
 TEST(DriverPlans, SeriesTextNamesThePaymentsCovered) {

@@ -59,12 +59,71 @@ TEST(Cli, SummaryShowsTheSolvedValueAndTenLines) {
     CliRun r = run(kMortgage);
     ASSERT_EQ(r.status, kExitOk) << r.err;
     auto l = lines(r.out);
-    ASSERT_EQ(l.size(), 11u);
+    ASSERT_EQ(l.size(), 14u);
     EXPECT_EQ(l[0], "        699.215");
     EXPECT_EQ(l[4], "Total payments:    251717.223     ");
     EXPECT_EQ(l[9], "Ending date:       01/01/2054");
     EXPECT_EQ(l[10], "Total days:        10927   ");
+    // No charges up front: the annual percentage rate is the note rate.
+    EXPECT_EQ(l[11], "Annual percentage rate: 7.500 % (7.50 %)");
+    EXPECT_EQ(l[12], "Finance charge:    151717.223     ");
+    EXPECT_EQ(l[13], "Total of payments: 251717.223     ");
     EXPECT_TRUE(r.err.empty());
+}
+
+// --check-apr: within the tolerance exits 0, outside it exits 4 naming both rates and the
+// tolerance. 1.5 points on the mortgage make its annual percentage rate 7.655 %.
+struct AprCheck {
+    std::vector<std::string> extra;
+    const char* disclosed;
+    int status;
+};
+
+class CliAprCheck : public ::testing::TestWithParam<AprCheck> {};
+
+TEST_P(CliAprCheck, ExitsByTheTolerance) {
+    const AprCheck& c = GetParam();
+    std::vector<std::string> args = with(kMortgage, {"--points", "1.5"});
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.insert(args.end(), {"--check-apr", c.disclosed});
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    // The output is written either way.
+    EXPECT_NE(r.out.find("\nAnnual percentage rate: "), std::string::npos) << r.out;
+    if (c.status == kExitOk) {
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    } else {
+        const bool irregular = !c.extra.empty();
+        EXPECT_NE(r.err.find(std::string(c.disclosed) + "0 % lies outside the tolerance, " +
+                             (irregular ? "0.250" : "0.125") + " percentage points"),
+                  std::string::npos)
+            << r.err;
+        if (!irregular) {
+            EXPECT_NE(r.err.find("the annual percentage rate 7.655 % (7.66 %)"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+}
+
+const std::vector<std::string> kInterestOnly = {"--series", "interest-only", "--series-periods",
+                                                "1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliAprCheck,
+    ::testing::Values(AprCheck{{}, "7.66", kExitOk}, AprCheck{{}, "7.75", kExitOk},
+                      AprCheck{{}, "7.55", kExitOk}, AprCheck{{}, "7.79", kExitAprOutside},
+                      AprCheck{{}, "7.52", kExitAprOutside},
+                      AprCheck{kInterestOnly, "7.88", kExitOk},
+                      AprCheck{kInterestOnly, "7.41", kExitOk},
+                      AprCheck{kInterestOnly, "7.91", kExitAprOutside}));
+
+TEST(Cli, CheckAprTakesARateOfTheRatesRange) {
+    for (const char* bad : {"-1", "1000.5", "seven"}) {
+        const CliRun r = run(with(kMortgage, {"--check-apr", bad}));
+        EXPECT_EQ(r.status, kExitUsage) << bad;
+        EXPECT_EQ(r.err.rfind("amortiva-cli: --check-apr: ", 0), 0u) << r.err;
+    }
 }
 
 struct SolveCase {
@@ -324,8 +383,8 @@ TEST(Cli, JsonCarriesLoanSolvedSummaryAndRows) {
     EXPECT_NE(j.find("\"text\":\"Points paid:       0.000          \\nPrepaid"), std::string::npos);
     EXPECT_NE(j.find("{\"level\":0,\"cells\":[\"      2024\",\"               \","),
               std::string::npos);
-    // loan, payment plan, rate plan, summary; solved; 13 rows.
-    EXPECT_EQ(std::count(j.begin(), j.end(), '{'), 5 + 1 + 13);
+    // loan, payment plan, rate plan, summary, disclosure; solved; 13 rows.
+    EXPECT_EQ(std::count(j.begin(), j.end(), '{'), 6 + 1 + 13);
 }
 
 TEST(Cli, JsonDoublesReadBackExactly) {
@@ -747,7 +806,7 @@ TEST(Cli, OutputToAPipeThroughItsDescriptorArrives) {
     for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
         received.append(buffer, std::size_t(n));
     close(ends[0]);
-    EXPECT_EQ(lines(received).size(), 11u);
+    EXPECT_EQ(lines(received).size(), 14u);
     EXPECT_EQ(lines(received)[0], "        699.215");
 }
 

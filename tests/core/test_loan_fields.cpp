@@ -400,4 +400,69 @@ INSTANTIATE_TEST_SUITE_P(Schema, LoanFieldDocument, ::testing::Bool(),
                              return std::string(info.param ? "WithPlans" : "Plain");
                          });
 
+// ---- The other prepaid finance charges: an optional term of the Loan tab ----
+
+// The option, the entry and the document take the same values; the figure reaches the json and
+// the saved document, and comes back from it.
+TEST(OtherChargesField, TheOptionTheEntryTheJsonAndTheDocumentHoldTheSameValue) {
+    const LoanField& f = field(FieldId::OtherCharges);
+    const std::vector<std::string> loan = {"--amount", "100000", "--rate", "7.5", "--payments",
+                                           "360"};
+    for (const RangeProbe& p : rangeProbes(f)) {
+        SCOPED_TRACE(text(p.value));
+        std::vector<std::string> args = loan;
+        args.insert(args.end(), {f.option, text(p.value)});
+        const clitest::CliRun r = run(args);
+        const std::string refusal =
+            "amortiva-cli: " + std::string(f.option) + ": must be " + fieldRangeText(f) + "\n";
+        EXPECT_EQ(r.err == refusal, !p.accepted) << r.err;
+        DocumentState entered(kToday);
+        EXPECT_EQ(entered.enterNumber(f.entry, p.value) == DocumentState::Entry::Accepted,
+                  p.accepted);
+        EXPECT_EQ(entered.OtherCharges, p.accepted ? p.value : 0.0);
+    }
+
+    TempDir dir;
+    std::vector<std::string> args = loan;
+    args.insert(args.end(),
+                {f.option, "1234.5", "--format", "json", "--save", dir.file("loan.amortiva")});
+    const clitest::CliRun r = run(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+    EXPECT_EQ(json["loan"].toObject()[f.json].toDouble(), 1234.5);
+    EXPECT_EQ(json["disclosure"].toObject()["prepaidFinanceCharges"].toDouble(), 1234.5);
+    EXPECT_EQ(json["summary"].toObject()["amountFinanced"].toDouble(), 100000 - 1234.5);
+    Message message(0);
+    QString error;
+    ASSERT_TRUE(
+        readDocumentFile(QString::fromStdString(dir.file("loan.amortiva")), message, &error));
+    double stored = 0;
+    EXPECT_EQ(message.FindDouble(f.key, &stored), Status::Ok);
+    EXPECT_EQ(stored, 1234.5);
+    LoanDocument document;
+    ASSERT_TRUE(parseDocument(message, document));
+    DocumentState reopened(kToday);
+    applyDocument(document, reopened);
+    EXPECT_EQ(reopened.OtherCharges, 1234.5);
+    const clitest::CliRun again = run({dir.file("loan.amortiva"), "--format", "json"});
+    ASSERT_EQ(again.status, kExitOk) << again.err;
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(again.out))
+                  .object()["disclosure"]
+                  .toObject(),
+              json["disclosure"].toObject());
+}
+
+// A document without such charges is written as before they existed: without the field.
+TEST(OtherChargesField, ADocumentWithoutChargesHoldsNoField) {
+    DocumentState state(kToday);
+    const Message m = documentMessage(state, DocumentLayout{});
+    double stored = 0;
+    EXPECT_EQ(m.FindDouble(field(FieldId::OtherCharges).key, &stored), Status::NameNotFound);
+    state.OtherCharges = 10;
+    EXPECT_EQ(documentMessage(state, DocumentLayout{})
+                  .FindDouble(field(FieldId::OtherCharges).key, &stored),
+              Status::Ok);
+    EXPECT_EQ(stored, 10);
+}
+
 } // namespace

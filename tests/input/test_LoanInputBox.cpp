@@ -9,6 +9,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <limits>
+
 #include "InputTestSupport.h"
 #include "calendar/CDate.h"
 #include "input/AnalysisInputBox.h"
@@ -145,7 +147,8 @@ private slots:
             f.loan->periodicPayment()->TextView(), f.loan->numberOfPayments()->TextView(),
             f.loan->pointsPaid()->TextView(),      f.loan->endingBalance()->TextView(),
             f.loan->loanStartDate()->TextView(),   f.loan->paymentStartDate()->TextView(),
-            f.loan->prepaidDays()->TextView(),     f.loan->calculateButton()};
+            f.loan->prepaidDays()->TextView(),     f.loan->otherCharges()->TextView(),
+            f.loan->aprCheck()->TextView(),        f.loan->calculateButton()};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -166,6 +169,55 @@ private slots:
         const Message entry = f.window.last(code::LBen);
         QCOMPARE(messageSource<NumberInputControl>(entry), f.loan->loanBalance());
         QCOMPARE(f.loan->loanBalance()->GetValue().d, 1500.0);
+    }
+
+    // "Check an APR:" judges a typed rate against the summary's disclosure in the box itself:
+    // nothing of it reaches the window, and a new summary judges it again.
+    void aprCheckSaysWhetherTheRateIsWithinTheTolerance_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("irregular");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("the rate") << "7.655" << false
+                                  << "Within the tolerance, 0.125, of 7.655 % (7.65 %)";
+        QTest::newRow("an eighth above") << "7.779" << false
+                                         << "Within the tolerance, 0.125, of 7.655 % (7.65 %)";
+        QTest::newRow("beyond an eighth") << "7.79" << false
+                                          << "Outside the tolerance, 0.125, of 7.655 % (7.65 %)";
+        QTest::newRow("irregular, within a quarter")
+            << "7.41" << true << "Within the tolerance, 0.250, of 7.655 % (7.65 %)";
+        QTest::newRow("irregular, beyond a quarter")
+            << "7.91" << true << "Outside the tolerance, 0.250, of 7.655 % (7.65 %)";
+        QTest::newRow("nothing typed") << "" << false << "";
+    }
+    void aprCheckSaysWhetherTheRateIsWithinTheTolerance() {
+        QFETCH(QString, typed);
+        QFETCH(bool, irregular);
+        QFETCH(QString, verdict);
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        SummaryFigures figures;
+        Disclosure d;
+        d.apr = 0.076549;
+        d.irregular = irregular;
+        d.tolerance = irregular ? kIrregularTolerance : kRegularTolerance;
+        figures.disclosure = d;
+        f.loan->SetInfoText(figures);
+        QCOMPARE(f.loan->aprCheck()->Label(), QStringLiteral("Check an APR:"));
+        QLineEdit* view = f.loan->aprCheck()->TextView();
+        view->setFocus();
+        view->selectAll();
+        QTest::keyClicks(view, typed);
+        QTest::keyClick(view, Qt::Key_Return);
+        test::drainMessages();
+        QCOMPARE(f.loan->aprVerdict()->text(), verdict);
+        QVERIFY(f.window.received.isEmpty());
+        // A summary without a rate leaves nothing to judge against.
+        d.apr = std::numeric_limits<double>::quiet_NaN();
+        figures.disclosure = d;
+        f.loan->SetInfoText(figures);
+        QCOMPARE(f.loan->aprVerdict()->text(),
+                 typed.isEmpty() ? QString()
+                                 : QStringLiteral("The annual percentage rate cannot be computed."));
     }
 
     void calculateButtonPostsLCbtWhileEnabled() {

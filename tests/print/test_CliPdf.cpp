@@ -255,8 +255,9 @@ private slots:
         QVERIFY2(r.status == 0, r.err.constData());
         const QStringList pages = printtest::pdfPages(file);
         QVERIFY(!pages.isEmpty());
-        // In the summary block and as the beginning balance of the first year row and payment.
-        QCOMPARE(pages[0].count(solved), 3);
+        // In the summary block, as the beginning balance of the first year row and payment, and
+        // as the amount financed of the "Truth in Lending" line.
+        QCOMPARE(pages[0].count(solved), 4);
         QVERIFY2(!pages[0].contains(QLatin1String("100625")), qPrintable(pages[0]));
         QVERIFY(pages[0].contains(QLatin1String("7.500000")));
         QVERIFY(!pages[0].contains(QLatin1String("-0.000")));

@@ -411,6 +411,60 @@ private slots:
         QCOMPARE(page.contains(QLatin1String("Payment Series:")), series != 0);
     }
 
+    // The boxed "Truth in Lending" line under the blocks: the summary's disclosure, "Irregular"
+    // with a payment series; none without a summary.
+    void truthInLendingLineGivesTheDisclosure_data() {
+        QTest::addColumn<int>("series"); // PaymentPlan::Series
+        QTest::newRow("plain") << int(PaymentPlan::Series::Regular);
+        QTest::newRow("interest only") << int(PaymentPlan::Series::InterestOnly);
+    }
+    void truthInLendingLineGivesTheDisclosure() {
+        QFETCH(int, series);
+        ::loan l(CDate(12, 15, 2023).JulianDay(), CDate(1, 15, 2024).JulianDay());
+        l.set(100000, 0.075, 30, 0, loan::kSolvePayment, 12, 12, 0, 365, 0);
+        PaymentPlan plan;
+        plan.series = PaymentPlan::Series(series);
+        plan.numberOfPeriods = 60;
+        ScheduleInputs in(CDate(1, 15, 2024).JulianDay(), 1.5, 0, plan);
+        in.otherCharges = 800;
+        MemoryLatch latch;
+        AmortizeResult result = amortizeLoan(l, in, true, latch);
+        QCOMPARE(int(result.status), int(SolveStatus::Solved));
+        QVERIFY(result.summary.disclosure);
+        const Disclosure d = *result.summary.disclosure;
+        QVERIFY(print(ReportData{result.loan, std::move(result.rows), QStringLiteral("Loan"),
+                                 result.summary})
+                    .printed);
+        const QString page = pdfPages(pdf_).value(0);
+        const QString expected =
+            QStringLiteral("Truth in Lending\\s+Annual Percentage Rate:\\s+%1\\s+Finance Charge:\\s+"
+                           "%2\\s+Amount Financed:\\s+%3\\s+Total of Payments:\\s+%4")
+                .arg(QRegularExpression::escape(QString::fromStdString(aprText(d))),
+                     QString::fromStdString(fixedText(d.financeCharge, 3)),
+                     QString::fromStdString(fixedText(d.amountFinanced, 3)),
+                     QString::fromStdString(fixedText(d.totalOfPayments, 3)));
+        QVERIFY2(page.contains(QRegularExpression(expected)), qPrintable(page));
+        QCOMPARE(page.contains(QLatin1String("Irregular")), series != 0);
+        QCOMPARE(fixedText(d.amountFinanced, 3), std::string("97700.000"));
+
+        // Between the blocks and the headings, which stand where a report without it has them.
+        const auto words = pdfWords(pdf_);
+        const PdfWord* truth = findWord(words, 1, QStringLiteral("Truth"));
+        const PdfWord* payment = findWord(words, 1, QStringLiteral("Payment:"));
+        const PdfWord* heading = findWord(words, 1, QStringLiteral("Pmt#"));
+        QVERIFY(truth && payment && heading);
+        QVERIFY(truth->yMin > payment->yMax);
+        QVERIFY(truth->yMax < heading->yMin);
+        if (series == 0) {
+            QVERIFY(print(numberedReport(40)).printed);
+            const auto plain = pdfWords(pdf_);
+            const PdfWord* plainHeading = findWord(plain, 1, QStringLiteral("Pmt#"));
+            QVERIFY(plainHeading);
+            QVERIFY(qAbs(plainHeading->yMin - heading->yMin) < 0.01);
+            QVERIFY(!pdfPages(pdf_).value(0).contains(QLatin1String("Truth in Lending")));
+        }
+    }
+
     void summaryNamesTheLoansSettings_data() {
         QTest::addColumn<QList<std::uint32_t>>("choices");
         QTest::addColumn<QString>("pattern");

@@ -96,8 +96,9 @@ class LoanDocumentTest : public QObject {
     }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
-    // A loan with an odd first period, prepaid days and points, daily compounding on a 360-day
-    // basis, solved for `unknown` with `method`; every entry but the unknown typed in.
+    // A loan with an odd first period, prepaid days, points and other prepaid finance charges,
+    // daily compounding on a 360-day basis, solved for `unknown` with `method`; every entry but
+    // the unknown typed in.
     AmortivaWindow* oddLoan(std::uint32_t unknown, std::uint32_t method) {
         AmortivaWindow* w = open();
         choose(w, method);
@@ -109,6 +110,7 @@ class LoanDocumentTest : public QObject {
         typeDate(box->paymentStartDate(), CDate(4, 25, 2021).JulianDay());
         enter(box->prepaidDays(), "5");
         enter(box->pointsPaid(), "1.5");
+        enter(box->otherCharges(), "750.25");
         const struct {
             NumberInputControl* field;
             const char* text;
@@ -130,7 +132,7 @@ class LoanDocumentTest : public QObject {
         for (TextControl* field : std::initializer_list<TextControl*>{
                  box->loanBalance(), box->annualRate(), box->periodicPayment(),
                  box->numberOfPayments(), box->endingBalance(), box->pointsPaid(),
-                 box->prepaidDays()})
+                 box->prepaidDays(), box->otherCharges()})
             all << QString::number(field->Text().trimmed().toDouble(), 'f', 3);
         all << box->loanStartDate()->Text() << box->paymentStartDate()->Text();
         all << QString::fromStdString(box->InfoText());
@@ -280,6 +282,7 @@ private slots:
         QFETCH(quint32, method);
         AmortivaWindow* w = oddLoan(unknown, method);
         QVERIFY(w->state().canCalculate());
+        QCOMPARE(w->state().OtherCharges, 750.25);
         choose(w, code::MCca);
         QVERIFY(!w->findChild<QMessageBox*>("SolveAlert"));
         QVERIFY(w->ScheduleRows().size() > 60);
@@ -290,6 +293,7 @@ private slots:
         QVERIFY(!r->LoanModified());
         QVERIFY(r->action(method)->isChecked());
         choose(r, code::MCca);
+        QCOMPARE(r->state().OtherCharges, 750.25);
         QCOMPARE(shown(r), before);
         QTRY_VERIFY(!r->LoanModified());
 
@@ -532,7 +536,7 @@ private slots:
     void maximizedWindowReopensMaximizedOnItsScreen() {
         AmortivaWindow* w = mortgage();
         const QRect avail = w->screen()->availableGeometry();
-        const QRect normal(avail.left() + 10, avail.top() + 20, 716, 340);
+        const QRect normal(avail.left() + 10, avail.top() + 20, 760, 340);
         w->setGeometry(normal);
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
