@@ -232,6 +232,81 @@ std::vector<long> payRunEnds(const std::vector<Pay>& pays) {
     return ends;
 }
 
+// The payment of row k of a walk, as it pays its principal: an Interest Only row none, a Fixed
+// Principal row its own, a level row at 0 % all its payment, each exactly; a level row at a rate
+// what its payment leaves of the interest (Kind::Level).
+Kind principalOf(const Walk& w, const double* rate, long k) {
+    const Kind kind = k == w.lastRow ? Kind::Level : w.pays[w.onePay ? 0 : k].kind;
+    return kind == Kind::Level && rate[k] == 0 ? Kind::FixedPrincipal : kind;
+}
+
+// The first row from which the rows can be worked back from the ending balance: after the
+// first (with its odd-period interest) and after every row that carries interest or pays
+// interest carried (the U.S. Rule's), with a level row at a rate after it (to take up the
+// rounding, see workBack); `n` when there is none.
+long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long n) {
+    long from = 1;
+    bool level = false;
+    for (long r = 0; r < n; ++r) {
+        if (t.InterestDue[std::size_t(r)] != 0)
+            from = r + 2, level = false;
+        else if (r >= from && principalOf(w, rate, r) == Kind::Level)
+            level = true;
+    }
+    return level ? from : n;
+}
+
+// Works rows [from, n) of `t`, as walked forward, toward balances worked back from the ending
+// balance fv, as the plain schedule does: going back the rounding of each row shrinks instead of
+// growing, so the last row ends at fv however long the schedule. Each row keeps its payment, an
+// Interest Only or Fixed Principal row its principal, each row starts where the one before ended
+// and pays the interest that accrued; a level row's interest is what its payment leaves of the
+// step to the next balance, within the rounding of the balance of the interest on it. Where the
+// two meet, at row `from`, they differ by the rounding of the solve: false when that is more
+// than `tolerance`, else it fades out with the balance over the level rows, the last row's
+// principal taking what is left, and its payment with it.
+bool workBack(loanTable& t, const Walk& w, const double* rate, long from, long n, double fv,
+              double tolerance) {
+    const double start = t.BegBalance[std::size_t(from)];
+    std::vector<double> back(std::size_t(n - from + 1));
+    back[std::size_t(n - from)] = fv;
+    for (long k = n - 1; k >= from; --k) {
+        const std::size_t r = std::size_t(k), j = std::size_t(k - from);
+        const double after = back[j + 1];
+        const Kind kind = principalOf(w, rate, k);
+        back[j] = kind == Kind::InterestOnly     ? after
+                  : kind == Kind::FixedPrincipal ? after + t.PrincipalPaid[r]
+                                                 : (after + t.PaymentAmount[r]) / (1 + rate[r]);
+    }
+    double gap = start - back[0];
+    if (!(std::fabs(gap) <= tolerance))
+        return false;
+    double before = start;
+    for (long k = from; k < n; ++k) {
+        const std::size_t r = std::size_t(k), j = std::size_t(k - from);
+        const Kind kind = principalOf(w, rate, k);
+        double accrued = before * rate[r], principal;
+        if (k + 1 == n) {
+            principal = before - fv;
+            t.PaymentAmount[r] = accrued + principal;
+        } else if (kind == Kind::Level) {
+            if (back[j] != 0)
+                gap *= std::clamp(back[j + 1] / back[j], 0.0, 1.0);
+            accrued = t.PaymentAmount[r] - (before - (back[j + 1] + gap));
+            principal = t.PaymentAmount[r] - accrued;
+        } else {
+            principal = kind == Kind::InterestOnly ? 0 : t.PrincipalPaid[r];
+            t.PaymentAmount[r] = accrued + principal;
+        }
+        t.BegBalance[r] = before;
+        t.AccruedInterest[r] = t.InterestPaid[r] = accrued;
+        t.PrincipalPaid[r] = principal;
+        t.PrincipalDue[r] = k + 1 < n ? before - principal : fv;
+        before = t.PrincipalDue[r];
+    }
+    return true;
+}
+
 // A root of f, a function close to affine: the secant through 0 and `unit` first, then a
 // bracket widened around it (doubling, at most kWidenings times) and closed by the Illinois
 // step. Nothing when f does not change sign, or does not depend on its argument.
@@ -719,19 +794,31 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         if (ratesDiffer(rate[r], rate[r - 1]))
             out.Marks[r] |= kRateChange;
     }
-    // The last row ends at the ending balance. What the walk leaves over is the rounding of the
-    // solve, at most half a mill plus kRelativeTolerance of the loan's size (more means the
-    // figures are not computable): the last row's principal settles it, and its payment with
-    // it; its interest stays what accrued.
+    // The last row ends at the ending balance. With a solve, the rows that can be are worked
+    // toward balances worked back from it (workBack). Else what the walk leaves over is the
+    // rounding of the solve, settled in the last row's principal, and its payment with it; its
+    // interest stays what accrued. Either allows half a mill plus kRelativeTolerance of the
+    // loan's size (more means the figures are not computable).
     const long last = n - 1;
     const double tolerance = kHalfMill + kRelativeTolerance * scaleOf(firstPayment, n);
-    const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
-    const bool computable = std::isfinite(s.owed()) && std::fabs(gap) <= tolerance;
-    if (gap != 0) {
-        const double principal = t.BegBalance[last] - (fv - t.InterestDue[last]);
-        t.PaymentAmount[last] += principal - t.PrincipalPaid[last];
-        t.PrincipalPaid[last] = principal;
-        t.PrincipalDue[last] = fv - t.InterestDue[last];
+    const long back = unknown == loan::kSolveFV ? n : workedBackFrom(t, w, periodic.data(), n);
+    bool computable = std::isfinite(s.owed());
+    if (back < n) {
+        computable = computable && workBack(t, w, periodic.data(), back, n, fv, tolerance);
+        for (long r = back; r < n; ++r)
+            if (paymentBelowInterest(t.PaymentAmount[r], t.AccruedInterest[r]))
+                out.Marks[r] |= kNegativeAmortization;
+            else
+                out.Marks[r] &= std::uint8_t(~kNegativeAmortization);
+    } else {
+        const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
+        computable = computable && std::fabs(gap) <= tolerance;
+        if (gap != 0) {
+            const double principal = t.BegBalance[last] - (fv - t.InterestDue[last]);
+            t.PaymentAmount[last] += principal - t.PrincipalPaid[last];
+            t.PrincipalPaid[last] = principal;
+            t.PrincipalDue[last] = fv - t.InterestDue[last];
+        }
     }
     if (belowZeroRow < 0 && t.PaymentAmount[last] < -kHalfMill)
         belowZeroRow = last;

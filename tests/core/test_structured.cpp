@@ -1240,6 +1240,69 @@ TEST(Structured, LongDailyScheduleKeepsItsIdentities) {
 }
 
 // A term that the balance never reaches fails as the plain term solve does.
+// Long plans at high rates, where each row's rounding would grow by the rate over the rows after
+// it: the rows are worked toward balances worked back from the ending balance, so they end there
+// and keep their identities wherever the plain schedule computes the loan.
+struct LongPlanCase {
+    const char* name;
+    long payments;
+    double ratePercent;
+    PaymentPlan series;
+    RatePlan rates;
+    loan::kSolveType unknown;
+};
+
+class LongPlanTest : public ::testing::TestWithParam<std::tuple<LongPlanCase, int>> {};
+
+TEST_P(LongPlanTest, SolvesWhereThePlainScheduleDoes) {
+    const auto& [c, method] = GetParam();
+    Terms t;
+    t.method = method;
+    t.perYear = t.compound = 365;
+    t.payments = c.payments;
+    t.ratePercent = c.ratePercent;
+    t.paymentStart = t.loanStart + 1;
+    t.unknown = c.unknown;
+    // Given, the payment is a little above the interest of a day.
+    t.pmt = c.unknown == loan::kSolvePayment ? 0 : t.pv * c.ratePercent / 100 / 365 * 1.0001;
+    loan plain = make(t);
+    ASSERT_TRUE(plain.recalc());
+    loan l = make(t);
+    const StructuredSchedule s = amortiva::amortize(l, c.series, c.rates);
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    EXPECT_EQ(s.table.PrincipalDue.back(), 0);
+}
+
+PaymentPlan graduatedYears(long years) {
+    PaymentPlan p;
+    p.series = Series::PercentStep;
+    p.percentChange = 0.02;
+    p.numberPerLevel = 365;
+    p.numberOfPeriods = years * 365;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, LongPlanTest,
+    ::testing::Combine(
+        ::testing::Values(
+            LongPlanCase{"Daily75000At11InterestOnlyYear", 75000, 11, interestOnly(365), {},
+                         loan::kSolvePayment},
+            LongPlanCase{"Daily36500At25InterestOnlyYear", 36500, 25, interestOnly(365), {},
+                         loan::kSolvePayment},
+            LongPlanCase{"Daily36500At40Graduated", 36500, 40, graduatedYears(10), {},
+                         loan::kSolvePayment},
+            LongPlanCase{"Daily36500At25GraduatedAmount", 36500, 25, graduatedYears(10), {},
+                         loan::kSolvePV},
+            LongPlanCase{"Daily100000At11ArmAfterInterestOnlyYear", 100000, 11,
+                         interestOnly(365), arm(5 * 365, 365, 0.02, 0.02, 0.05),
+                         loan::kSolvePayment}),
+        ::testing::Values(int(loan::kActuarial), int(loan::kUSRule))),
+    [](const ::testing::TestParamInfo<std::tuple<LongPlanCase, int>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == loan::kUSRule ? "_USRule" : "_Actuarial");
+    });
+
 TEST(Structured, TermThatNeverPaysDownFails) {
     Terms t;
     t.pmt = 700; // below the 750 of interest a month
