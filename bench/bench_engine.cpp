@@ -474,8 +474,7 @@ void registerRecasts() {
     benchmark::RegisterBenchmark(plain.c_str(), BM_PlainEngine, kCounts[2]);
     for (const Shape& s : kCounts)
         for (const Method& m : {kMethods[0], kMethods[1]}) {
-            const std::string name =
-                std::string("recast-every-payment/") + s.name + "/" + m.name;
+            const std::string name = std::string("recast-every-payment/") + s.name + "/" + m.name;
             benchmark::RegisterBenchmark(name.c_str(), BM_RecastEveryPayment, s, m.code)
                 ->Unit(benchmark::kMillisecond);
             baselineOf().emplace_back(name, plain);

@@ -146,7 +146,7 @@ struct Walk {
     bool advance = false;
     const Pay* pays = nullptr;
     bool onePay = false; // pays[0] is every row's
-    long lastRow = -1; // a row whose payment is lastPayment instead (after a term solve)
+    long lastRow = -1;   // a row whose payment is lastPayment instead (after a term solve)
     double lastPayment = 0;
     // Whether a Fixed Principal payment repays no more than the balance (the rows); the
     // solves walk without it (see amortize).
@@ -226,9 +226,10 @@ bool samePay(const Pay& a, const Pay& b) {
 std::vector<long> payRunEnds(const std::vector<Pay>& pays) {
     std::vector<long> ends(pays.size());
     for (long r = long(pays.size()) - 1; r >= 0; --r)
-        ends[std::size_t(r)] = r + 1 < long(pays.size()) && samePay(pays[std::size_t(r)], pays[std::size_t(r + 1)])
-                                   ? ends[std::size_t(r + 1)]
-                                   : r + 1;
+        ends[std::size_t(r)] =
+            r + 1 < long(pays.size()) && samePay(pays[std::size_t(r)], pays[std::size_t(r + 1)])
+                ? ends[std::size_t(r + 1)]
+                : r + 1;
     return ends;
 }
 
@@ -259,40 +260,42 @@ long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long 
 // Works rows [from, n) of `t`, as walked forward, toward balances worked back from the ending
 // balance fv, as the plain schedule does: going back the rounding of each row shrinks instead of
 // growing, so the last row ends at fv however long the schedule. Each row keeps its payment, an
-// Interest Only or Fixed Principal row its principal, each row starts where the one before ended
-// and pays the interest that accrued; a level row's interest is what its payment leaves of the
-// step to the next balance, within the rounding of the balance of the interest on it. Where the
-// two meet, at row `from`, they differ by the rounding of the solve: false when that is more
+// Interest Only or Fixed Principal row its principal, and each row starts where the one before
+// ended; a level row's interest is what its payment leaves of the step to the next balance (the
+// interest on its balance, but for the rounding faded out), any other row's what accrued. Where
+// the two meet, at row `from`, they differ by the rounding of the solve: false when that is more
 // than `tolerance`, else it fades out with the balance over the level rows, the last row's
 // principal taking what is left, and its payment with it.
 bool workBack(loanTable& t, const Walk& w, const double* rate, long from, long n, double fv,
               double tolerance) {
+    // The balances worked back go into BegBalance; the rows worked forward overwrite them.
     const double start = t.BegBalance[std::size_t(from)];
-    std::vector<double> back(std::size_t(n - from + 1));
-    back[std::size_t(n - from)] = fv;
+    auto backAt = [&](long k) { return k < n ? t.BegBalance[std::size_t(k)] : fv; };
     for (long k = n - 1; k >= from; --k) {
-        const std::size_t r = std::size_t(k), j = std::size_t(k - from);
-        const double after = back[j + 1];
+        const std::size_t r = std::size_t(k);
+        const double after = backAt(k + 1);
         const Kind kind = principalOf(w, rate, k);
-        back[j] = kind == Kind::InterestOnly     ? after
-                  : kind == Kind::FixedPrincipal ? after + t.PrincipalPaid[r]
-                                                 : (after + t.PaymentAmount[r]) / (1 + rate[r]);
+        t.BegBalance[r] = kind == Kind::InterestOnly ? after
+                          : kind == Kind::FixedPrincipal
+                              ? after + t.PrincipalPaid[r]
+                              : (after + t.PaymentAmount[r]) / (1 + rate[r]);
     }
-    double gap = start - back[0];
+    double gap = start - t.BegBalance[std::size_t(from)];
     if (!(std::fabs(gap) <= tolerance))
         return false;
     double before = start;
     for (long k = from; k < n; ++k) {
-        const std::size_t r = std::size_t(k), j = std::size_t(k - from);
+        const std::size_t r = std::size_t(k);
         const Kind kind = principalOf(w, rate, k);
         double accrued = before * rate[r], principal;
         if (k + 1 == n) {
             principal = before - fv;
             t.PaymentAmount[r] = accrued + principal;
         } else if (kind == Kind::Level) {
-            if (back[j] != 0)
-                gap *= std::clamp(back[j + 1] / back[j], 0.0, 1.0);
-            accrued = t.PaymentAmount[r] - (before - (back[j + 1] + gap));
+            const double here = t.BegBalance[r], next = t.BegBalance[r + 1];
+            if (here != 0)
+                gap *= std::clamp(next / here, 0.0, 1.0);
+            accrued = t.PaymentAmount[r] - (before - (next + gap));
             principal = t.PaymentAmount[r] - accrued;
         } else {
             principal = kind == Kind::InterestOnly ? 0 : t.PrincipalPaid[r];
@@ -537,17 +540,22 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     // balance is read off. Each takes the runs of payments left, not the rows. Under the U.S.
     // Rule this holds while no row carries interest; else the rows are searched as they are.
     const bool oneRun = w.onePay;
-    const std::vector<long> runEnds = recast && !oneRun ? payRunEnds(pays) : std::vector<long>();
+    // (With the payment as the unknown and a fixed rate the first solve is this one too.)
+    const bool closedSolve = unknown == loan::kSolvePayment;
+    const std::vector<long> runEnds =
+        closedSolve && !oneRun ? payRunEnds(pays) : std::vector<long>();
     auto runEnd = [&](long r) { return oneRun ? n : runEnds[std::size_t(r)]; };
     Affine planTail; // rows [planRatesFrom, n)
-    for (long r = planRatesFrom; recast && r < n; ++r)
+    for (long r = planRatesFrom; closedSolve && r < n; ++r)
         planTail = planTail.then(payOf(pays, r), periodic[std::size_t(r)], 1);
     // The first row from the loan amount, with its odd-period interest: what it leaves, affine
     // in the regular payment, and that interest.
     auto firstRow = [&](double i) {
         const double h = w.advance ? a : w.usRule ? pv * i + a : a + (pv + a) * i;
         const Pay& p = pays[0];
-        const double paid = p.kind == Kind::InterestOnly ? h : p.kind == Kind::FixedPrincipal ? h + p.c : p.c;
+        const double paid = p.kind == Kind::InterestOnly     ? h
+                            : p.kind == Kind::FixedPrincipal ? h + p.c
+                                                             : p.c;
         return std::pair{Affine{0, pv + h - paid, p.kind == Kind::Level ? -p.d : 0}, h};
     };
     // Whether the U.S. Rule's rows [from, n), from `b` with nothing carried, carry nothing with
@@ -557,8 +565,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     auto carriesNothing = [&](long held, long from, double b, double h, double x) {
         for (long r = from; r < n;) {
             const Pay& p = payOf(pays, r);
-            const long to =
-                r < planRatesFrom ? std::min(runEnd(r), planRatesFrom) : r + 1;
+            const long to = r < planRatesFrom ? std::min(runEnd(r), planRatesFrom) : r + 1;
             const double i = periodic[std::size_t(r < planRatesFrom ? held : r)];
             const double m = p.c + p.d * x;
             if (r > 0)
@@ -611,14 +618,16 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         // Without a recast at the rates of the plan; with one, at the initial rate held: it is
         // solved again at each change.
         const double unit = std::max(1.0, std::fabs(pv) / double(n));
-        const auto closed = recast ? closedRecast(0, State{pv, 0}) : std::nullopt;
-        const auto root = closed ? closed : solveNearAffine(
-            [&](double x) {
-                return (recast ? recastEnding(0, State{pv, 0}, x)
-                               : ending(x, pv, a, periodic.data(), 0, n)) -
-                       fv;
-            },
-            unit, noise(scaleOf(unit, n), n), control);
+        const auto closed = closedRecast(0, State{pv, 0});
+        const auto root = closed
+                              ? closed
+                              : solveNearAffine(
+                                    [&](double x) {
+                                        return (recast ? recastEnding(0, State{pv, 0}, x)
+                                                       : ending(x, pv, a, periodic.data(), 0, n)) -
+                                               fv;
+                                    },
+                                    unit, noise(scaleOf(unit, n), n), control);
         if (!root) {
             refuse(l, out, "No regular payment brings this schedule to the ending balance.",
                    loan::SolveFailure::NotComputable);
