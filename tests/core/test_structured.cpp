@@ -769,6 +769,10 @@ RatePlan everyDay() {
     return indexed(arm(1, 1, 0, 0, 0), 0.05, 0, 1e-7);
 }
 
+void PrintTo(const RecastCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RecastTest : public ::testing::TestWithParam<RecastCase> {};
 
 TEST_P(RecastTest, AgreesWithTheSearchedRecast) {
@@ -1251,6 +1255,10 @@ struct LongPlanCase {
     RatePlan rates;
     loan::kSolveType unknown;
 };
+
+void PrintTo(const LongPlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LongPlanTest : public ::testing::TestWithParam<std::tuple<LongPlanCase, int>> {};
 
