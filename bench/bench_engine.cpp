@@ -464,6 +464,51 @@ std::vector<std::pair<std::string, std::string>>& baselineOf() {
     return names;
 }
 
+// A rate change at every payment, daily: the regular payment recast at each of them. The
+// rate moves by 1e-7 a day from 5 %, so every change is a recast of the payments left.
+amortiva::RatePlan changingEveryPayment() {
+    amortiva::RatePlan rates;
+    rates.adjustable = true;
+    rates.initialChangePeriod = 1;
+    rates.changeInterval = 1;
+    rates.initialRateIndex = 0.05;
+    rates.indexChange = 1e-7;
+    return rates;
+}
+
+void BM_RecastEveryPayment(benchmark::State& state, Shape s, int method) {
+    const amortiva::RatePlan rates = changingEveryPayment();
+    long n = 0;
+    for (auto _ : state) {
+        loan l = makeLoan(s, method, loan::kSolvePayment, 0);
+        const amortiva::StructuredSchedule r = amortiva::amortize(l, {}, rates);
+        if (!l.Solved) {
+            state.SkipWithError("the loan did not solve");
+            return;
+        }
+        n = r.table.count;
+        benchmark::DoNotOptimize(r.table.PrincipalDue.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_row"] = perRow(double(n));
+}
+
+// The recast cases, by count, and the plain engine at the largest count to measure them by.
+void registerRecasts() {
+    static constexpr Shape kCounts[] = {{"daily-10000", 365, 10000.0 / 365},
+                                        {"daily-40000", 365, 40000.0 / 365},
+                                        {"daily-100000", 365, 100000.0 / 365}};
+    const std::string plain = std::string("engine/") + kCounts[2].name + "/plain";
+    benchmark::RegisterBenchmark(plain.c_str(), BM_PlainEngine, kCounts[2]);
+    for (const Shape& s : kCounts)
+        for (const Method& m : {kMethods[0], kMethods[1]}) {
+            const std::string name = std::string("recast-every-payment/") + s.name + "/" + m.name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_RecastEveryPayment, s, m.code)
+                ->Unit(benchmark::kMillisecond);
+            baselineOf().emplace_back(name, plain);
+        }
+}
+
 void registerAll() {
     for (const Shape& s : kShapes) {
         const std::string baseline = std::string("baseline/") + s.name;
@@ -503,6 +548,7 @@ void registerAll() {
     }
     benchmark::RegisterBenchmark("solve/rate/monthly-360", BM_SolveRate);
     benchmark::RegisterBenchmark("solve/term/monthly-360", BM_SolveTerm);
+    registerRecasts();
 }
 
 // The console table, then each full path's time per row against its baseline's.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "engine/RowSums.h"
 #include "engine/Solve1D.h"
@@ -35,13 +37,30 @@ std::string shown(double v, int decimals) {
     return s;
 }
 
+// Whether a and b show differently with `decimals` decimals: by their scaled values rounded,
+// where neither lies near a half (the scaling's rounding, below 2e-4 there, cannot move them
+// across one), else by their texts.
+bool shownDiffer(double a, double b, int decimals) {
+    if (a == b)
+        return false;
+    const double unit = decimals == 3 ? 1e3 : 1e6;
+    const double qa = a * unit, qb = b * unit;
+    if (std::fabs(qa) < 1e12 && std::fabs(qb) < 1e12) {
+        const double ra = std::nearbyint(qa), rb = std::nearbyint(qb);
+        if (std::fabs(std::fabs(qa - ra) - 0.5) > 1e-3 &&
+            std::fabs(std::fabs(qb - rb) - 0.5) > 1e-3)
+            return ra != rb;
+    }
+    return shown(a, decimals) != shown(b, decimals);
+}
+
 // Whether two figures show alike: amounts with three decimals, rates (fractions) in percent
 // with six. What changes below that is no change a row marks.
 bool amountsDiffer(double a, double b) {
-    return a != b && shown(a, 3) != shown(b, 3);
+    return shownDiffer(a, b, 3);
 }
 bool ratesDiffer(double a, double b) {
-    return a != b && shown(a * 100, 6) != shown(b * 100, 6);
+    return a != b && shownDiffer(a * 100, b * 100, 6);
 }
 bool paymentBelowInterest(double payment, double interest) {
     return payment < interest && amountsDiffer(payment, interest);
@@ -59,11 +78,12 @@ struct Pay {
     Kind kind = Kind::Level;
 };
 
-// The payment of each of the first `rows` rows; outside the series the regular payment.
+// The payment of each of the first `rows` rows; outside the series the regular payment. Without
+// a series one entry stands for every row (payOf).
 std::vector<Pay> paysOf(const PaymentPlan& plan, long rows, int perYear) {
-    std::vector<Pay> pays(std::size_t(std::max(0L, rows)));
     if (plan.series == Series::Regular)
-        return pays;
+        return std::vector<Pay>(std::size_t(std::min(1L, std::max(0L, rows))));
+    std::vector<Pay> pays(std::size_t(std::max(0L, rows)));
     const long first = plan.first();
     const long last = plan.numberOfPeriods == 0 || plan.numberOfPeriods >= rows - (first - 1)
                           ? rows
@@ -115,12 +135,18 @@ std::vector<Pay> paysOf(const PaymentPlan& plan, long rows, int perYear) {
     return pays;
 }
 
+// The payment of row r of `pays` (paysOf).
+const Pay& payOf(const std::vector<Pay>& pays, long r) {
+    return pays[pays.size() == 1 ? 0 : std::size_t(r)];
+}
+
 // What a walk needs besides the figures being solved.
 struct Walk {
     bool usRule = false;
     bool advance = false;
     const Pay* pays = nullptr;
-    long lastRow = -1; // a row whose payment is lastPayment instead (after a term solve)
+    bool onePay = false; // pays[0] is every row's
+    long lastRow = -1;   // a row whose payment is lastPayment instead (after a term solve)
     double lastPayment = 0;
     // Whether a Fixed Principal payment repays no more than the balance (the rows); the
     // solves walk without it (see amortize).
@@ -149,7 +175,7 @@ State walk(const Walk& w, long from, long to, State s, double P, double pv, doub
         const double i = rate ? rate[r] : held;
         const double h = r > 0 ? b * i : w.advance ? a : w.usRule ? pv * i + a : a + (pv + a) * i;
         const double owed = carried + h;
-        const Pay& p = w.pays[r];
+        const Pay& p = w.pays[w.onePay ? 0 : r];
         double m = p.kind == Kind::Level          ? p.c + p.d * P
                    : p.kind == Kind::InterestOnly ? owed
                    : w.capPrincipal               ? owed + std::min(p.c, std::max(b, 0.0))
@@ -171,6 +197,117 @@ State walk(const Walk& w, long from, long to, State s, double P, double pv, doub
         b -= principal;
     }
     return {b, carried};
+}
+
+// The balance a stretch of rows leaves, affine in the balance b it starts from and the regular
+// payment x: kb b + k0 + kx x (no interest carried: the Actuarial rows, and the U.S. Rule's while
+// every payment covers its interest).
+struct Affine {
+    double kb = 1, k0 = 0, kx = 0;
+    double at(double b, double x) const { return kb * b + k0 + kx * x; }
+    // Then k more rows of payment p at periodic rate i (the Fixed Principal payment without its
+    // cap at the balance): an annuity, b (1 + i)^k less the payments grown to the stretch's end.
+    Affine then(const Pay& p, double i, long k) const {
+        if (p.kind == Kind::InterestOnly)
+            return *this;
+        if (p.kind == Kind::FixedPrincipal)
+            return {kb, k0 - p.c * double(k), kx};
+        const double grown = i == 0 ? 0 : std::expm1(double(k) * std::log1p(i)); // (1 + i)^k - 1
+        const double growth = 1 + grown, annuity = i == 0 ? double(k) : grown / i;
+        return {kb * growth, k0 * growth - p.c * annuity, kx * growth - p.d * annuity};
+    }
+};
+
+bool samePay(const Pay& a, const Pay& b) {
+    return a.kind == b.kind && a.c == b.c && a.d == b.d;
+}
+
+// For each row, the end of the run of rows from it whose payments follow P alike.
+std::vector<long> payRunEnds(const std::vector<Pay>& pays) {
+    std::vector<long> ends(pays.size());
+    for (long r = long(pays.size()) - 1; r >= 0; --r)
+        ends[std::size_t(r)] =
+            r + 1 < long(pays.size()) && samePay(pays[std::size_t(r)], pays[std::size_t(r + 1)])
+                ? ends[std::size_t(r + 1)]
+                : r + 1;
+    return ends;
+}
+
+// The payment of row k of a walk, as it pays its principal: an Interest Only row none, a Fixed
+// Principal row its own, a level row at 0 % all its payment, each exactly; a level row at a rate
+// what its payment leaves of the interest (Kind::Level).
+Kind principalOf(const Walk& w, const double* rate, long k) {
+    const Kind kind = k == w.lastRow ? Kind::Level : w.pays[w.onePay ? 0 : k].kind;
+    return kind == Kind::Level && rate[k] == 0 ? Kind::FixedPrincipal : kind;
+}
+
+// The first row from which the rows can be worked back from the ending balance: after the
+// first (with its odd-period interest) and after every row that carries interest or pays
+// interest carried (the U.S. Rule's), with a level row at a rate after it (to take up the
+// rounding, see workBack); `n` when there is none.
+long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long n) {
+    long from = 1;
+    bool level = false;
+    for (long r = 0; r < n; ++r) {
+        if (t.InterestDue[std::size_t(r)] != 0)
+            from = r + 2, level = false;
+        else if (r >= from && principalOf(w, rate, r) == Kind::Level)
+            level = true;
+    }
+    return level ? from : n;
+}
+
+// Works rows [from, n) of `t`, as walked forward, toward balances worked back from the ending
+// balance fv, as the plain schedule does: going back the rounding of each row shrinks instead of
+// growing, so the last row ends at fv however long the schedule. Each row keeps its payment, an
+// Interest Only or Fixed Principal row its principal, and each row starts where the one before
+// ended; a level row's interest is what its payment leaves of the step to the next balance (the
+// interest on its balance, but for the rounding faded out), any other row's what accrued. Where
+// the two meet, at row `from`, they differ by the rounding of the solve: false when that is more
+// than `tolerance`, else it fades out with the balance over the level rows, the last row's
+// principal taking what is left, and its payment with it.
+bool workBack(loanTable& t, const Walk& w, const double* rate, long from, long n, double fv,
+              double tolerance) {
+    // The balances worked back go into BegBalance; the rows worked forward overwrite them.
+    const double start = t.BegBalance[std::size_t(from)];
+    auto backAt = [&](long k) { return k < n ? t.BegBalance[std::size_t(k)] : fv; };
+    for (long k = n - 1; k >= from; --k) {
+        const std::size_t r = std::size_t(k);
+        const double after = backAt(k + 1);
+        const Kind kind = principalOf(w, rate, k);
+        t.BegBalance[r] = kind == Kind::InterestOnly ? after
+                          : kind == Kind::FixedPrincipal
+                              ? after + t.PrincipalPaid[r]
+                              : (after + t.PaymentAmount[r]) / (1 + rate[r]);
+    }
+    double gap = start - t.BegBalance[std::size_t(from)];
+    if (!(std::fabs(gap) <= tolerance))
+        return false;
+    double before = start;
+    for (long k = from; k < n; ++k) {
+        const std::size_t r = std::size_t(k);
+        const Kind kind = principalOf(w, rate, k);
+        double accrued = before * rate[r], principal;
+        if (k + 1 == n) {
+            principal = before - fv;
+            t.PaymentAmount[r] = accrued + principal;
+        } else if (kind == Kind::Level) {
+            const double here = t.BegBalance[r], next = t.BegBalance[r + 1];
+            if (here != 0)
+                gap *= std::clamp(next / here, 0.0, 1.0);
+            accrued = t.PaymentAmount[r] - (before - (next + gap));
+            principal = t.PaymentAmount[r] - accrued;
+        } else {
+            principal = kind == Kind::InterestOnly ? 0 : t.PrincipalPaid[r];
+            t.PaymentAmount[r] = accrued + principal;
+        }
+        t.BegBalance[r] = before;
+        t.AccruedInterest[r] = t.InterestPaid[r] = accrued;
+        t.PrincipalPaid[r] = principal;
+        t.PrincipalDue[r] = k + 1 < n ? before - principal : fv;
+        before = t.PrincipalDue[r];
+    }
+    return true;
 }
 
 // A root of f, a function close to affine: the secant through 0 and `unit` first, then a
@@ -343,6 +480,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     w.usRule = l.ComputeMethod == loan::kUSRule;
     w.advance = odd.advance;
     w.pays = pays.data();
+    w.onePay = pays.size() == 1;
 
     double P = l.PerPayment, pv = l.PV, fv = l.FV;
     double a = l.oddPeriodInterest(l.NomAnRate, odd, pv, pv);
@@ -379,7 +517,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     if (recast) {
         long lastEntered = -1;
         for (long r = n - 1; r >= 0 && lastEntered < 0; --r)
-            if (pays[std::size_t(r)].kind == Kind::Level && pays[std::size_t(r)].d != 0)
+            if (payOf(pays, r).kind == Kind::Level && payOf(pays, r).d != 0)
                 lastEntered = r;
         for (long r = std::max(1L, lastEntered + 1); r < n && planRatesFrom == n; ++r)
             if (annual[std::size_t(r)] != annual[std::size_t(r - 1)])
@@ -396,18 +534,100 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         return walk(trial, mid, n, held, x, pv, a, periodic.data(), 0, NoRows{}).owed();
     };
 
+    // A recast in closed form: the rows left, run by run of equal payments at the rate held,
+    // then the rows at the plan's rates (which the regular payment no longer enters), all affine
+    // in the balance and the regular payment, so the payment that ends them at the ending
+    // balance is read off. Each takes the runs of payments left, not the rows. Under the U.S.
+    // Rule this holds while no row carries interest; else the rows are searched as they are.
+    const bool oneRun = w.onePay;
+    // (With the payment as the unknown and a fixed rate the first solve is this one too.)
+    const bool closedSolve = unknown == loan::kSolvePayment;
+    const std::vector<long> runEnds =
+        closedSolve && !oneRun ? payRunEnds(pays) : std::vector<long>();
+    auto runEnd = [&](long r) { return oneRun ? n : runEnds[std::size_t(r)]; };
+    Affine planTail; // rows [planRatesFrom, n)
+    for (long r = planRatesFrom; closedSolve && r < n; ++r)
+        planTail = planTail.then(payOf(pays, r), periodic[std::size_t(r)], 1);
+    // The first row from the loan amount, with its odd-period interest: what it leaves, affine
+    // in the regular payment, and that interest.
+    auto firstRow = [&](double i) {
+        const double h = w.advance ? a : w.usRule ? pv * i + a : a + (pv + a) * i;
+        const Pay& p = pays[0];
+        const double paid = p.kind == Kind::InterestOnly     ? h
+                            : p.kind == Kind::FixedPrincipal ? h + p.c
+                                                             : p.c;
+        return std::pair{Affine{0, pv + h - paid, p.kind == Kind::Level ? -p.d : 0}, h};
+    };
+    // Whether the U.S. Rule's rows [from, n), from `b` with nothing carried, carry nothing with
+    // regular payment x at the rate of row `held` held: a run of one payment at one rate carries
+    // nothing when the payment covers its first row's interest `h` (the balance then falls, and
+    // the interest with it).
+    auto carriesNothing = [&](long held, long from, double b, double h, double x) {
+        for (long r = from; r < n;) {
+            const Pay& p = payOf(pays, r);
+            const long to = r < planRatesFrom ? std::min(runEnd(r), planRatesFrom) : r + 1;
+            const double i = periodic[std::size_t(r < planRatesFrom ? held : r)];
+            const double m = p.c + p.d * x;
+            if (r > 0)
+                h = b * i;
+            if (p.kind == Kind::Level && (m < 0 || (h > 0 && m < h)))
+                return false;
+            if (r == 0)
+                b = firstRow(i).first.at(0, x), r = 1;
+            else if (to < n)
+                b = Affine{}.then(p, i, to - r).at(b, x), r = to;
+            else
+                r = to;
+        }
+        return true;
+    };
+    auto closedRecast = [&](long from, State s) -> std::optional<double> {
+        const double i = periodic[std::size_t(from)];
+        Affine held;
+        long r = from;
+        double h = 0;
+        if (from == 0)
+            std::tie(held, h) = firstRow(i), r = 1;
+        for (; r < planRatesFrom;) {
+            const long to = std::min(runEnd(r), planRatesFrom);
+            held = held.then(payOf(pays, r), i, to - r);
+            r = to;
+        }
+        const Affine end{planTail.kb * held.kb, planTail.kb * held.k0 + planTail.k0,
+                         planTail.kb * held.kx + planTail.kx};
+        const double x = (fv - end.kb * s.balance - end.k0) / end.kx;
+        if (std::isfinite(x) && end.kx != 0 &&
+            (!w.usRule || (s.carried == 0 && carriesNothing(from, from, s.balance, h, x))))
+            return x;
+        return std::nullopt;
+    };
+    auto recastPayment = [&](long from, State s) -> std::optional<double> {
+        if (stopRequested(control))
+            return std::nullopt;
+        if (const auto x = closedRecast(from, s))
+            return x;
+        const double unit = std::max(1.0, std::fabs(P));
+        const long rows = n - from;
+        return solveNearAffine([&](double y) { return recastEnding(from, s, y) - fv; }, unit,
+                               noise(std::max(scaleOf(unit, rows), std::fabs(s.owed())), rows),
+                               control);
+    };
+
     switch (unknown) {
     case loan::kSolvePayment: {
         // Without a recast at the rates of the plan; with one, at the initial rate held: it is
         // solved again at each change.
         const double unit = std::max(1.0, std::fabs(pv) / double(n));
-        const auto root = solveNearAffine(
-            [&](double x) {
-                return (recast ? recastEnding(0, State{pv, 0}, x)
-                               : ending(x, pv, a, periodic.data(), 0, n)) -
-                       fv;
-            },
-            unit, noise(scaleOf(unit, n), n), control);
+        const auto closed = closedRecast(0, State{pv, 0});
+        const auto root = closed
+                              ? closed
+                              : solveNearAffine(
+                                    [&](double x) {
+                                        return (recast ? recastEnding(0, State{pv, 0}, x)
+                                                       : ending(x, pv, a, periodic.data(), 0, n)) -
+                                               fv;
+                                    },
+                                    unit, noise(scaleOf(unit, n), n), control);
         if (!root) {
             refuse(l, out, "No regular payment brings this schedule to the ending balance.",
                    loan::SolveFailure::NotComputable);
@@ -530,7 +750,9 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     // The rows, forward; with a recast, the regular payment solved again at each change.
     loanTable& t = out.table;
     t = loanTable(static_cast<unsigned int>(n));
-    out.AnnualRate.assign(annual.begin(), annual.begin() + n);
+    annual.resize(std::size_t(n));
+    out.AnnualRate = std::move(annual);
+    const std::vector<double>& rate = out.AnnualRate;
     out.Marks.assign(std::size_t(n), 0);
     long belowZeroRow = -1; // the first row whose payment is below 0
     auto write = [&](long r, double b, double h, double m, double paid, double principal,
@@ -553,19 +775,12 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     bool recastFailed = false;
     while (from < n) {
         long to = from + 1;
-        while (to < n && annual[to] == annual[from])
+        while (to < n && rate[to] == rate[from])
             ++to;
         if (recast && from > 0 && from < planRatesFrom) {
-            // Each recast walks the rest of the schedule: the work done grows with the square.
-            if (control) {
-                const double left = double(n - from) / double(n);
-                control->report(1 - left * left);
-            }
-            const double unit = std::max(1.0, std::fabs(P));
-            const long rows = n - from;
-            const auto root = solveNearAffine(
-                [&](double x) { return recastEnding(from, s, x) - fv; }, unit,
-                noise(std::max(scaleOf(unit, rows), std::fabs(s.owed())), rows), control);
+            if (control)
+                control->report(double(from) / double(n));
+            const auto root = recastPayment(from, s);
             if (!root) {
                 recastFailed = true;
                 break;
@@ -585,22 +800,34 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     for (long r = 1; r < n; ++r) {
         if (amountsDiffer(t.PaymentAmount[r], t.PaymentAmount[r - 1]))
             out.Marks[r] |= kPaymentChange;
-        if (ratesDiffer(annual[r], annual[r - 1]))
+        if (ratesDiffer(rate[r], rate[r - 1]))
             out.Marks[r] |= kRateChange;
     }
-    // The last row ends at the ending balance. What the walk leaves over is the rounding of the
-    // solve, at most half a mill plus kRelativeTolerance of the loan's size (more means the
-    // figures are not computable): the last row's principal settles it, and its payment with
-    // it; its interest stays what accrued.
+    // The last row ends at the ending balance. With a solve, the rows that can be are worked
+    // toward balances worked back from it (workBack). Else what the walk leaves over is the
+    // rounding of the solve, settled in the last row's principal, and its payment with it; its
+    // interest stays what accrued. Either allows half a mill plus kRelativeTolerance of the
+    // loan's size (more means the figures are not computable).
     const long last = n - 1;
     const double tolerance = kHalfMill + kRelativeTolerance * scaleOf(firstPayment, n);
-    const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
-    const bool computable = std::isfinite(s.owed()) && std::fabs(gap) <= tolerance;
-    if (gap != 0) {
-        const double principal = t.BegBalance[last] - (fv - t.InterestDue[last]);
-        t.PaymentAmount[last] += principal - t.PrincipalPaid[last];
-        t.PrincipalPaid[last] = principal;
-        t.PrincipalDue[last] = fv - t.InterestDue[last];
+    const long back = unknown == loan::kSolveFV ? n : workedBackFrom(t, w, periodic.data(), n);
+    bool computable = std::isfinite(s.owed());
+    if (back < n) {
+        computable = computable && workBack(t, w, periodic.data(), back, n, fv, tolerance);
+        for (long r = back; r < n; ++r)
+            if (paymentBelowInterest(t.PaymentAmount[r], t.AccruedInterest[r]))
+                out.Marks[r] |= kNegativeAmortization;
+            else
+                out.Marks[r] &= std::uint8_t(~kNegativeAmortization);
+    } else {
+        const double gap = t.PrincipalDue[last] + t.InterestDue[last] - fv;
+        computable = computable && std::fabs(gap) <= tolerance;
+        if (gap != 0) {
+            const double principal = t.BegBalance[last] - (fv - t.InterestDue[last]);
+            t.PaymentAmount[last] += principal - t.PrincipalPaid[last];
+            t.PrincipalPaid[last] = principal;
+            t.PrincipalDue[last] = fv - t.InterestDue[last];
+        }
     }
     if (belowZeroRow < 0 && t.PaymentAmount[last] < -kHalfMill)
         belowZeroRow = last;

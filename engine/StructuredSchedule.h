@@ -55,13 +55,16 @@ std::string validate(const loan& l, const PaymentPlan& payments, const RatePlan&
 // EffAnRate the initial rate's. A refused loan or a failed solve gives an empty table, a
 // message, Solved false and Failure set (NotComputable for a refusal).
 //
-// The unknown is found by a bracketed search (at most a few hundred walks of the schedule):
-// the regular payment, the loan amount (with its own odd-period interest), the rate (fixed
-// rate only), the ending balance (what payment n leaves), or the number of payments (where
-// the balance reaches the ending balance, rounded to whole payments, halves to even; the last
-// payment settles the balance). With the payment as the unknown and an adjustable rate, the
-// regular payment is recast at each rate change: solved again on the rest of the schedule,
-// series included, at the new rate, so payment n still ends at the ending balance.
+// The regular payment is read off in closed form from the runs of equal payments left (a
+// bracketed search of the rows where the U.S. Rule would carry interest); the loan amount (with
+// its own odd-period interest) and the rate (fixed rate only) by a bracketed search (at most a
+// few hundred walks of the schedule); the ending balance is what payment n leaves; the number of
+// payments where the balance reaches the ending balance (rounded to whole payments, halves to
+// even; the last payment settles the balance). With the payment as the unknown and an
+// adjustable rate, the regular payment is recast at each rate change: solved again on the rest
+// of the schedule, series included, at the new rate, so payment n still ends at the ending
+// balance. After a solve the rows are worked toward balances worked back from the ending
+// balance, so that long schedules at high rates still end there.
 //
 // With a `control`, every walk of the schedule first looks whether it asks to stop (the result is
 // then of no use) and the rows with a recast report how far they have come.

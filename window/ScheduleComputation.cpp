@@ -30,6 +30,8 @@ void ScheduleComputation::start(const DocumentState& document, bool fill) {
     watcher_ = new QFutureWatcher<ComputedSchedule>(this);
     connect(watcher_, &QFutureWatcherBase::finished, this, &ScheduleComputation::finish);
     watcher_->setFuture(QtConcurrent::run([control, request, fill] {
+        if (const Hold hold = holdForTests_.load())
+            hold(*request, *control);
         ComputedSchedule done{*request, fill, {}, {}};
         MemoryLatch latch; // the window applies its own latch to the rows
         done.result = amortizeLoan(request->loan, request->scheduleInputs(), fill, latch,

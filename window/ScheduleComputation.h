@@ -9,6 +9,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
     // The share done of the calculation under way, 0 to 1; below 0 while unknown.
     double progress() const { return control_ ? control_->progress() : -1; }
 
+    // Tests only: a function the computing thread calls with the request and its control before
+    // calculating, so that a test can hold a calculation under way for as long as it needs it
+    // (telling progress, returning once cancelled), however fast the calculation itself is.
+    // Null (the default): none. Set it while no calculation runs.
+    using Hold = void (*)(const DocumentState& request, ComputeControl& control);
+    static void setHoldForTests(Hold hold) { holdForTests_.store(hold); }
+
 signals:
     // A calculation ended with its result; the receiver may take the schedule's parts.
     void computed(amortiva::ComputedSchedule& schedule);
@@ -60,6 +68,7 @@ private:
     bool fill_ = true;
     QFutureWatcher<ComputedSchedule>* watcher_ = nullptr;
     QTimer progressTimer_;
+    static inline std::atomic<Hold> holdForTests_{nullptr};
 };
 
 } // namespace amortiva

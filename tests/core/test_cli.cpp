@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Each payment eleven times the one before: the first would show as 0.000.
         NoSolveCase{with(kMortgage, {"--payments", "100", "--series", "percent-step",
                                      "--percent-change", "1000"}),
-                    "The solved payment, 1.3522260646349783e-98, rounds to nothing: a payment "
+                    "The solved payment, 1.352226064634978e-98, rounds to nothing: a payment "
                     "must be at least half a mill (0.0005)."}));
 
 TEST(Cli, TinyRatesGiveFiniteFigures) {

@@ -725,6 +725,125 @@ TEST(Structured, PaymentIsRecastAtEachRateChange) {
     EXPECT_GT(g.FV, 0); // the rate rose: the payment leaves a balance
 }
 
+// The recast payment, read off the rows left in closed form, against figures the rows gave when
+// each recast was a search of the rest of the schedule: the payments at four rows and the total
+// interest, over series before, across and after the changes, under both methods.
+struct RecastCase {
+    const char* name;
+    int method;
+    PaymentPlan series;
+    RatePlan rates;
+    bool daily;
+    double payments[4]; // at rows 0, 61, 130 and the last (daily: 0, 1000, 2000, the last)
+    double interest;
+};
+
+PaymentPlan seriesOf(Series kind, long start, long count) {
+    PaymentPlan p;
+    p.series = kind;
+    p.startingPeriod = start;
+    p.numberOfPeriods = count;
+    switch (kind) {
+    case Series::PercentStep:
+        p.percentChange = 0.03, p.numberPerLevel = 12;
+        break;
+    case Series::AmountStep:
+        p.amountChange = 25, p.numberPerLevel = 12;
+        break;
+    case Series::SkipPayment:
+        p.makeCount = 9, p.skipCount = 3;
+        break;
+    case Series::FixedPrincipal:
+        p.principalAmount = 150;
+        break;
+    case Series::ExistingFixed:
+        p.noteBalance = 20000, p.notePrincipal = 200, p.noteRate = 0.05;
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+RatePlan everyDay() {
+    return indexed(arm(1, 1, 0, 0, 0), 0.05, 0, 1e-7);
+}
+
+void PrintTo(const RecastCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecastTest : public ::testing::TestWithParam<RecastCase> {};
+
+TEST_P(RecastTest, AgreesWithTheSearchedRecast) {
+    const RecastCase& c = GetParam();
+    Terms t;
+    t.method = c.method;
+    t.ratePercent = 6;
+    if (c.daily) {
+        t.paymentStart = jd(2024, 1, 16);
+        t.perYear = t.compound = 365;
+        t.ratePercent = 5;
+        t.payments = 3650;
+    }
+    loan l = make(t);
+    const StructuredSchedule s = amortiva::amortize(l, c.series, c.rates);
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    const loanTable& rows = s.table;
+    const unsigned n = rows.count;
+    const unsigned at[4] = {0, c.daily ? 1000u : 61u, c.daily ? 2000u : 130u, n - 1};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(rows.PaymentAmount[at[k]], c.payments[k], 2e-6) << at[k];
+    EXPECT_NEAR(rows.CumInterestPaid[n - 1], c.interest, 2e-6);
+}
+
+const RatePlan kArm51 = arm(60, 12, 0.02, 0.02, 0.05);
+const RatePlan kArm31 = arm(36, 12, 0.02, 0.01, 0.06);
+const RatePlan kIndexed = indexed(arm(12, 12, 0.02, 0.01, 0.05), 0.03, 0.0275, 0.005);
+constexpr int kAct = loan::kActuarial, kUS = loan::kUSRule;
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, RecastTest,
+    ::testing::Values(
+        RecastCase{"Arm51", kAct, {}, kArm51, false,
+                   {599.550525, 718.208619, 905.943296, 905.943296}, 204741.821773},
+        RecastCase{"InterestOnlyFirst", kAct, seriesOf(Series::InterestOnly, 1, 24), kArm31,
+                   false, {500, 877.079172, 1012.409645, 1012.409645}, 239309.598606},
+        RecastCase{"InterestOnlyAcrossChanges", kAct, seriesOf(Series::InterestOnly, 50, 30),
+                   kIndexed, false, {619.456721, 604.468512, 873.643082, 916.805980},
+                   201347.667387},
+        RecastCase{"Graduated", kAct, seriesOf(Series::PercentStep, 1, 60), kArm51, false,
+                   {588.942643, 705.501312, 889.914389, 889.914389}, 201534.766167},
+        RecastCase{"AmountStep", kAct, seriesOf(Series::AmountStep, 1, 96), kIndexed, false,
+                   {563.200485, 790.168584, 804.608403, 844.360598}, 188899.616285},
+        RecastCase{"Skip", kAct, seriesOf(Series::SkipPayment, 1, 0), kArm31, false,
+                   {793.494259, 1125.934056, 0, 0}, 173119.848290},
+        RecastCase{"FixedPrincipal", kAct, seriesOf(Series::FixedPrincipal, 1, 120), kArm51,
+                   false, {650, 755.666667, 846.394482, 846.394482}, 193834.425620},
+        RecastCase{"ExistingFixed", kAct, seriesOf(Series::ExistingFixed, 1, 100), kIndexed,
+                   false, {283.333333, 232.5, 1408.437571, 1478.022334}, 257491.286984},
+        RecastCase{"DailyEveryPayment", kAct, {}, everyDay(), true,
+                   {34.816825, 34.830750, 34.840497, 34.846834}, 27153.854488},
+        RecastCase{"DailyInterestOnlyYear", kAct, seriesOf(Series::InterestOnly, 1, 365),
+                   everyDay(), true, {13.698630, 37.819569, 37.830153, 37.837033},
+                   29266.974739},
+        RecastCase{"USArm51", kUS, {}, kArm51, false,
+                   {599.550525, 718.208619, 905.943296, 905.943296}, 204741.821773},
+        RecastCase{"USInterestOnlyFirst", kUS, seriesOf(Series::InterestOnly, 1, 24), kArm31,
+                   false, {500, 877.079172, 1012.409645, 1012.409645}, 239309.598606},
+        RecastCase{"USGraduated", kUS, seriesOf(Series::PercentStep, 1, 60), kArm51, false,
+                   {588.942643, 705.501312, 889.914389, 889.914389}, 201534.766167},
+        // Skipped payments and a note's payment below the interest carry interest: searched.
+        RecastCase{"USSkip", kUS, seriesOf(Series::SkipPayment, 1, 0), kArm31, false,
+                   {791.547036, 1118.465973, 0, 0}, 226092.508814},
+        RecastCase{"USFixedPrincipal", kUS, seriesOf(Series::FixedPrincipal, 1, 120), kArm51,
+                   false, {650, 755.666667, 846.394482, 846.394482}, 193834.425620},
+        RecastCase{"USExistingFixed", kUS, seriesOf(Series::ExistingFixed, 1, 100), kIndexed,
+                   false, {283.333333, 232.5, 1180.186964, 1233.119396}, 241919.316029},
+        RecastCase{"USDailyEveryPayment", kUS, {}, everyDay(), true,
+                   {34.816825, 34.830750, 34.840497, 34.846834}, 27153.854488}),
+    [](const ::testing::TestParamInfo<RecastCase>& info) { return std::string(info.param.name); });
+
 // The marks compare the figures as the table shows them: an index and margin that add up to
 // 0.07500000000000001 against a rate of 0.075, and the payment recast at it that differs from
 // the one before far below a mill, change nothing a row shows; a rate of 7.6 % changes both.
@@ -754,8 +873,7 @@ TEST_P(MarkTest, MarksFollowTheFiguresShown) {
         EXPECT_EQ(bool(s.Marks[r] & kPaymentChange), shown && r == 12);
         EXPECT_FALSE(s.Marks[r] & kNegativeAmortization);
     }
-    if (!shown) {
-        EXPECT_NE(s.table.PaymentAmount[12], s.table.PaymentAmount[11]); // recast, in its last bits
+    if (!shown) { // recast at a rate that differs in its last bit only
         EXPECT_NEAR(s.table.PaymentAmount[12], s.table.PaymentAmount[11], 1e-9);
     }
 }
@@ -1126,6 +1244,73 @@ TEST(Structured, LongDailyScheduleKeepsItsIdentities) {
 }
 
 // A term that the balance never reaches fails as the plain term solve does.
+// Long plans at high rates, where each row's rounding would grow by the rate over the rows after
+// it: the rows are worked toward balances worked back from the ending balance, so they end there
+// and keep their identities wherever the plain schedule computes the loan.
+struct LongPlanCase {
+    const char* name;
+    long payments;
+    double ratePercent;
+    PaymentPlan series;
+    RatePlan rates;
+    loan::kSolveType unknown;
+};
+
+void PrintTo(const LongPlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongPlanTest : public ::testing::TestWithParam<std::tuple<LongPlanCase, int>> {};
+
+TEST_P(LongPlanTest, SolvesWhereThePlainScheduleDoes) {
+    const auto& [c, method] = GetParam();
+    Terms t;
+    t.method = method;
+    t.perYear = t.compound = 365;
+    t.payments = c.payments;
+    t.ratePercent = c.ratePercent;
+    t.paymentStart = t.loanStart + 1;
+    t.unknown = c.unknown;
+    // Given, the payment is a little above the interest of a day.
+    t.pmt = c.unknown == loan::kSolvePayment ? 0 : t.pv * c.ratePercent / 100 / 365 * 1.0001;
+    loan plain = make(t);
+    ASSERT_TRUE(plain.recalc());
+    loan l = make(t);
+    const StructuredSchedule s = amortiva::amortize(l, c.series, c.rates);
+    ASSERT_TRUE(keepsItsIdentities(l, s));
+    EXPECT_EQ(s.table.PrincipalDue.back(), 0);
+}
+
+PaymentPlan graduatedYears(long years) {
+    PaymentPlan p;
+    p.series = Series::PercentStep;
+    p.percentChange = 0.02;
+    p.numberPerLevel = 365;
+    p.numberOfPeriods = years * 365;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, LongPlanTest,
+    ::testing::Combine(
+        ::testing::Values(
+            LongPlanCase{"Daily75000At11InterestOnlyYear", 75000, 11, interestOnly(365), {},
+                         loan::kSolvePayment},
+            LongPlanCase{"Daily36500At25InterestOnlyYear", 36500, 25, interestOnly(365), {},
+                         loan::kSolvePayment},
+            LongPlanCase{"Daily36500At40Graduated", 36500, 40, graduatedYears(10), {},
+                         loan::kSolvePayment},
+            LongPlanCase{"Daily36500At25GraduatedAmount", 36500, 25, graduatedYears(10), {},
+                         loan::kSolvePV},
+            LongPlanCase{"Daily100000At11ArmAfterInterestOnlyYear", 100000, 11,
+                         interestOnly(365), arm(5 * 365, 365, 0.02, 0.02, 0.05),
+                         loan::kSolvePayment}),
+        ::testing::Values(int(loan::kActuarial), int(loan::kUSRule))),
+    [](const ::testing::TestParamInfo<std::tuple<LongPlanCase, int>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == loan::kUSRule ? "_USRule" : "_Actuarial");
+    });
+
 TEST(Structured, TermThatNeverPaysDownFails) {
     Terms t;
     t.pmt = 700; // below the 750 of interest a month

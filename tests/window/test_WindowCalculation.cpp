@@ -4,12 +4,14 @@
 // a document that calculates as it opens opens at once; closing a window mid-way stops its
 // calculation.
 //
-// The long calculation is a daily loan whose adjustable rate changes at every payment, with the
-// payment unknown: the payment is recast at each change, each recast walking the rest of the
-// schedule, so that 100,000 payments take far longer than any of these tests waits.
+// The long calculation is a daily loan of 100,000 payments whose adjustable rate changes at every
+// payment, with the payment unknown (the payment recast at each change). However fast that is, a
+// hold (ScheduleComputation::setHoldForTests) keeps any calculation of that many payments under
+// way, telling its progress, until it is cancelled.
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
@@ -26,6 +28,7 @@
 #include "platform/Handler.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindow.h"
+#include "window/ScheduleComputation.h"
 
 using namespace amortiva;
 using namespace windowtest;
@@ -34,6 +37,15 @@ namespace {
 
 constexpr long kLongPayments = 100000;
 constexpr long kShortPayments = 400; // two calendar years of daily payments, and a day
+
+// Holds a calculation of kLongPayments or more until it is cancelled, a quarter of it told done.
+void holdLongCalculations(const DocumentState& request, ComputeControl& control) {
+    if (request.loan.Years * request.loan.NPPerYear < double(kLongPayments) - 0.5)
+        return;
+    control.report(0.25);
+    while (!control.cancelled())
+        QThread::msleep(2);
+}
 
 long jd(int y, int m, int d) {
     return CDate(m, d, y).JulianDay();
@@ -107,12 +119,16 @@ class WindowCalculationTest : public QObject {
         QTRY_VERIFY(w->calculationProgress()->isVisible());
         QVERIFY(w->cancelCalculationButton()->isVisible());
         QVERIFY(w->action(code::MCcn)->isEnabled());
-        // The recasts tell how far they have come.
+        // The calculation tells how far it has come.
         QTRY_VERIFY(w->calculationProgress()->value() > 0);
     }
 
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        ScheduleComputation::setHoldForTests(holdLongCalculations);
+    }
+    void cleanupTestCase() { ScheduleComputation::setHoldForTests(nullptr); }
     void cleanup() {
         closeAllWindows();
         // Every calculation a test started has stopped.
