@@ -36,10 +36,10 @@ void addTerms(std::vector<WorkbookLine>& lines, const DocumentState& doc, const 
     lines.push_back(line(fieldName(field(FieldId::Payments)), Kind::Count, l.TotalPayPeriods));
     lines.push_back(line(fieldName(field(FieldId::EndingBalance)), Kind::Amount, l.FV));
     lines.push_back(line(fieldName(field(FieldId::Points)), Kind::Amount, doc.PointsPaid));
+    lines.push_back(line(fieldName(field(FieldId::OtherCharges)), Kind::Amount, doc.OtherCharges));
     lines.push_back(dateLine(fieldName(field(FieldId::LoanStart)), doc.LoanStartDate));
     lines.push_back(dateLine(fieldName(field(FieldId::PaymentStart)), doc.PaymentStartdate));
-    lines.push_back(
-        line(fieldName(field(FieldId::PrepaidDays)), Kind::Count, doc.PrePaidIntDays));
+    lines.push_back(line(fieldName(field(FieldId::PrepaidDays)), Kind::Count, doc.PrePaidIntDays));
     constexpr std::array<const char*, 4> kSettingLabels = {"Method", "Compounding",
                                                            "Payment Frequency", "Day Basis"};
     const std::array<std::uint32_t, 4> codes = doc.settingCodes();
@@ -61,7 +61,9 @@ void addPlans(std::vector<WorkbookLine>& lines, const DocumentState& doc, const 
     for (const LoanField& f : planFields()) {
         if (!f.planNumber() || !fieldInUse(f, p, r))
             continue;
-        const Kind kind = f.percent() ? Kind::Percent : f.storedWhole() ? Kind::Count : Kind::Amount;
+        const Kind kind = f.percent()       ? Kind::Percent
+                          : f.storedWhole() ? Kind::Count
+                                            : Kind::Amount;
         lines.push_back(line(fieldName(f), kind,
                              f.storedWhole() ? double(planCount(f, p, r)) : planValue(f, p, r)));
     }
@@ -80,6 +82,15 @@ void addSummary(std::vector<WorkbookLine>& lines, const SummaryFigures& s, const
     lines.push_back(line("Daily rate", Kind::Percent, s.dailyRate));
     lines.push_back(dateLine("Ending date", s.endingDate ? s.endingDate : today.JulianDay()));
     lines.push_back(line("Total days", Kind::Count, s.totalDays));
+    // The lending disclosure, as the summary gives it.
+    if (s.disclosure) {
+        const Disclosure& d = *s.disclosure;
+        lines.push_back(d.aprKnown() ? line("Annual percentage rate", Kind::Percent, d.apr)
+                                     : textLine("Annual percentage rate", aprText(d)));
+        lines.push_back(line("Finance charge", Kind::Amount, d.financeCharge));
+        lines.push_back(line("Total of payments", Kind::Amount, d.totalOfPayments));
+        lines.push_back(textLine("Transaction", d.irregular ? "irregular" : "regular"));
+    }
     if (s.plan) {
         lines.push_back(line("Highest payment", Kind::Amount, s.plan->highestPayment));
         lines.push_back(line("Lowest payment", Kind::Amount, s.plan->lowestPayment));

@@ -15,11 +15,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,19 +32,39 @@ using clitest::run;
 
 const std::vector<std::string> kMortgage = {"--amount",   "100000", "--rate",       "7.5",
                                             "--payments", "360",    "--loan-start", "01/01/2024"};
-const std::vector<std::string> kPlans = {
-    "--amount",       "250000",      "--rate",           "6.25",
-    "--payments",     "240",         "--loan-start",     "03/15/2024",
-    "--series",       "interest-only", "--series-periods", "36",
-    "--adjustable",   "--initial-change-period", "60",   "--change-interval",
-    "12",             "--max-initial-change", "2",       "--max-change",
-    "1",              "--rate-cap",  "5",                "--index",
-    "4",              "--margin",    "2.5"};
-const std::vector<std::string> kDaily = {"--amount",    "5000",  "--rate",       "9",
-                                         "--payments",  "400",   "--loan-start", "12/20/2024",
+const std::vector<std::string> kPlans = {"--amount",
+                                         "250000",
+                                         "--rate",
+                                         "6.25",
+                                         "--payments",
+                                         "240",
+                                         "--loan-start",
+                                         "03/15/2024",
+                                         "--series",
+                                         "interest-only",
+                                         "--series-periods",
+                                         "36",
+                                         "--adjustable",
+                                         "--initial-change-period",
+                                         "60",
+                                         "--change-interval",
+                                         "12",
+                                         "--max-initial-change",
+                                         "2",
+                                         "--max-change",
+                                         "1",
+                                         "--rate-cap",
+                                         "5",
+                                         "--index",
+                                         "4",
+                                         "--margin",
+                                         "2.5"};
+const std::vector<std::string> kDaily = {"--amount",    "5000",  "--rate",        "9",
+                                         "--payments",  "400",   "--loan-start",  "12/20/2024",
                                          "--frequency", "daily", "--compounding", "daily"};
 
-std::vector<std::string> with(std::vector<std::string> args, std::initializer_list<std::string> more) {
+std::vector<std::string> with(std::vector<std::string> args,
+                              std::initializer_list<std::string> more) {
     args.insert(args.end(), more);
     return args;
 }
@@ -69,8 +89,8 @@ Sheet readSheet(const std::string& xml) {
         sheet.rowAttributes[std::stoi((*it)[1])] = (*it)[2];
     static const std::regex cell(
         R"re(<c r="([A-Z]+\d+)"(?: s="(\d+)")?(?: t="(\w+)")?>(?:<f>[^<]*</f>)?(?:<v>([^<]*)</v>|<is><t>([^<]*)</t></is>))re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell);
-         it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell); it != std::sregex_iterator();
+         ++it) {
         const std::smatch& m = *it;
         sheet.cells[m[1]] = Cell{m[2].matched ? std::stoi(m[2]) : 0, m[3],
                                  m[4].matched ? std::string(m[4]) : std::string(m[5])};
@@ -143,8 +163,9 @@ TEST_P(WorkbookValues, NumberCellsEqualTheJsonValuesUnderACommaLocale) {
     const std::string xml = part(file, "xl/worksheets/sheet1.xml");
     const Sheet sheet = readSheet(xml);
     const std::vector<std::string> formats = styleFormats(part(file, "xl/styles.xml"));
-    EXPECT_NE(xml.find(R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"),
-              std::string::npos);
+    EXPECT_NE(
+        xml.find(R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"),
+        std::string::npos);
     EXPECT_NE(xml.find(R"(<outlinePr summaryBelow="0")"), std::string::npos);
     EXPECT_NE(xml.find("<autoFilter ref=\"A1:P" + std::to_string(rows.size() + 1) + "\"/>"),
               std::string::npos);
@@ -171,8 +192,7 @@ TEST_P(WorkbookValues, NumberCellsEqualTheJsonValuesUnderACommaLocale) {
             const Cell& cell = found->second;
             ASSERT_EQ(cell.type, "") << ref << " is no number cell";
             ASSERT_EQ(cell.value.find(','), std::string::npos) << ref << ": " << cell.value;
-            const double expected =
-                c == 2 ? values[c].toDouble() - 2415019 : values[c].toDouble();
+            const double expected = c == 2 ? values[c].toDouble() - 2415019 : values[c].toDouble();
             // libxlsxwriter writes 16 significant digits.
             EXPECT_NEAR(std::stod(cell.value), expected, std::fabs(expected) * 1e-15 + 1e-300)
                 << ref;
@@ -202,7 +222,7 @@ std::map<std::string, Cell> loanSheet(const std::string& file) {
     for (int r = 1; sheet.cells.count("A" + std::to_string(r)); ++r)
         pairs[sheet.cells.at("A" + std::to_string(r)).value] =
             sheet.cells.count("B" + std::to_string(r)) ? sheet.cells.at("B" + std::to_string(r))
-                                                        : Cell{};
+                                                       : Cell{};
     return pairs;
 }
 
@@ -226,9 +246,9 @@ TEST_F(Workbook, TheLoanSheetHoldsTheTermsThePlansAndTheSummary) {
         EXPECT_EQ(pairs.at(e.label).value, e.value) << e.label;
     }
     const std::pair<const char*, double> numbers[] = {
-        {"Loan Balance", 250000},        {"Annual Percentage Rate", 0.0625},
-        {"Number of Payments", 240},     {"Loan Start Date", 45366},
-        {"Number of Periods", 36},       {"Initial Change Period", 60},
+        {"Loan Balance", 250000},           {"Annual Percentage Rate", 0.0625},
+        {"Number of Payments", 240},        {"Loan Start Date", 45366},
+        {"Number of Periods", 36},          {"Initial Change Period", 60},
         {"Subsequent Change Interval", 12}, {"Rate Cap/Floor", 0.05}};
     for (const auto& [label, value] : numbers) {
         ASSERT_TRUE(pairs.count(label)) << label;
@@ -240,6 +260,24 @@ TEST_F(Workbook, TheLoanSheetHoldsTheTermsThePlansAndTheSummary) {
         ASSERT_TRUE(pairs.count(label)) << label;
         EXPECT_EQ(pairs.at(label).type, "") << label;
     }
+    // The lending disclosure, as the json gives it (its rate in percent there, a fraction here).
+    const CliRun json = run(with(kPlans, {"--format", "json"}));
+    ASSERT_EQ(json.status, kExitOk) << json.err;
+    const QJsonObject disclosure = QJsonDocument::fromJson(QByteArray::fromStdString(json.out))
+                                       .object()["disclosure"]
+                                       .toObject();
+    const std::pair<const char*, double> disclosed[] = {
+        {"Annual percentage rate", disclosure["apr"].toDouble() / 100},
+        {"Finance charge", disclosure["financeCharge"].toDouble()},
+        {"Total of payments", disclosure["totalOfPayments"].toDouble()},
+        {"Other Prepaid Finance Charges", 0}};
+    for (const auto& [label, value] : disclosed) {
+        ASSERT_TRUE(pairs.count(label)) << label;
+        EXPECT_EQ(pairs.at(label).type, "") << label;
+        EXPECT_NEAR(std::stod(pairs.at(label).value), value, 1e-9 * std::max(1.0, value)) << label;
+    }
+    ASSERT_TRUE(pairs.count("Transaction"));
+    EXPECT_EQ(pairs.at("Transaction").value, "irregular");
 }
 
 // A document with a payment series and an adjustable rate gives the workbook its options give.
@@ -256,8 +294,9 @@ TEST_F(Workbook, ADocumentGivesTheWorkbookOfItsOptions) {
         EXPECT_GT(expected.size(), 1000u) << name;
         EXPECT_EQ(part(fromDocument, name), expected) << name;
     }
-    EXPECT_NE(part(fromDocument, "xl/worksheets/sheet2.xml").find("Interest Only, payments 1 to 36"),
-              std::string::npos);
+    EXPECT_NE(
+        part(fromDocument, "xl/worksheets/sheet2.xml").find("Interest Only, payments 1 to 36"),
+        std::string::npos);
 }
 
 TEST_F(Workbook, ChartsReadTheScheduleCellsOrAreLeftOut) {
@@ -328,7 +367,8 @@ TEST_F(Workbook, RefusedTargetsKeepWhatWasThere) {
         {with(kMortgage, {"--format", "xlsx", "-o", folder}), kExitFailure, "cannot write"},
         {with(kMortgage, {"--format", "xlsx", "-o", fifo}), kExitFailure,
          "It is a FIFO that no program reads from"},
-        {{document, "--format", "xlsx", "-o", document}, kExitUsage,
+        {{document, "--format", "xlsx", "-o", document},
+         kExitUsage,
          "is the document being read; writing there would replace it"},
     };
     for (const Case& c : cases) {
