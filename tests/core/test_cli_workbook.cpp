@@ -219,10 +219,10 @@ INSTANTIATE_TEST_SUITE_P(Loans, WorkbookValues,
 std::map<std::string, Cell> loanSheet(const std::string& file) {
     const Sheet sheet = readSheet(part(file, "xl/worksheets/sheet2.xml"));
     std::map<std::string, Cell> pairs;
-    for (int r = 1; sheet.cells.count("A" + std::to_string(r)); ++r)
-        pairs[sheet.cells.at("A" + std::to_string(r)).value] =
-            sheet.cells.count("B" + std::to_string(r)) ? sheet.cells.at("B" + std::to_string(r))
-                                                       : Cell{};
+    auto cell = [](char column, int row) { return std::string(1, column) + std::to_string(row); };
+    for (int r = 1; sheet.cells.count(cell('A', r)); ++r)
+        pairs[sheet.cells.at(cell('A', r)).value] =
+            sheet.cells.count(cell('B', r)) ? sheet.cells.at(cell('B', r)) : Cell{};
     return pairs;
 }
 
