@@ -90,6 +90,16 @@ void AmorTableItem::cString(std::string& out, const std::int32_t displayOrder[kC
     char line[kColumns * kCellSize + 1];
     char* at = line;
     auto put = [&at](const char* text) {
+        // Figures are padded on the left only: past the padding, a text without a space is
+        // copied whole.
+        while (*text == ' ')
+            ++text;
+        const std::size_t length = std::strlen(text);
+        if (!std::memchr(text, ' ', length)) {
+            std::memcpy(at, text, length);
+            at += length;
+            return;
+        }
         for (; *text; ++text)
             if (*text != ' ')
                 *at++ = *text;
