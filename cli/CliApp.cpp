@@ -87,9 +87,9 @@ void enterOptions(const Options& o, DocumentState& doc) {
     doc.applyUnknown(o.solve->code);
     for (FieldId id : {FieldId::LoanStart, FieldId::PaymentStart})
         doc.enterDate(field(id).entry, std::int32_t(*o.term(id)), true);
-    for (FieldId id : {FieldId::PrepaidDays, FieldId::Points, FieldId::OtherCharges,
-                       FieldId::EndingBalance,
-                       FieldId::Payments, FieldId::Payment, FieldId::Rate, FieldId::Amount})
+    for (FieldId id :
+         {FieldId::PrepaidDays, FieldId::Points, FieldId::OtherCharges, FieldId::EndingBalance,
+          FieldId::Payments, FieldId::Payment, FieldId::Rate, FieldId::Amount})
         if (const std::optional<double>& v = o.term(id))
             doc.enterNumber(field(id).entry, *v);
     doc.Payments = o.paymentPlan;
@@ -267,17 +267,19 @@ int checkApr(double percent, const SummaryFigures& summary, std::ostream& err) {
     err << "amortiva-cli: --check-apr: ";
     if (d && d->aprKnown())
         err << fixedText(percent, 3) << " % lies outside the tolerance, "
-            << fixedText(d->tolerance * 100, 3) << " percentage points, of the annual percentage rate "
-            << aprText(*d) << '\n';
+            << fixedText(d->tolerance * 100, 3)
+            << " percentage points, of the annual percentage rate " << aprText(*d) << '\n';
     else
         err << "the annual percentage rate cannot be computed\n";
     return kExitAprOutside;
 }
 
-// The output in the format asked for.
+// The output in the format asked for. With `stream`, the delimited lines go to it as they are
+// made, a block at a time (the rest is returned), so that a long schedule is never held whole.
 std::string formatOutput(const Options& o, const AmortizeResult& result,
                          const std::vector<RowValues>& values, const DocumentState& doc,
-                         const std::string& text) {
+                         const std::string& text, std::ostream* stream = nullptr) {
+    constexpr std::size_t kStreamBlock = 64 * 1024;
     std::string data;
     switch (o.format) {
     case Format::Summary:
@@ -290,14 +292,18 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
             format.displayOrder[i] = i;
         format.separator = o.format == Format::Csv ? ',' : '\t';
         format.visibleMask = 0xFFFF;
-        data.reserve(result.rows.size() * 160 + 200);
+        data.reserve(stream ? kStreamBlock + 1024 : result.rows.size() * 160 + 200);
         if (o.header)
             data += headerLine(format);
         writeScheduleLines(
             std::int32_t(result.rows.size()),
             [&result](std::int32_t i) { return &result.rows[std::size_t(i)]; }, format,
-            [&data](std::string_view piece) {
+            [&data, stream](std::string_view piece) {
                 data += piece;
+                if (stream && data.size() >= kStreamBlock) {
+                    stream->write(data.data(), std::streamsize(data.size()));
+                    data.clear();
+                }
                 return true;
             });
         break;
@@ -470,7 +476,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (const int saved = saveDocument(o, c, err); saved != kExitOk)
             return saved;
     const std::string text = summaryText(result.summary, today);
-    const std::string data = formatOutput(o, result, values, c.doc, text);
+    // Delimited lines for the standard output go out as they are made.
+    const bool toStandardOutput = !o.output || *o.output == "-";
+    const bool streamed = toStandardOutput && (o.format == Format::Csv || o.format == Format::Tsv);
+    const std::string data =
+        formatOutput(o, result, values, c.doc, text, streamed ? &out : nullptr);
     auto writeFile = [&](QString* error) {
         return o.format == Format::Xlsx
                    ? writeWorkbook(o, c, result, values, today, error)

@@ -99,8 +99,7 @@ TEST_P(CliAprCheck, ExitsByTheTolerance) {
                   std::string::npos)
             << r.err;
         if (!irregular) {
-            EXPECT_NE(r.err.find("the annual percentage rate 7.655 % (7.66 %)"),
-                      std::string::npos)
+            EXPECT_NE(r.err.find("the annual percentage rate 7.655 % (7.66 %)"), std::string::npos)
                 << r.err;
         }
     }
@@ -109,14 +108,15 @@ TEST_P(CliAprCheck, ExitsByTheTolerance) {
 const std::vector<std::string> kInterestOnly = {"--series", "interest-only", "--series-periods",
                                                 "1"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cli, CliAprCheck,
-    ::testing::Values(AprCheck{{}, "7.66", kExitOk}, AprCheck{{}, "7.75", kExitOk},
-                      AprCheck{{}, "7.55", kExitOk}, AprCheck{{}, "7.79", kExitAprOutside},
-                      AprCheck{{}, "7.52", kExitAprOutside},
-                      AprCheck{kInterestOnly, "7.88", kExitOk},
-                      AprCheck{kInterestOnly, "7.41", kExitOk},
-                      AprCheck{kInterestOnly, "7.91", kExitAprOutside}));
+INSTANTIATE_TEST_SUITE_P(Cli, CliAprCheck,
+                         ::testing::Values(AprCheck{{}, "7.66", kExitOk},
+                                           AprCheck{{}, "7.75", kExitOk},
+                                           AprCheck{{}, "7.55", kExitOk},
+                                           AprCheck{{}, "7.79", kExitAprOutside},
+                                           AprCheck{{}, "7.52", kExitAprOutside},
+                                           AprCheck{kInterestOnly, "7.88", kExitOk},
+                                           AprCheck{kInterestOnly, "7.41", kExitOk},
+                                           AprCheck{kInterestOnly, "7.91", kExitAprOutside}));
 
 TEST(Cli, CheckAprTakesARateOfTheRatesRange) {
     for (const char* bad : {"-1", "1000.5", "seven"}) {
@@ -419,6 +419,34 @@ TEST(Cli, WritesTheOutputFile) {
     CliRun bad = run(with(kMortgage, {"-o", std::string(dir) + "/missing/x.txt"}));
     EXPECT_EQ(bad.status, kExitFailure);
     EXPECT_NE(bad.err.find("cannot write"), std::string::npos);
+    rmdir(dir);
+}
+
+// A long schedule's lines go to the standard output block by block: the same lines as the file
+// of it, for both delimiters and with the header.
+TEST(Cli, AStreamedScheduleIsTheFileOfIt) {
+    char dir[] = "/tmp/amortiva-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const char* format : {"csv", "tsv"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> loan = {
+            "--amount",     "250000",      "--rate",   "6.75",          "--payments",
+            "36500",        "--frequency", "daily",    "--compounding", "daily",
+            "--loan-start", "01/15/2024",  "--format", format,          "--header"};
+        const std::string path = std::string(dir) + "/schedule." + format;
+        std::vector<std::string> toFile = loan;
+        toFile.insert(toFile.end(), {"-o", path});
+        ASSERT_EQ(run(toFile).status, kExitOk);
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        const CliRun streamed = run(loan);
+        ASSERT_EQ(streamed.status, kExitOk) << streamed.err;
+        // The header, 36,500 payments and a year row for each of the 100 or 101 years.
+        EXPECT_GT(lines(streamed.out).size(), 36500u + 100u);
+        EXPECT_EQ(streamed.out, text.str());
+        std::remove(path.c_str());
+    }
     rmdir(dir);
 }
 
