@@ -419,11 +419,12 @@ Plans plansOf(const Shape& s, Plan plan) {
     return p;
 }
 
-void BM_Structured(benchmark::State& state, const Shape& s, Plan plan) {
-    const auto [payments, rates] = plansOf(s, plan);
+// The engine's structured schedule of `s` under `method` with the plans given.
+void runStructured(benchmark::State& state, const Shape& s, int method,
+                   const amortiva::PaymentPlan& payments, const amortiva::RatePlan& rates) {
     long n = 0;
     for (auto _ : state) {
-        loan l = makeLoan(s, loan::kActuarial, loan::kSolvePayment, 0);
+        loan l = makeLoan(s, method, loan::kSolvePayment, 0);
         const amortiva::StructuredSchedule r = amortiva::amortize(l, payments, rates);
         if (!l.Solved) {
             state.SkipWithError("the loan did not solve");
@@ -434,6 +435,11 @@ void BM_Structured(benchmark::State& state, const Shape& s, Plan plan) {
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["per_row"] = perRow(double(n));
+}
+
+void BM_Structured(benchmark::State& state, const Shape& s, Plan plan) {
+    const auto [payments, rates] = plansOf(s, plan);
+    runStructured(state, s, loan::kActuarial, payments, rates);
 }
 
 // The structured schedule through the driver, as the window and amortiva-cli compute it: the
@@ -477,20 +483,7 @@ amortiva::RatePlan changingEveryPayment() {
 }
 
 void BM_RecastEveryPayment(benchmark::State& state, Shape s, int method) {
-    const amortiva::RatePlan rates = changingEveryPayment();
-    long n = 0;
-    for (auto _ : state) {
-        loan l = makeLoan(s, method, loan::kSolvePayment, 0);
-        const amortiva::StructuredSchedule r = amortiva::amortize(l, {}, rates);
-        if (!l.Solved) {
-            state.SkipWithError("the loan did not solve");
-            return;
-        }
-        n = r.table.count;
-        benchmark::DoNotOptimize(r.table.PrincipalDue.data());
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["per_row"] = perRow(double(n));
+    runStructured(state, s, method, {}, changingEveryPayment());
 }
 
 // The recast cases, by count, and the plain engine at the largest count to measure them by.

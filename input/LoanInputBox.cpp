@@ -67,9 +67,6 @@ DateInputControl* makeDateField(QWidget* box, FieldId id, long julianDay) {
     return field;
 }
 
-// Decimals a rate field shows; amounts show three.
-constexpr int kRateDecimals = 6;
-
 // The text of a solved value as the field can hold it: "%15.3f" ("%15.6f" for the rate), or the
 // scientific form when the fixed one would be cut by the field's length limit; "%15ld" for the
 // number of payments.
@@ -77,7 +74,7 @@ QString solvedText(const SolvedValue& value) {
     if (value.isCount)
         return QString::fromStdString(solvedValueText(value));
     char text[kRealFieldLength + 1];
-    formatFixed(text, sizeof text, value.value, 15, value.code == code::UPar ? kRateDecimals : 3);
+    formatFixed(text, sizeof text, value.value, 15, solvedValueDecimals(value));
     return QString::fromLatin1(text);
 }
 
@@ -126,8 +123,9 @@ void LoanInputBox::MakeFields() {
     m_otherCharges =
         makeNumberField(this, FieldId::OtherCharges, valoc, kMiddleDivider, kMiddleText);
 
-    m_aprCheck = new NumberInputControl(QStringLiteral("CheckAnApr"), QStringLiteral("Check an APR:"),
-                                        QString(), Message(code::CKap), 'f', valapr, this);
+    m_aprCheck =
+        new NumberInputControl(QStringLiteral("CheckAnApr"), QStringLiteral("Check an APR:"),
+                               QString(), Message(code::CKap), 'f', valapr, this);
     m_aprCheck->SetDescription(QStringLiteral(
         "A disclosed annual percentage rate, in percent, to check against the one computed."));
     m_aprCheck->SetDivider(kMiddleDivider);
@@ -173,10 +171,9 @@ void LoanInputBox::Arrange() {
     root->addLayout(middle);
     root->addWidget(m_infoView, 1);
 
-    QWidget* order[] = {m_infoView,     m_loanBalance, m_rate,          m_payment,
-                        m_payments,     m_points,      m_endingBalance, m_loanStart,
-                        m_paymentStart, m_prepaidDays, m_otherCharges, m_aprCheck,
-                        m_calculate};
+    QWidget* order[] = {m_infoView,     m_loanBalance,   m_rate,      m_payment,      m_payments,
+                        m_points,       m_endingBalance, m_loanStart, m_paymentStart, m_prepaidDays,
+                        m_otherCharges, m_aprCheck,      m_calculate};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -332,12 +329,12 @@ void LoanInputBox::ShowAprCheck() {
     } else if (!m_disclosure->aprKnown()) {
         verdict = QStringLiteral("The annual percentage rate cannot be computed.");
     } else {
-        verdict = QStringLiteral("%1 the tolerance, %2, of %3")
-                      .arg(aprWithinTolerance(*m_disclosure, disclosed / 100)
-                               ? QStringLiteral("Within")
-                               : QStringLiteral("Outside"),
-                           QString::fromStdString(fixedText(m_disclosure->tolerance * 100, 3)),
-                           QString::fromStdString(aprText(*m_disclosure)));
+        verdict =
+            QStringLiteral("%1 the tolerance, %2, of %3")
+                .arg(aprWithinTolerance(*m_disclosure, disclosed / 100) ? QStringLiteral("Within")
+                                                                        : QStringLiteral("Outside"),
+                     QString::fromStdString(fixedText(m_disclosure->tolerance * 100, 3)),
+                     QString::fromStdString(aprText(*m_disclosure)));
     }
     m_aprVerdict->setText(verdict);
 }

@@ -269,11 +269,15 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
     }
     // Interest the payments did not cover joined the balance: a line of its own, under the loan's
     // terms, when it shows.
-    RunningSum rowsCapitalized;
-    for (const AmorTableItem& row : rows_)
-        if (!row.isSuperItem())
-            rowsCapitalized.add(row.capitalized);
-    const double capitalized = summary ? summary->interestCapitalized : rowsCapitalized.value();
+    // (A report given no summary sums its rows' figures.)
+    auto rowsCapitalized = [this] {
+        RunningSum sum;
+        for (const AmorTableItem& row : rows_)
+            if (!row.isSuperItem())
+                sum.add(row.capitalized);
+        return sum.value();
+    };
+    const double capitalized = summary ? summary->interestCapitalized : rowsCapitalized();
     if (showsNonZero(capitalized)) {
         labels[0] << QStringLiteral("Interest Capitalized:");
         values[0] << leftFixed(capitalized, 3);

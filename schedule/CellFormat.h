@@ -23,6 +23,10 @@ std::size_t formatDate(char* out, const CDate& date);
 // Writes the cell text of `value` into `out` (at least 20 bytes) and returns its length.
 std::size_t formatAmount(char* out, double value);
 
+// Decimals shown: an annual rate, in percent, with six; an amount with three.
+constexpr int kRateDecimals = 6;
+constexpr int kAmountDecimals = 3;
+
 // Writes `value` right-aligned in `width` characters with `decimals` decimals, like "%*.*f",
 // into `out` of `size` bytes, falling back to the scientific form when it would not fit.
 std::size_t formatFixed(char* out, std::size_t size, double value, int width, int decimals);

@@ -202,10 +202,13 @@ std::optional<SolvedValue> solvedValue(const loan& l) {
     return v;
 }
 
+int solvedValueDecimals(const SolvedValue& v) {
+    return v.code == code::UPar ? kRateDecimals : kAmountDecimals;
+}
+
 std::string solvedValueText(const SolvedValue& v) {
-    // Rates in percent show six decimals, amounts three.
-    std::string text = v.isCount ? std::to_string(v.count)
-                                 : fixedText(v.value, v.code == code::UPar ? 6 : 3);
+    std::string text =
+        v.isCount ? std::to_string(v.count) : fixedText(v.value, solvedValueDecimals(v));
     if (text.size() < 15)
         text.insert(0, 15 - text.size(), ' ');
     return text;
@@ -604,8 +607,8 @@ Disclosure loanDisclosure(const ::loan& given, const ::loan& l, const ScheduleIn
             disclosed = &held;
     }
     const loanTable& table = disclosed->table;
-    t.irregular = in.payments.series != PaymentPlan::Series::Regular ||
-                  rateChanges(disclosed->AnnualRate);
+    t.irregular =
+        in.payments.series != PaymentPlan::Series::Regular || rateChanges(disclosed->AnnualRate);
     const std::size_t last = table.count - 1;
     Disclosure d = disclose(t, std::span<const double>(table.PaymentAmount.data(), table.count),
                             table.PrincipalDue[last] + table.InterestDue[last]);
@@ -711,10 +714,10 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
             result.status = SolveStatus::NotComputable;
         } else if (!(in.otherCharges >= 0) || (in.otherCharges > 0 && in.otherCharges >= l.PV)) {
             result.status = SolveStatus::OutOfRange;
-            result.message = "The other prepaid finance charges, " + amountText(in.otherCharges) +
-                             (in.otherCharges >= 0 ? ", must be below the loan amount, " +
-                                                         amountText(l.PV) + "."
-                                                   : ", must be 0 or more.");
+            result.message =
+                "The other prepaid finance charges, " + amountText(in.otherCharges) +
+                (in.otherCharges >= 0 ? ", must be below the loan amount, " + amountText(l.PV) + "."
+                                      : ", must be 0 or more.");
         } else if (s.amountFinanced < -0.0005) {
             // Points and prepaid interest are taken out of the amount lent; more than all of it
             // leaves no loan to finance.

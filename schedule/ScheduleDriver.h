@@ -135,6 +135,9 @@ struct SolvedValue {
 // The update for the loan's current unknown; nothing for an SFlag that names none.
 std::optional<SolvedValue> solvedValue(const loan& l);
 
+// The decimals a solved value shows: kRateDecimals for the rate, kAmountDecimals for an amount.
+int solvedValueDecimals(const SolvedValue& v);
+
 // The text of a solved value: "%15.3f" ("%15.6f" for the rate; "." as the decimal point, no
 // "-0.000"), or "%15ld" for the number of payments.
 std::string solvedValueText(const SolvedValue& v);

@@ -18,6 +18,7 @@
 #include "input/NumberInputControl.h"
 #include "input/PaymentInputBox.h"
 #include "input/TextControl.h"
+#include "schedule/CellFormat.h"
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindowParts.h"
 #include "window/LoanStatusBox.h"
@@ -230,7 +231,8 @@ void AmortivaWindow::numberEntry(Message& message) {
     case DocumentState::Entry::Accepted:
         field->SetProblem({});
         // Shown as the field shows its figures: amounts with three decimals, the rate with six.
-        field->SetValue(number, message.what == code::ARen ? 6 : 3);
+        field->SetValue(number, message.what == code::ARen ? amortiva::kRateDecimals
+                                                           : amortiva::kAmountDecimals);
         break;
     case DocumentState::Entry::Rejected:
         // The 0 a field given back by the unknown shows is no entry of the user's yet: it waits,

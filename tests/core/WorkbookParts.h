@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/core/ScratchFolder.h"
+
 namespace workbooktest {
 
 // The standard output of a command.
@@ -28,17 +30,6 @@ inline std::string part(const std::string& file, const std::string& name) {
     return commandOutput("unzip -p '" + file + "' '" + name + "' 2>/dev/null");
 }
 
-// A folder of the test's own, removed with what the test put there.
-class ScratchFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/amortiva-xlsx-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string dir_;
-};
+using clitest::ScratchFolder;
 
 } // namespace workbooktest

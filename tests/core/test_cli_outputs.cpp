@@ -3,6 +3,7 @@
 // not followed.
 #include "cli/CliApp.h"
 #include "tests/core/CliRun.h"
+#include "tests/core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,8 @@ std::vector<std::string> loanWith(std::initializer_list<std::string> more) {
 }
 
 // A folder of the test's own; what the test makes in it goes with it.
-class OutputFolder : public ::testing::Test {
+class OutputFolder : public clitest::ScratchFolder {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/amortiva-out-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
     static bool exists(const std::string& p) {
         struct stat st {};
         return ::lstat(p.c_str(), &st) == 0;
@@ -48,7 +42,6 @@ protected:
     static bool draws(const CliRun& r) {
         return r.err.find("was built without the desktop program") == std::string::npos;
     }
-    std::string dir_;
 };
 
 struct FifoCase {
