@@ -592,7 +592,6 @@ Disclosure loanDisclosure(const ::loan& given, const ::loan& l, const ScheduleIn
     t.loanDate = l.LoanStartDate;
     t.firstPayment = CDate::fromJulianDay(in.paymentStartDate);
     t.frequency = l.NPPerYear;
-    t.advance = (std::int32_t(l.SFlag) & ::loan::kAdvance) != 0;
     t.guess = l.NomAnRate;
     const StructuredSchedule* disclosed = &schedule;
     StructuredSchedule held;
