@@ -180,6 +180,80 @@ void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult&
     }
 }
 
+void appendAnalysisTerms(JsonWriter& w, std::string& o, AnalysisModel model,
+                         const ComparisonTerms& c, const ConsolidationTerms& t) {
+    w.open("\"analysisTerms\":{");
+    w.string(json(FieldId::AnalysisModel), analysisModelName(model));
+    w.integer(json(FieldId::HorizonYears), c.horizonYears);
+    w.num(json(FieldId::DiscountRate), c.discountRate);
+    w.key(json(FieldId::Debt));
+    o += '[';
+    for (std::size_t k = 0; k < t.debts.size(); ++k) {
+        w.open(k ? ",{" : "{");
+        w.num("balance", t.debts[k].balance);
+        w.num("rate", t.debts[k].rate);
+        w.num("payment", t.debts[k].payment);
+        o += '}';
+    }
+    o += ']';
+    w.num(json(FieldId::ConsolidationFee), t.fee);
+    w.flag(json(FieldId::FinanceFee), t.financeFee);
+    o += '}';
+}
+
+void appendComparison(JsonWriter& w, std::string& o, const ComparisonResult& r) {
+    w.open(",\"analysis\":{\"loans\":[");
+    for (std::size_t k = 0; k < r.loans.size(); ++k) {
+        const LoanCost& l = r.loans[k];
+        w.open(k ? ",{" : "{");
+        w.integer("number", long(k + 1));
+        w.string("name", l.name);
+        w.num("payment", l.payment);
+        w.num("totalInterest", l.totalInterest);
+        w.num("points", l.points);
+        w.num("fees", l.fees);
+        w.num("totalCost", l.totalCost);
+        w.num("apr", l.apr * 100);
+        w.integer("horizonPayments", l.horizonPayments);
+        w.num("balanceAtHorizon", l.balanceAtHorizon);
+        w.num("presentValueOfCost", l.presentValueOfCost);
+        o += '}';
+    }
+    o += ']';
+    w.integer("cheapest", long(r.cheapest + 1));
+    o += '}';
+}
+
+void appendPaying(JsonWriter& w, std::string& o, const char* name, const PayingSummary& s) {
+    w.key(name);
+    w.open("{");
+    w.num("payment", s.payment);
+    w.integer("payments", s.payments);
+    w.integer("months", s.months);
+    w.num("totalInterest", s.totalInterest);
+    w.num("totalPaid", s.totalPaid);
+    o += '}';
+}
+
+void appendConsolidation(JsonWriter& w, std::string& o, const ConsolidationResult& r,
+                         const ConsolidationTerms& t) {
+    w.open(",\"analysis\":{");
+    w.num("newAmount", consolidationAmount(t));
+    appendPaying(w, o, "keep", r.keep);
+    appendPaying(w, o, "new", r.consolidated);
+    w.num("costSaved", r.costSaved);
+    w.key("payoffs");
+    o += '[';
+    for (std::size_t k = 0; k < r.payoffs.size(); ++k) {
+        w.open(k ? ",{" : "{");
+        w.integer("months", r.payoffs[k].months);
+        w.num("interest", r.payoffs[k].interest);
+        w.num("paid", r.payoffs[k].paid);
+        o += '}';
+    }
+    o += "]}";
+}
+
 void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowValues>& values) {
     o += ",\"rows\":[";
     bool first = true;
@@ -233,14 +307,28 @@ void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowVa
 } // namespace
 
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
-                       const std::string& text, const PaymentPlan& payments,
-                       const RatePlan& rates, double otherCharges) {
+                       const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
+                       double otherCharges, const std::string& analysis) {
     std::string o;
     JsonWriter w(o);
     appendLoan(w, r.loan, otherCharges);
     appendPlans(w, payments, rates);
     appendSolvedAndSummary(w, o, r, text);
+    o += ',';
+    o += analysis;
     appendRows(o, r, values);
+    return o;
+}
+
+std::string analysisJson(AnalysisModel model, const ComparisonTerms& comparison,
+                         const ConsolidationTerms& consolidation, AnalysisFiguresJson figures) {
+    std::string o;
+    JsonWriter w(o);
+    appendAnalysisTerms(w, o, model, comparison, consolidation);
+    if (figures.comparison)
+        appendComparison(w, o, *figures.comparison);
+    else if (figures.consolidation)
+        appendConsolidation(w, o, *figures.consolidation, consolidation);
     return o;
 }
 

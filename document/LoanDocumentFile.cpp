@@ -351,21 +351,20 @@ std::string analysisProblem(std::int32_t model, const LoanDocument& d) {
     if (model < std::int32_t(AnalysisModel::None) ||
         model > std::int32_t(AnalysisModel::ExtraPayment))
         return holds(FieldId::AnalysisModel) + "none of the analysis models";
-    for (const auto& [id, v] :
-         {std::pair{FieldId::HorizonYears, double(d.comparison.horizonYears)},
-          std::pair{FieldId::DiscountRate, d.comparison.discountRate},
-          std::pair{FieldId::ConsolidationFee, d.consolidation.fee}})
+    for (const auto& [id, v] : {std::pair{FieldId::HorizonYears, double(d.comparison.horizonYears)},
+                                std::pair{FieldId::DiscountRate, d.comparison.discountRate},
+                                std::pair{FieldId::ConsolidationFee, d.consolidation.fee}})
         if (!storedInRange(id, v))
             return holds(id) + "a value outside its range: " + fieldRangeMessage(field(id));
     if (d.consolidation.debts.size() > kMaxDebts)
         return holds(FieldId::Debt) + "more than " + std::to_string(kMaxDebts) + " debts";
     for (const Debt& debt : d.consolidation.debts)
-        for (const auto& [id, v] : {std::pair{FieldId::Debt, debt.balance},
-                                    std::pair{FieldId::Rate, debt.rate},
-                                    std::pair{FieldId::Payment, debt.payment}})
+        for (const auto& [id, v] :
+             {std::pair{FieldId::Debt, debt.balance}, std::pair{FieldId::Rate, debt.rate},
+              std::pair{FieldId::Payment, debt.payment}})
             if (!storedInRange(id, v))
-                return holds(FieldId::Debt) + "a debt outside its ranges: " +
-                       fieldRangeMessage(field(id));
+                return holds(FieldId::Debt) +
+                       "a debt outside its ranges: " + fieldRangeMessage(field(id));
     return {};
 }
 

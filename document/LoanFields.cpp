@@ -169,8 +169,8 @@ constexpr LoanField kFields[] = {
      "How far the index moves at each later change, in percent per year.", "0.000", K::Percent,
      kSignedPercent, T::Analysis, 0, 0, nullptr, nullptr, nullptr, &RatePlan::indexChange},
 
-    {F::AnalysisModel, "AnalysisModel", "analysisModel", "--analysis", "Model:",
-     "AnalysisModelMenu", "The question the Analysis tab answers about this loan.",
+    {F::AnalysisModel, "AnalysisModel", "analysisModel", "--analysis",
+     "Model:", "AnalysisModelMenu", "The question the Analysis tab answers about this loan.",
      "Loan Comparison", K::Choice, kNone, T::Analysis},
     {F::HorizonYears, "AnalysisHorizonYears", "horizonYears", "--horizon-years",
      "Horizon (Years):", "HorizonYears",
@@ -188,8 +188,8 @@ constexpr LoanField kFields[] = {
      "Consolidation Fee:", "ConsolidationFee", "The new loan's fee, in currency units.", "0.000",
      K::Amount, kAnyAmount, T::Analysis},
     {F::FinanceFee, "AnalysisFinanceFee", "financeFee", "--finance-fee", "Finance the Fee",
-     "FinanceFee", "Whether the fee joins the new loan's amount instead of being paid in cash.",
-     "", K::Flag, kNone, T::Analysis},
+     "FinanceFee", "Whether the fee joins the new loan's amount instead of being paid in cash.", "",
+     K::Flag, kNone, T::Analysis},
 };
 
 // Each row stands at its id's place, so that field() finds it at once.
@@ -207,8 +207,8 @@ constexpr std::size_t kFirstAnalysisField = std::size_t(F::AnalysisModel);
 // The analysis models' command-line names and labels, in the order of AnalysisModel.
 constexpr const char* kModelNames[] = {"none", "compare", "refinance", "consolidate",
                                        "extra-payment"};
-constexpr const char* kModelLabels[] = {"", "Loan Comparison", "Refinancing",
-                                        "Debt Consolidation", "Extra Payment"};
+constexpr const char* kModelLabels[] = {"", "Loan Comparison", "Refinancing", "Debt Consolidation",
+                                        "Extra Payment"};
 
 // The series' command-line names, in the order of PaymentPlan::Series.
 constexpr const char* kSeriesNames[] = {"regular",       "amount-step",     "percent-step",  "skip",

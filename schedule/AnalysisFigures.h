@@ -19,8 +19,8 @@ enum class FigureKind {
 };
 
 struct AnalysisFigure {
-    std::string label;          // "Total interest"
-    const char* json = "";      // "totalInterest"
+    std::string label;     // "Total interest"
+    const char* json = ""; // "totalInterest"
     FigureKind kind = FigureKind::Amount;
     std::vector<double> values; // one per column; NaN where the figure does not exist
 };

@@ -36,13 +36,19 @@ DebtPayoff payOffWithin(const Debt& d, long cap, double& owed) {
 
 } // namespace
 
+std::string debtCountProblem(std::size_t count) {
+    if (count >= kMinDebts && count <= kMaxDebts)
+        return {};
+    return "A consolidation takes two to ten debts; " + std::to_string(count) +
+           (count == 1 ? " is" : " are") + " given.";
+}
+
 std::string debtProblem(const Debt& d, std::size_t number) {
     const std::string name = "Debt " + std::to_string(number);
     const double firstInterest = d.balance * d.rate / 12;
     if (!(d.payment > firstInterest))
         return name + ": its payment of " + fixedText(d.payment, 3) +
-               " does not cover its first month's interest of " + fixedText(firstInterest, 3) +
-               ".";
+               " does not cover its first month's interest of " + fixedText(firstInterest, 3) + ".";
     double owed = 0;
     payOffWithin(d, ::loan::kMaxPayments, owed);
     if (owed > 0)
@@ -69,11 +75,8 @@ ConsolidationResult consolidateDebts(const ConsolidationTerms& terms, const ::lo
                                      const ScheduleInputs& inputs) {
     ConsolidationResult result;
     const std::size_t count = terms.debts.size();
-    if (count < kMinDebts || count > kMaxDebts) {
-        result.message = "A consolidation takes two to ten debts; " + std::to_string(count) +
-                         (count == 1 ? " is" : " are") + " given.";
+    if (result.message = debtCountProblem(count); !result.message.empty())
         return result;
-    }
     RunningSum payment, interest, paid;
     for (std::size_t k = 0; k < count; ++k) {
         const Debt& d = terms.debts[k];

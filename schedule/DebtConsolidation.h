@@ -35,6 +35,9 @@ struct DebtPayoff {
     double paid = 0;
 };
 
+// Why `count` debts cannot be consolidated ("A consolidation takes two to ten debts; 1 is
+// given."); empty when they can.
+std::string debtCountProblem(std::size_t count);
 // Why `debt` (the `number`th, counted from 1) cannot be paid off by its own payment: its payment
 // does not cover its first month's interest, or it would take more than loan::kMaxPayments
 // months; empty when it can.
@@ -58,7 +61,7 @@ struct PayingSummary {
 
 struct ConsolidationResult {
     bool ok = false;
-    std::string message; // why not; empty when ok
+    std::string message;             // why not; empty when ok
     std::vector<DebtPayoff> payoffs; // one per debt, in the order given
     PayingSummary keep, consolidated;
     double costSaved = 0; // everything paid keeping the debts less everything paid consolidating

@@ -22,8 +22,7 @@ std::vector<double> growthToPayments(const ::loan& solved, long payments, double
     unit.setComputeMethod(::loan::kActuarial, false);
     unit.set(1, rate, double(payments) / solved.NPPerYear, 0,
              ::loan::kSolveType(::loan::kSolveFV | (solved.SFlag & ::loan::kAdvance)),
-             solved.NPPerYear, solved.CompoundPerYear, 0, solved.DayCountBasis,
-             ::loan::kActuarial);
+             solved.NPPerYear, solved.CompoundPerYear, 0, solved.DayCountBasis, ::loan::kActuarial);
     const loanTable table = unit.amortize();
     if (!unit.Solved || long(table.count) != payments)
         return {};
@@ -35,9 +34,8 @@ std::vector<double> growthToPayments(const ::loan& solved, long payments, double
 
 } // namespace
 
-LoanCost loanCost(const ::loan& solved, const ScheduleInputs& inputs,
-                  const SummaryFigures& summary, const std::vector<RowValues>& values,
-                  const ComparisonTerms& terms) {
+LoanCost loanCost(const ::loan& solved, const ScheduleInputs& inputs, const SummaryFigures& summary,
+                  const std::vector<RowValues>& values, const ComparisonTerms& terms) {
     LoanCost c;
     c.payment = solved.PerPayment;
     c.totalInterest = summary.totalInterest;
@@ -79,9 +77,8 @@ LoanCost loanCost(const ::loan& solved, const ScheduleInputs& inputs,
 ComparisonResult compareLoans(std::span<const ComparedLoan> loans, const ComparisonTerms& terms) {
     ComparisonResult result;
     if (loans.size() < kMinComparedLoans || loans.size() > kMaxComparedLoans) {
-        result.message = "A comparison takes two to four loans; " +
-                         std::to_string(loans.size()) + (loans.size() == 1 ? " is" : " are") +
-                         " given.";
+        result.message = "A comparison takes two to four loans; " + std::to_string(loans.size()) +
+                         (loans.size() == 1 ? " is" : " are") + " given.";
         return result;
     }
     for (const ComparedLoan& given : loans) {
@@ -122,8 +119,7 @@ std::vector<AnalysisFigure> ComparisonResult::figures() const {
         {"Fees", "fees", FigureKind::Amount, &LoanCost::fees},
         {"Total cost", "totalCost", FigureKind::Amount, &LoanCost::totalCost},
         {"APR", "apr", FigureKind::Percent, &LoanCost::apr},
-        {"Balance at horizon", "balanceAtHorizon", FigureKind::Amount,
-         &LoanCost::balanceAtHorizon},
+        {"Balance at horizon", "balanceAtHorizon", FigureKind::Amount, &LoanCost::balanceAtHorizon},
         {"Present value of cost", "presentValueOfCost", FigureKind::Amount,
          &LoanCost::presentValueOfCost},
     };

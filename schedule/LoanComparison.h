@@ -18,7 +18,7 @@ namespace amortiva {
 
 // How loans are compared.
 struct ComparisonTerms {
-    long horizonYears = 10;    // whole years from the loan start
+    long horizonYears = 10;     // whole years from the loan start
     double discountRate = 0.05; // annual, fraction, compounded as each loan's own rate is
 };
 
@@ -66,8 +66,7 @@ ComparisonResult compareLoans(std::span<const ComparedLoan> loans, const Compari
 // among them) and `summary`, over `terms`. Its present value discounts each payment k by what
 // one unit lent on the same dates, odd first period and compounding at the discount rate (the
 // Actuarial method, no payments) would have grown to by then.
-LoanCost loanCost(const ::loan& solved, const ScheduleInputs& inputs,
-                  const SummaryFigures& summary, const std::vector<RowValues>& values,
-                  const ComparisonTerms& terms);
+LoanCost loanCost(const ::loan& solved, const ScheduleInputs& inputs, const SummaryFigures& summary,
+                  const std::vector<RowValues>& values, const ComparisonTerms& terms);
 
 } // namespace amortiva

@@ -146,8 +146,7 @@ const RefusalCase kRefusals[] = {
      {{12000, 0.3, 250}, {600, 0.24, 200}},
      "Debt 1: its payment of 250.000 does not cover its first month's interest of 300.000."},
     {"OneDebt", {{1000, 0.12, 300}}, "A consolidation takes two to ten debts; 1 is given."},
-    {"ElevenDebts",
-     std::vector<Debt>(11, Debt{1000, 0.12, 300}),
+    {"ElevenDebts", std::vector<Debt>(11, Debt{1000, 0.12, 300}),
      "A consolidation takes two to ten debts; 11 are given."},
 };
 

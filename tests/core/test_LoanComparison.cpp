@@ -50,8 +50,7 @@ LoanCost costOf(const ComparedLoan& loan, const ComparisonTerms& terms) {
 }
 
 const LoanCase kLoans[] = {
-    {"Monthly30Years", 240000, 8.25, 360, 12, 12, loan::kActuarial, jd(2024, 1, 1),
-     jd(2024, 2, 1)},
+    {"Monthly30Years", 240000, 8.25, 360, 12, 12, loan::kActuarial, jd(2024, 1, 1), jd(2024, 2, 1)},
     {"LongFirstPeriod", 100000, 7.5, 120, 12, 12, loan::kActuarial, jd(2024, 1, 10),
      jd(2024, 3, 1)},
     {"InAdvance", 50000, 6, 60, 12, 12, loan::kActuarial, jd(2024, 1, 1), jd(2024, 1, 1)},
@@ -107,12 +106,12 @@ struct CheapestCase {
     std::size_t cheapest;
 };
 
-const LoanCase kLow = {"Low", 200000, 6.0, 360, 12, 12, loan::kActuarial, jd(2024, 1, 1),
-                       jd(2024, 2, 1)};
-const LoanCase kHigh = {"High", 200000, 6.5, 360, 12, 12, loan::kActuarial, jd(2024, 1, 1),
-                        jd(2024, 2, 1)};
-const LoanCase kShort = {"Short", 200000, 6.25, 180, 12, 12, loan::kActuarial, jd(2024, 1, 1),
-                         jd(2024, 2, 1)};
+const LoanCase kLow = {"Low",          200000,        6.0, 360, 12, 12, loan::kActuarial,
+                       jd(2024, 1, 1), jd(2024, 2, 1)};
+const LoanCase kHigh = {"High",           200000,         6.5,           360, 12, 12,
+                        loan::kActuarial, jd(2024, 1, 1), jd(2024, 2, 1)};
+const LoanCase kShort = {"Short", 200000,           6.25,           180,           12,
+                         12,      loan::kActuarial, jd(2024, 1, 1), jd(2024, 2, 1)};
 
 const CheapestCase kCheapest[] = {
     // The lower rate wins without points.
