@@ -180,6 +180,37 @@ void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult&
     }
 }
 
+// A json array of one object per item, `members` writing the members of each.
+template <class T, class Members>
+void appendObjects(JsonWriter& w, std::string& o, const std::vector<T>& items, Members members) {
+    o += '[';
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        w.open(k ? ",{" : "{");
+        members(items[k], k);
+        o += '}';
+    }
+    o += ']';
+}
+
+// The value of figure `f` in column `k` under its json name: a count as an integer, a rate in
+// percent; a flag is left to its model.
+void appendFigure(JsonWriter& w, const AnalysisFigure& f, std::size_t k) {
+    const double v = f.values[k];
+    switch (f.kind) {
+    case FigureKind::Count:
+        w.integer(f.json, (long long)v);
+        break;
+    case FigureKind::Percent:
+        w.num(f.json, v * 100);
+        break;
+    case FigureKind::Amount:
+        w.num(f.json, v);
+        break;
+    case FigureKind::Flag:
+        break;
+    }
+}
+
 void appendAnalysisTerms(JsonWriter& w, std::string& o, AnalysisModel model,
                          const ComparisonTerms& c, const ConsolidationTerms& t) {
     w.open("\"analysisTerms\":{");
@@ -187,71 +218,53 @@ void appendAnalysisTerms(JsonWriter& w, std::string& o, AnalysisModel model,
     w.integer(json(FieldId::HorizonYears), c.horizonYears);
     w.num(json(FieldId::DiscountRate), c.discountRate);
     w.key(json(FieldId::Debt));
-    o += '[';
-    for (std::size_t k = 0; k < t.debts.size(); ++k) {
-        w.open(k ? ",{" : "{");
-        w.num("balance", t.debts[k].balance);
-        w.num("rate", t.debts[k].rate);
-        w.num("payment", t.debts[k].payment);
-        o += '}';
-    }
-    o += ']';
+    appendObjects(w, o, t.debts, [&w](const Debt& d, std::size_t) {
+        w.num("balance", d.balance);
+        w.num("rate", d.rate);
+        w.num("payment", d.payment);
+    });
     w.num(json(FieldId::ConsolidationFee), t.fee);
     w.flag(json(FieldId::FinanceFee), t.financeFee);
     o += '}';
 }
 
 void appendComparison(JsonWriter& w, std::string& o, const ComparisonResult& r) {
-    w.open(",\"analysis\":{\"loans\":[");
-    for (std::size_t k = 0; k < r.loans.size(); ++k) {
-        const LoanCost& l = r.loans[k];
-        w.open(k ? ",{" : "{");
-        w.integer("number", long(k + 1));
+    const std::vector<AnalysisFigure> figures = r.figures();
+    w.open(",\"analysis\":{\"loans\":");
+    appendObjects(w, o, r.loans, [&](const LoanCost& l, std::size_t k) {
+        w.integer("number", (long long)(k + 1));
         w.string("name", l.name);
-        w.num("payment", l.payment);
-        w.num("totalInterest", l.totalInterest);
-        w.num("points", l.points);
-        w.num("fees", l.fees);
-        w.num("totalCost", l.totalCost);
-        w.num("apr", l.apr * 100);
-        w.integer("horizonPayments", l.horizonPayments);
-        w.num("balanceAtHorizon", l.balanceAtHorizon);
-        w.num("presentValueOfCost", l.presentValueOfCost);
-        o += '}';
-    }
-    o += ']';
-    w.integer("cheapest", long(r.cheapest + 1));
-    o += '}';
-}
-
-void appendPaying(JsonWriter& w, std::string& o, const char* name, const PayingSummary& s) {
-    w.key(name);
-    w.open("{");
-    w.num("payment", s.payment);
-    w.integer("payments", s.payments);
-    w.integer("months", s.months);
-    w.num("totalInterest", s.totalInterest);
-    w.num("totalPaid", s.totalPaid);
+        for (const AnalysisFigure& f : figures)
+            appendFigure(w, f, k);
+    });
+    w.integer("cheapest", (long long)(r.cheapest + 1));
     o += '}';
 }
 
 void appendConsolidation(JsonWriter& w, std::string& o, const ConsolidationResult& r,
                          const ConsolidationTerms& t) {
+    const std::vector<AnalysisFigure> figures = r.figures();
     w.open(",\"analysis\":{");
     w.num("newAmount", consolidationAmount(t));
-    appendPaying(w, o, "keep", r.keep);
-    appendPaying(w, o, "new", r.consolidated);
-    w.num("costSaved", r.costSaved);
-    w.key("payoffs");
-    o += '[';
-    for (std::size_t k = 0; k < r.payoffs.size(); ++k) {
-        w.open(k ? ",{" : "{");
-        w.integer("months", r.payoffs[k].months);
-        w.num("interest", r.payoffs[k].interest);
-        w.num("paid", r.payoffs[k].paid);
+    // The figures of both ways in "keep" and "new"; one of the new way alone beside them.
+    for (std::size_t k = 0; k < 2; ++k) {
+        w.key(k == 0 ? "keep" : "new");
+        w.open("{");
+        for (const AnalysisFigure& f : figures)
+            if (!std::isnan(f.values[0]))
+                appendFigure(w, f, k);
         o += '}';
     }
-    o += "]}";
+    for (const AnalysisFigure& f : figures)
+        if (std::isnan(f.values[0]))
+            appendFigure(w, f, 1);
+    w.key("payoffs");
+    appendObjects(w, o, r.payoffs, [&w](const DebtPayoff& p, std::size_t) {
+        w.integer("months", p.months);
+        w.num("interest", p.interest);
+        w.num("paid", p.paid);
+    });
+    o += '}';
 }
 
 void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowValues>& values) {
