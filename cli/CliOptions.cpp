@@ -64,9 +64,10 @@ refused, and so is a symbolic link of another user in a folder such as /tmp.
 
 Every quantity but the unknown must be given (the ending balance and points default to 0).
 Exit status: 0 solved, 1 output not written, 2 bad input (a payment series or rate plan the
-loan cannot take among it), 3 the loan cannot be solved (no rate or number of payments solves
-it, the solved value lies outside its entry's range, the schedule would run past 12/31/9999
-or its figures would not be finite), 4 the rate --check-apr gives lies outside the tolerance of
+loan cannot take among it; fewer than two loans to compare, a debt its payment does not pay
+off), 3 the loan cannot be solved (no rate or number of payments solves it, the solved value
+lies outside its entry's range, the schedule would run past 12/31/9999 or its figures would
+not be finite), 4 the rate --check-apr gives lies outside the tolerance of
 the computed annual percentage rate, or that rate cannot be computed.
 )";
 
