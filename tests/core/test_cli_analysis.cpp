@@ -166,6 +166,21 @@ TEST(CliConsolidation, TheDebtsKeptAgainstTheNewLoanOfTheirSum) {
     EXPECT_EQ(debts[1].toObject()["rate"].toDouble(), 0.24);
 }
 
+TEST(CliConsolidation, TheSummaryShowsKeepAndNewSideBySide) {
+    const CliRun r = run({"--rate", "6", "--payments", "4", "--analysis", "consolidate", "--debt",
+                          "1000:12:300", "--debt", "600:24:200"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::string expected = "Debt Consolidation of 2 debts into one loan of 1600.000:\n"
+                                 "                             Keep       New\n"
+                                 "Payment:                  500.000   405.012\n"
+                                 "Payments:                       4         4\n"
+                                 "Months to be debt-free:         4         4\n"
+                                 "Total interest:            47.621    20.050\n"
+                                 "Total paid:              1647.621  1620.050\n"
+                                 "Cost saved:                   n/a    27.572\n";
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+}
+
 TEST(CliConsolidation, AFinancedFeeJoinsTheNewLoan) {
     const CliRun r = run({"--rate", "6", "--payments", "4", "--analysis", "consolidate", "--debt",
                           "1000:12:300", "--debt", "600:24:200", "--consolidation-fee", "50",
