@@ -278,6 +278,10 @@ TEST_P(DamagedAnalysis, IsRefusedNamingTheField) {
 INSTANTIATE_TEST_SUITE_P(Table, DamagedAnalysis, testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A consolidation into 60 monthly payments at 6 %, the debts to follow.
+const std::vector<std::string> kConsolidate = {"--rate", "6",          "--payments",
+                                               "60",     "--analysis", "consolidate"};
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> args;
@@ -294,27 +298,20 @@ const RefusalCase kRefusals[] = {
      with(kThisLoan, {"--analysis", "compare", "--compare", "/nonexistent/offer.amortiva"}),
      "/nonexistent/offer.amortiva"},
     {"DebtPaymentBelowItsInterest",
-     {"--rate", "6", "--payments", "60", "--analysis", "consolidate", "--debt", "1000:12:300",
-      "--debt", "5000:24:50"},
+     with(kConsolidate, {"--debt", "1000:12:300", "--debt", "5000:24:50"}),
      "--analysis consolidate: Debt 2: its payment of 50.000 does not cover its first month's "
      "interest of 100.000."},
-    {"DebtOfTwoNumbers",
-     {"--rate", "6", "--payments", "60", "--analysis", "consolidate", "--debt", "1000:12"},
+    {"DebtOfTwoNumbers", with(kConsolidate, {"--debt", "1000:12"}),
      "--debt: '1000:12' is not BALANCE:RATE:PAYMENT (three numbers, the rate in percent)"},
-    {"DebtOfFourNumbers",
-     {"--rate", "6", "--payments", "60", "--analysis", "consolidate", "--debt", "1000:12:30:4"},
+    {"DebtOfFourNumbers", with(kConsolidate, {"--debt", "1000:12:30:4"}),
      "--debt: '1000:12:30:4' is not BALANCE:RATE:PAYMENT"},
-    {"DebtOfWords",
-     {"--rate", "6", "--payments", "60", "--analysis", "consolidate", "--debt", "a:b:c"},
+    {"DebtOfWords", with(kConsolidate, {"--debt", "a:b:c"}),
      "--debt: 'a:b:c' is not BALANCE:RATE:PAYMENT"},
-    {"DebtOfNoBalance",
-     {"--rate", "6", "--payments", "60", "--analysis", "consolidate", "--debt", "0:12:300"},
+    {"DebtOfNoBalance", with(kConsolidate, {"--debt", "0:12:300"}),
      "--debt 0:12:300: Debt Balance must be above 0 and at most 1000000000000."},
-    {"DebtRateTooHigh",
-     {"--rate", "6", "--payments", "60", "--analysis", "consolidate", "--debt", "1000:1200:300"},
+    {"DebtRateTooHigh", with(kConsolidate, {"--debt", "1000:1200:300"}),
      "--debt 1000:1200:300: Annual Percentage Rate must be from 0 to 1000 %."},
-    {"OneDebt",
-     {"--rate", "6", "--payments", "60", "--analysis", "consolidate", "--debt", "1000:12:300"},
+    {"OneDebt", with(kConsolidate, {"--debt", "1000:12:300"}),
      "--analysis consolidate: A consolidation takes two to ten debts; 1 is given."},
     {"AmountGivenToAConsolidation",
      {"--amount", "5000", "--rate", "6", "--payments", "60", "--analysis", "consolidate", "--debt",
@@ -326,8 +323,7 @@ const RefusalCase kRefusals[] = {
      "--debt: only with --analysis consolidate"},
     {"HorizonOfNoYears", with(kThisLoan, {"--analysis", "compare", "--horizon-years", "0"}),
      "--horizon-years: Horizon (Years) must be a whole number from 1 to 1000."},
-    {"FinanceFeeWithAValue",
-     {"--rate", "6", "--payments", "60", "--analysis", "consolidate", "--finance-fee=yes"},
+    {"FinanceFeeWithAValue", with(kConsolidate, {"--finance-fee=yes"}),
      "unknown option '--finance-fee=yes'"},
     {"UnknownModel", with(kThisLoan, {"--analysis", "rent-or-buy"}),
      "--analysis: 'rent-or-buy' is not one of compare|refinance|consolidate|extra-payment"},
