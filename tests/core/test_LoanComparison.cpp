@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/PlanFixtures.h"
+
 using namespace amortiva;
 
 namespace {
@@ -26,6 +28,7 @@ struct LoanCase {
     int compounding; // compounding periods a year
     int method;
     long loanStart, paymentStart;
+    PaymentPlan plan = {}; // Regular: the plain schedule
 };
 
 ComparedLoan comparedLoan(const LoanCase& c, double pointsPercent = 0, double fees = 0) {
@@ -36,7 +39,7 @@ ComparedLoan comparedLoan(const LoanCase& c, double pointsPercent = 0, double fe
     l.setPV(c.amount, false);
     l.setNomAnRate(c.ratePercent / 100, false);
     l.setYears(double(c.payments) / c.frequency, true);
-    ScheduleInputs in(std::int32_t(c.paymentStart), pointsPercent);
+    ScheduleInputs in(std::int32_t(c.paymentStart), pointsPercent, 0, c.plan);
     in.otherCharges = fees;
     return ComparedLoan{c.name, l, in};
 }
@@ -59,6 +62,9 @@ const LoanCase kLoans[] = {
     {"QuarterlyMonthlyCompounding", 30000, 9, 40, 4, 12, loan::kActuarial, jd(2024, 1, 1),
      jd(2024, 4, 1)},
     {"USRuleMonthly", 150000, 7.5, 180, 12, 12, loan::kUSRule, jd(2024, 1, 1), jd(2024, 2, 1)},
+    // Five years of interest only (the structured schedule), then the payment that repays it.
+    {"InterestOnlySeries", 100000, 7, 360, 12, 12, loan::kActuarial, jd(2024, 1, 10),
+     jd(2024, 3, 1), plantest::interestOnly(60)},
 };
 
 class OwnRateIdentity : public testing::TestWithParam<LoanCase> {};
