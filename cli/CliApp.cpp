@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/CliAnalysis.h"
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
 #include "codes/CommandCodes.h"
@@ -134,6 +135,12 @@ void checkOutputs(const Options& o) {
         if (o.document && path != &o.save && names(*path) && sameFile(*o.document, **path))
             throw UsageError{std::string(option) + ": " + **path +
                              " is the document being read; writing there would replace it"};
+    // A document compared with is read after the outputs are written.
+    for (const std::string& compared : o.compare)
+        for (const auto& [option, path] : outputs)
+            if (names(*path) && sameFile(compared, **path))
+                throw UsageError{std::string(option) + ": " + **path +
+                                 " is a document being compared; writing there would replace it"};
     for (std::size_t a = 0; a < std::size(outputs); ++a)
         for (std::size_t b = a + 1; b < std::size(outputs); ++b)
             if (names(*outputs[a].second) && names(*outputs[b].second) &&
@@ -157,6 +164,7 @@ void checkRequest(Options& o, const CDate& today) {
         throw UsageError{"--format xlsx: needs -o FILE (a workbook is never written to the "
                          "terminal)"};
     checkOutputs(o);
+    checkAnalysisOptions(o);
 #ifndef AMORTIVA_CLI_PDF
     if (o.pdf)
         throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
@@ -188,6 +196,14 @@ void checkRequest(Options& o, const CDate& today) {
         o.term(FieldId::PaymentStart) =
             CDate::fromJulianDay(loanStart).AddTimePeriod(perYear, 1).JulianDay();
     }
+    if (o.analysis == AnalysisModel::Consolidation) {
+        // The new loan's amount is the debts' sum.
+        AnalysisModel model = AnalysisModel::None;
+        ComparisonTerms comparison;
+        ConsolidationTerms consolidation;
+        applyAnalysisOptions(o, model, comparison, consolidation);
+        o.term(FieldId::Amount) = consolidationAmount(consolidation);
+    }
     checkTerms(o);
     planFromOptions(o, o.paymentPlan, o.ratePlan);
 }
@@ -200,6 +216,28 @@ struct Calculation {
     Message storedMessage{0}; // the document as read, and its fields
     LoanDocument stored;
 };
+
+// Whether the loan can be calculated, as Calculate checks it: kExitOk, or kExitUsage after
+// telling `err` why, `from` naming the document it comes from ("" for this loan).
+int checkCalculable(const DocumentState& doc, const std::string& from, std::ostream& err) {
+    // What the plans and the loan together cannot be is bad input, as an entry out of range.
+    if (const std::string why = doc.planProblem(); !why.empty()) {
+        err << "amortiva-cli: " << from << why << '\n';
+        return kExitUsage;
+    }
+    if (!doc.canCalculate()) {
+        // Only a document can leave entries missing or outside their ranges; name them.
+        std::string which;
+        for (std::uint32_t e : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen,
+                                code::EBen, code::LSen, code::PSen, code::PIen})
+            if (!(doc.LoanCalculateFlag & entryBit(e)))
+                which += (which.empty() ? "" : ", ") + entryName(e);
+        err << "amortiva-cli: " << from
+            << "the entries are incomplete or outside their ranges: " << which << '\n';
+        return kExitUsage;
+    }
+    return kExitOk;
+}
 
 // The loan of the options or of the document, checked as Calculate checks it; kExitOk when it
 // can be calculated.
@@ -222,23 +260,18 @@ int prepareLoan(const Options& o, Calculation& c, std::ostream& err) {
         }
     }
 #endif
-    // What the plans and the loan together cannot be is bad input, as an entry out of range.
-    if (const std::string why = doc.planProblem(); !why.empty()) {
-        err << "amortiva-cli: " << why << '\n';
-        return kExitUsage;
-    }
-    if (!doc.canCalculate()) {
-        // Only a document can leave entries missing or outside their ranges; name them.
-        std::string which;
-        for (std::uint32_t e : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen,
-                                code::EBen, code::LSen, code::PSen, code::PIen})
-            if (!(doc.LoanCalculateFlag & entryBit(e)))
-                which += (which.empty() ? "" : ", ") + entryName(e);
-        err << "amortiva-cli: the entries are incomplete or outside their ranges: " << which
-            << '\n';
-        return kExitUsage;
-    }
-    return kExitOk;
+    if (const int prepared = prepareAnalysis(o, doc, err); prepared != kExitOk)
+        return prepared;
+    return checkCalculable(doc, "", err);
+}
+
+// A document to compare with, read and checked as the document of the run is.
+bool loadComparedLoan(const std::string& path, DocumentState& doc, std::ostream& err) {
+    MemoryLatch latch;
+    Message message{0};
+    LoanDocument stored;
+    return loadDocument(path, doc, latch, message, stored, err) &&
+           checkCalculable(doc, path + ": ", err) == kExitOk;
 }
 
 // Writes the loan as a document; a document keeps everything it holds that the computation does
@@ -278,12 +311,15 @@ int checkApr(double percent, const SummaryFigures& summary, std::ostream& err) {
 // made, a block at a time (the rest is returned), so that a long schedule is never held whole.
 std::string formatOutput(const Options& o, const AmortizeResult& result,
                          const std::vector<RowValues>& values, const DocumentState& doc,
-                         const std::string& text, std::ostream* stream = nullptr) {
+                         const std::string& text, const AnalysisReport& analysis,
+                         std::ostream* stream = nullptr) {
     constexpr std::size_t kStreamBlock = 64 * 1024;
     std::string data;
     switch (o.format) {
     case Format::Summary:
         data = solvedValueText(*result.solved) + '\n' + text + '\n';
+        if (!analysis.text.empty())
+            data += '\n' + analysis.text;
         break;
     case Format::Csv:
     case Format::Tsv: {
@@ -309,7 +345,8 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
         break;
     }
     case Format::Json:
-        data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges);
+        data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges,
+                          analysis.json);
         break;
     case Format::Xlsx:
         break; // written by writeWorkbook
@@ -472,6 +509,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
 #endif
+    AnalysisReport analysis;
+    const LoanLoader load = [&err](const std::string& path, DocumentState& doc) {
+        return loadComparedLoan(path, doc, err);
+    };
+    if (const int analysed = runAnalysis(o, c.doc, load, today, analysis, err); analysed != kExitOk)
+        return analysed;
     if (o.save)
         if (const int saved = saveDocument(o, c, err); saved != kExitOk)
             return saved;
@@ -480,7 +523,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const bool toStandardOutput = !o.output || *o.output == "-";
     const bool streamed = toStandardOutput && (o.format == Format::Csv || o.format == Format::Tsv);
     const std::string data =
-        formatOutput(o, result, values, c.doc, text, streamed ? &out : nullptr);
+        formatOutput(o, result, values, c.doc, text, analysis, streamed ? &out : nullptr);
     auto writeFile = [&](QString* error) {
         return o.format == Format::Xlsx
                    ? writeWorkbook(o, c, result, values, today, error)

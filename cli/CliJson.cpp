@@ -180,6 +180,93 @@ void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult&
     }
 }
 
+// A json array of one object per item, `members` writing the members of each.
+template <class T, class Members>
+void appendObjects(JsonWriter& w, std::string& o, const std::vector<T>& items, Members members) {
+    o += '[';
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        w.open(k ? ",{" : "{");
+        members(items[k], k);
+        o += '}';
+    }
+    o += ']';
+}
+
+// The value of figure `f` in column `k` under its json name: a count as an integer, a rate in
+// percent; a flag is left to its model.
+void appendFigure(JsonWriter& w, const AnalysisFigure& f, std::size_t k) {
+    const double v = f.values[k];
+    switch (f.kind) {
+    case FigureKind::Count:
+        w.integer(f.json, (long long)v);
+        break;
+    case FigureKind::Percent:
+        w.num(f.json, v * 100);
+        break;
+    case FigureKind::Amount:
+        w.num(f.json, v);
+        break;
+    case FigureKind::Flag:
+        break;
+    }
+}
+
+void appendAnalysisTerms(JsonWriter& w, std::string& o, AnalysisModel model,
+                         const ComparisonTerms& c, const ConsolidationTerms& t) {
+    w.open("\"analysisTerms\":{");
+    w.string(json(FieldId::AnalysisModel), analysisModelName(model));
+    w.integer(json(FieldId::HorizonYears), c.horizonYears);
+    w.num(json(FieldId::DiscountRate), c.discountRate);
+    w.key(json(FieldId::Debt));
+    appendObjects(w, o, t.debts, [&w](const Debt& d, std::size_t) {
+        w.num("balance", d.balance);
+        w.num("rate", d.rate);
+        w.num("payment", d.payment);
+    });
+    w.num(json(FieldId::ConsolidationFee), t.fee);
+    w.flag(json(FieldId::FinanceFee), t.financeFee);
+    o += '}';
+}
+
+void appendComparison(JsonWriter& w, std::string& o, const ComparisonResult& r) {
+    const std::vector<AnalysisFigure> figures = r.figures();
+    w.open(",\"analysis\":{\"loans\":");
+    appendObjects(w, o, r.loans, [&](const LoanCost& l, std::size_t k) {
+        w.integer("number", (long long)(k + 1));
+        w.string("name", l.name);
+        for (const AnalysisFigure& f : figures)
+            appendFigure(w, f, k);
+    });
+    w.integer("cheapest", (long long)(r.cheapest + 1));
+    o += '}';
+}
+
+void appendConsolidation(JsonWriter& w, std::string& o, const ConsolidationResult& r,
+                         const ConsolidationTerms& t) {
+    const std::vector<AnalysisFigure> figures = r.figures();
+    w.open(",\"analysis\":{");
+    w.num("newAmount", consolidationAmount(t));
+    // The figures of both ways in "keep" and "new"; one of the new way alone beside them.
+    for (std::size_t k = 0; k < 2; ++k) {
+        w.key(k == 0 ? "keep" : "new");
+        w.open("{");
+        for (const AnalysisFigure& f : figures)
+            if (!std::isnan(f.values[0]))
+                appendFigure(w, f, k);
+        o += '}';
+    }
+    for (const AnalysisFigure& f : figures)
+        if (std::isnan(f.values[0]))
+            appendFigure(w, f, 1);
+    w.key("payoffs");
+    appendObjects(w, o, r.payoffs, [&w](const DebtPayoff& p, std::size_t) {
+        w.integer("months", p.months);
+        w.num("interest", p.interest);
+        w.num("paid", p.paid);
+    });
+    o += '}';
+}
+
 void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowValues>& values) {
     o += ",\"rows\":[";
     bool first = true;
@@ -233,14 +320,28 @@ void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowVa
 } // namespace
 
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
-                       const std::string& text, const PaymentPlan& payments,
-                       const RatePlan& rates, double otherCharges) {
+                       const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
+                       double otherCharges, const std::string& analysis) {
     std::string o;
     JsonWriter w(o);
     appendLoan(w, r.loan, otherCharges);
     appendPlans(w, payments, rates);
     appendSolvedAndSummary(w, o, r, text);
+    o += ',';
+    o += analysis;
     appendRows(o, r, values);
+    return o;
+}
+
+std::string analysisJson(AnalysisModel model, const ComparisonTerms& comparison,
+                         const ConsolidationTerms& consolidation, AnalysisFiguresJson figures) {
+    std::string o;
+    JsonWriter w(o);
+    appendAnalysisTerms(w, o, model, comparison, consolidation);
+    if (figures.comparison)
+        appendComparison(w, o, *figures.comparison);
+    else if (figures.consolidation)
+        appendConsolidation(w, o, *figures.consolidation, consolidation);
     return o;
 }
 

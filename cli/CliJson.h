@@ -7,14 +7,27 @@
 
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
+#include "schedule/DebtConsolidation.h"
+#include "schedule/LoanComparison.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
 
 // The json text of a calculation, `text` being its summary as printed, `otherCharges` the other
-// prepaid finance charges given.
+// prepaid finance charges given, `analysis` the members analysisJson gives.
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
                        const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
-                       double otherCharges);
+                       double otherCharges, const std::string& analysis);
+
+// The analysis fields as the json member "analysisTerms" (rates as fractions), followed by the
+// member "analysis" with a model's figures when `figures` is one: a comparison's "loans" (one
+// object per loan in the order given, the APR in percent) and "cheapest" (its number, from 1), or
+// a consolidation's "keep" and "new" summaries, "costSaved" and each debt's payoff.
+struct AnalysisFiguresJson {
+    const ComparisonResult* comparison = nullptr;
+    const ConsolidationResult* consolidation = nullptr;
+};
+std::string analysisJson(AnalysisModel model, const ComparisonTerms& comparison,
+                         const ConsolidationTerms& consolidation, AnalysisFiguresJson figures);
 
 } // namespace amortiva

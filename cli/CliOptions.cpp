@@ -64,9 +64,10 @@ refused, and so is a symbolic link of another user in a folder such as /tmp.
 
 Every quantity but the unknown must be given (the ending balance and points default to 0).
 Exit status: 0 solved, 1 output not written, 2 bad input (a payment series or rate plan the
-loan cannot take among it), 3 the loan cannot be solved (no rate or number of payments solves
-it, the solved value lies outside its entry's range, the schedule would run past 12/31/9999
-or its figures would not be finite), 4 the rate --check-apr gives lies outside the tolerance of
+loan cannot take among it; fewer than two loans to compare, a debt its payment does not pay
+off), 3 the loan cannot be solved (no rate or number of payments solves it, the solved value
+lies outside its entry's range, the schedule would run past 12/31/9999 or its figures would
+not be finite), 4 the rate --check-apr gives lies outside the tolerance of
 the computed annual percentage rate, or that rate cannot be computed.
 )";
 
@@ -129,6 +130,21 @@ constexpr OptionHelp kPlanHelp[] = {
     {FieldId::IndexChange, "P", "the index moves by this at each later change, {range}"},
 };
 
+constexpr OptionHelp kAnalysisHelp[] = {
+    {FieldId::HorizonYears, "H",
+     "compare: the years the loans are compared over, {range} "
+     "(default 10)"},
+    {FieldId::DiscountRate, "PERCENT",
+     "compare: the annual rate the costs to the horizon are discounted at, {range} (default 5)"},
+    {FieldId::Debt, "BALANCE:RATE:PAYMENT",
+     "consolidate: a debt kept, paid by its own monthly payment until paid off (rate in "
+     "percent); two to ten, one option each"},
+    {FieldId::ConsolidationFee, "X", "consolidate: the new loan's fee, {range} (default 0)"},
+    {FieldId::FinanceFee, "",
+     "consolidate: the fee joins the new loan's amount instead of being "
+     "paid in cash"},
+};
+
 // One option's lines of --help: the option at the margin, what it is from column 24, wrapped
 // before column 97.
 std::string helpLines(const OptionHelp& h) {
@@ -181,6 +197,15 @@ std::string usageText() {
                     "limit):\n";
         text += helpLines(h);
     }
+    text += "\nAnalysis (set beside the loan; the summary and json outputs give the figures):\n";
+    text += std::string("  ") + field(FieldId::AnalysisModel).option + " compare|consolidate\n";
+    text += "                        compare: this loan against one to three loan documents;\n"
+            "                        consolidate: debts kept against one new loan of their sum,\n"
+            "                        the loan options (or the document) giving its terms\n";
+    text += "  --compare DOC [DOC...]  compare: the loans to compare this one with, after the "
+            "document\n";
+    for (const OptionHelp& h : kAnalysisHelp)
+        text += helpLines(h);
     text += '\n';
     return text + kRest;
 }
@@ -377,6 +402,55 @@ void readChoice(Options& o, const LoanField& f, OptionReader& r) {
     }
 }
 
+// A debt as --debt gives it: BALANCE:RATE:PAYMENT, the rate in percent, each in the range of
+// its field (the rate's and the payment's those of the loan's own).
+Debt readDebt(OptionReader& r) {
+    const std::string text = r.value();
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    double parts[3];
+    if (second == std::string::npos || text.find(':', second + 1) != std::string::npos ||
+        !parseDecimal(text.substr(0, first), parts[0]) ||
+        !parseDecimal(text.substr(first + 1, second - first - 1), parts[1]) ||
+        !parseDecimal(text.substr(second + 1), parts[2]))
+        throw UsageError{r.name + ": '" + text +
+                         "' is not BALANCE:RATE:PAYMENT (three numbers, the rate in percent)"};
+    const FieldId ids[] = {FieldId::Debt, FieldId::Rate, FieldId::Payment};
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!inFieldRange(field(ids[k]), parts[k]))
+            throw UsageError{r.name + " " + text + ": " + fieldRangeMessage(field(ids[k]))};
+    return Debt{parts[0], fromGiven(field(FieldId::Rate), parts[1]), parts[2]};
+}
+
+// An option of the analysis models.
+void readAnalysisOption(Options& o, const LoanField& f, OptionReader& r) {
+    switch (f.id) {
+    case FieldId::AnalysisModel: {
+        const std::string text = r.value();
+        AnalysisModel model;
+        if (!analysisModelByName(text, model))
+            throw UsageError{r.name + ": '" + text + "' is not one of " + analysisModelNames()};
+        o.analysis = model;
+        break;
+    }
+    case FieldId::Debt:
+        o.debts.push_back(readDebt(r));
+        break;
+    case FieldId::FinanceFee:
+        if (r.inlineValue)
+            throw UsageError{"unknown option '" + r.name + "=" + *r.inlineValue + "' (see --help)"};
+        o.financeFee = true;
+        break;
+    default: {
+        const double v = r.decimal(f.whole());
+        if (!inFieldRange(f, v))
+            throw UsageError{r.name + ": " + fieldRangeMessage(f)};
+        o.analysisValues.emplace_back(&f, v);
+        break;
+    }
+    }
+}
+
 // An option of the table's loan fields, its value read as the field's kind says.
 void readFieldOption(Options& o, const LoanField& f, OptionReader& r) {
     if (f.plan() && f.planNumber()) {
@@ -490,8 +564,11 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         o.help = true;
         return;
     }
-    // A second value for an option would silently replace the first.
-    if (name.size() > 1 && name[0] == '-' &&
+    // A second value for an option would silently replace the first; each debt is one option.
+    const LoanField* analysisField = findOption(name);
+    if (analysisField && analysisField->id < FieldId::AnalysisModel)
+        analysisField = nullptr;
+    if (name.size() > 1 && name[0] == '-' && name != field(FieldId::Debt).option &&
         !given.insert(name == "-o" ? std::string("--output") : name).second)
         throw UsageError{name + " given twice"};
     if (name == "--header" && !r.inlineValue) {
@@ -504,6 +581,18 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
     }
     if (readOutputOption(o, r))
         return; // the outputs are no loan term or setting
+    // The analysis options are no loan term either: they go with a document too.
+    if (analysisField) {
+        readAnalysisOption(o, *analysisField, r);
+        return;
+    }
+    if (name == "--compare") {
+        o.compare.push_back(r.fileName());
+        while (!r.inlineValue && k + 1 < args.size() && !args[k + 1].empty() &&
+               args[k + 1][0] != '-')
+            o.compare.push_back(args[++k]);
+        return;
+    }
     const std::string whole = args[k];
     if (name == "--adjustable" && !r.inlineValue) {
         o.adjustable = true;
@@ -582,6 +671,84 @@ void checkTerms(Options& o) {
         throw UsageError{"--payment-start: must not be before the loan start"};
     if (prepaid && !prepaidDaysFit((long long)std::min(*prepaid, 9e18), loanStart, paymentStart))
         throw UsageError{"--prepaid-days: " + prepaidDaysLimit(loanStart, paymentStart)};
+}
+
+namespace {
+
+// The model an analysis option belongs to.
+AnalysisModel optionModel(FieldId id) {
+    return id == FieldId::HorizonYears || id == FieldId::DiscountRate
+               ? AnalysisModel::Comparison
+               : AnalysisModel::Consolidation;
+}
+
+void needModel(const Options& o, AnalysisModel model, const std::string& option) {
+    if (o.analysis != model)
+        throw UsageError{option + ": only with " + field(FieldId::AnalysisModel).option + " " +
+                         analysisModelName(model)};
+}
+
+} // namespace
+
+void checkAnalysisOptions(const Options& o) {
+    for (const auto& [f, v] : o.analysisValues)
+        needModel(o, optionModel(f->id), f->option);
+    if (!o.debts.empty())
+        needModel(o, AnalysisModel::Consolidation, field(FieldId::Debt).option);
+    if (o.financeFee)
+        needModel(o, AnalysisModel::Consolidation, field(FieldId::FinanceFee).option);
+    if (!o.compare.empty())
+        needModel(o, AnalysisModel::Comparison, "--compare");
+    if (!o.analysis)
+        return;
+    const std::string model =
+        std::string(field(FieldId::AnalysisModel).option) + " " + analysisModelName(*o.analysis);
+    switch (*o.analysis) {
+    case AnalysisModel::Comparison:
+        if (o.compare.empty())
+            throw UsageError{model + ": fewer than two loans to compare; give the others with "
+                                     "--compare DOC [DOC...]"};
+        if (o.compare.size() + 1 > kMaxComparedLoans)
+            throw UsageError{"--compare: at most " + std::to_string(kMaxComparedLoans - 1) +
+                             " documents to compare this loan with"};
+        break;
+    case AnalysisModel::Consolidation:
+        // A document may hold the debts; the options alone must give them.
+        if (const std::string why = debtCountProblem(o.debts.size());
+            !why.empty() && (!o.document || o.debts.size() > kMaxDebts))
+            throw UsageError{model + ": " + why + " Give each as " + field(FieldId::Debt).option +
+                             " BALANCE:RATE:PAYMENT."};
+        if (o.term(FieldId::Amount))
+            throw UsageError{std::string(field(FieldId::Amount).option) +
+                             ": the new loan's amount is the debts' sum (with the fee when it is "
+                             "financed); leave it out"};
+        if (o.solve && o.solve->solveFlag == loan::kSolvePV)
+            throw UsageError{"--solve amount: the new loan's amount is the debts' sum; solve for "
+                             "another quantity"};
+        break;
+    default:
+        throw UsageError{model + ": this amortiva-cli computes only " +
+                         analysisModelName(AnalysisModel::Comparison) + " and " +
+                         analysisModelName(AnalysisModel::Consolidation)};
+    }
+}
+
+void applyAnalysisOptions(const Options& o, AnalysisModel& model, ComparisonTerms& comparison,
+                          ConsolidationTerms& consolidation) {
+    if (o.analysis)
+        model = *o.analysis;
+    for (const auto& [f, v] : o.analysisValues) {
+        if (f->id == FieldId::HorizonYears)
+            comparison.horizonYears = long(v);
+        else if (f->id == FieldId::DiscountRate)
+            comparison.discountRate = fromGiven(*f, v);
+        else if (f->id == FieldId::ConsolidationFee)
+            consolidation.fee = v;
+    }
+    if (!o.debts.empty())
+        consolidation.debts = o.debts;
+    if (o.financeFee)
+        consolidation.financeFee = true;
 }
 
 } // namespace amortiva

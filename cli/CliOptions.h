@@ -46,6 +46,13 @@ struct Options {
     std::vector<std::pair<const LoanField*, double>> planValues;
     PaymentPlan paymentPlan; // the plans the options above describe
     RatePlan ratePlan;
+    // The analysis model asked for and its options, as given: the other loans' documents, the
+    // numbers (a percent in percent), the debts (their rates as fractions) and the fee's flag.
+    std::optional<AnalysisModel> analysis;
+    std::vector<std::string> compare;
+    std::vector<std::pair<const LoanField*, double>> analysisValues;
+    std::vector<Debt> debts;
+    bool financeFee = false;
 };
 
 struct UsageError {
@@ -66,6 +73,15 @@ void checkTerms(Options& o);
 // The plans the series and rate options describe, each value checked against its range and
 // against the series or rate plan it belongs to.
 void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates);
+
+// Checks that each analysis option goes with the model asked for, and that the model has what it
+// needs of the options alone: a loan to compare with, a loan amount left to the debts.
+void checkAnalysisOptions(const Options& o);
+
+// The analysis options over the analysis fields a document (or a new one) holds: the options
+// given replace the fields they name; debts given replace the document's.
+void applyAnalysisOptions(const Options& o, AnalysisModel& model, ComparisonTerms& comparison,
+                          ConsolidationTerms& consolidation);
 
 // True when `path` ends in `suffix` (lower case), in any case.
 bool endsWithSuffix(const std::string& path, std::string_view suffix);

@@ -14,6 +14,8 @@
 
 #include "calendar/CDate.h"
 #include "engine/loan.h"
+#include "schedule/DebtConsolidation.h"
+#include "schedule/LoanComparison.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -172,6 +174,10 @@ public:
     // The payment series and the rate plan; "Regular" and fixed: the plain schedule.
     PaymentPlan Payments;
     RatePlan Rates;
+    // The analysis model chosen and the fields of Loan Comparison and Debt Consolidation.
+    AnalysisModel Model = AnalysisModel::None;
+    ComparisonTerms Comparison;
+    ConsolidationTerms Consolidation;
 
     // The document's own state besides its entries, which its window shows: whether it has
     // changes not yet saved, whether the schedule shown is current, and whether the figures

@@ -48,6 +48,29 @@ const char* key(FieldId id) {
     return field(id).key;
 }
 
+// Whether the analysis fields hold anything but a new document's values.
+bool analysisGiven(AnalysisModel model, const ComparisonTerms& c, const ConsolidationTerms& t) {
+    const ComparisonTerms none;
+    return model != AnalysisModel::None || c.horizonYears != none.horizonYears ||
+           c.discountRate != none.discountRate || !t.debts.empty() || t.fee != 0 || t.financeFee;
+}
+
+// The analysis model and its fields (rates as fractions), only when they hold anything, so that
+// a document without an analysis is stored as before the models existed. The debts are one
+// field of three values each: balance, annual rate and monthly payment.
+void addAnalysis(Message& m, const DocumentState& s) {
+    if (!analysisGiven(s.Model, s.Comparison, s.Consolidation))
+        return;
+    m.AddInt32(key(FieldId::AnalysisModel), std::int32_t(s.Model));
+    m.AddInt32(key(FieldId::HorizonYears), count32(s.Comparison.horizonYears));
+    m.AddDouble(key(FieldId::DiscountRate), s.Comparison.discountRate);
+    for (const Debt& d : s.Consolidation.debts)
+        for (double v : {d.balance, d.rate, d.payment})
+            m.AddDouble(key(FieldId::Debt), v);
+    m.AddDouble(key(FieldId::ConsolidationFee), s.Consolidation.fee);
+    m.AddBool(key(FieldId::FinanceFee), s.Consolidation.financeFee);
+}
+
 // Where a loan term lives among the values a document restores: a number, or a whole number (a
 // count, a date's day number, a setting).
 struct TermSlot {
@@ -134,6 +157,7 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddBool("TableCalculate", s.TableCalculate);
     m.AddInt32("SolveFlag", std::int32_t(l.SFlag));
     addPlans(m, s.Payments, s.Rates);
+    addAnalysis(m, s);
     if (layout.frame)
         m.AddRect("FrameRect", *layout.frame);
     if (layout.maximized)
@@ -315,6 +339,80 @@ bool readLayout(const Message& m, DocumentLayout& layout, std::string* why) {
     return acceptable(m.FindMessage("LatchMessage", &layout.latch), "LatchMessage", why);
 }
 
+// Whether `given` lies in the range of field `id`, a percent stored as a fraction.
+bool storedInRange(FieldId id, double stored) {
+    const LoanField& f = field(id);
+    return inFieldRange(f, toGiven(f, stored));
+}
+
+// What the analysis fields hold that no document of this program holds; empty when nothing is.
+std::string analysisProblem(std::int32_t model, const LoanDocument& d) {
+    auto holds = [](FieldId id) { return std::string("field \"") + key(id) + "\" holds "; };
+    if (model < std::int32_t(AnalysisModel::None) ||
+        model > std::int32_t(AnalysisModel::ExtraPayment))
+        return holds(FieldId::AnalysisModel) + "none of the analysis models";
+    for (const auto& [id, v] : {std::pair{FieldId::HorizonYears, double(d.comparison.horizonYears)},
+                                std::pair{FieldId::DiscountRate, d.comparison.discountRate},
+                                std::pair{FieldId::ConsolidationFee, d.consolidation.fee}})
+        if (!storedInRange(id, v))
+            return holds(id) + "a value outside its range: " + fieldRangeMessage(field(id));
+    if (d.consolidation.debts.size() > kMaxDebts)
+        return holds(FieldId::Debt) + "more than " + std::to_string(kMaxDebts) + " debts";
+    for (const Debt& debt : d.consolidation.debts)
+        for (const auto& [id, v] :
+             {std::pair{FieldId::Debt, debt.balance}, std::pair{FieldId::Rate, debt.rate},
+              std::pair{FieldId::Payment, debt.payment}})
+            if (!storedInRange(id, v))
+                return holds(FieldId::Debt) +
+                       "a debt outside its ranges: " + fieldRangeMessage(field(id));
+    return {};
+}
+
+// The analysis model and its fields; false, with the reason, for a field of the wrong type or a
+// value no document of this program holds.
+bool readAnalysis(const Message& m, LoanDocument& d, std::string* why) {
+    std::int32_t model = std::int32_t(d.model), horizon = count32(d.comparison.horizonYears);
+    std::uint32_t type = 0;
+    int count = 0;
+    const char* debtKey = key(FieldId::Debt);
+    const bool debtsFound = m.GetInfo(debtKey, &type, &count) == Status::Ok;
+    if (debtsFound && type != kDoubleType) {
+        if (why)
+            *why = std::string("field \"") + debtKey + "\" has the wrong type";
+        return false;
+    }
+    if (!acceptable(m.FindInt32(key(FieldId::AnalysisModel), &model), key(FieldId::AnalysisModel),
+                    why) ||
+        !acceptable(m.FindInt32(key(FieldId::HorizonYears), &horizon), key(FieldId::HorizonYears),
+                    why) ||
+        !acceptable(m.FindDouble(key(FieldId::DiscountRate), &d.comparison.discountRate),
+                    key(FieldId::DiscountRate), why) ||
+        !acceptable(m.FindDouble(key(FieldId::ConsolidationFee), &d.consolidation.fee),
+                    key(FieldId::ConsolidationFee), why) ||
+        !acceptable(m.FindBool(key(FieldId::FinanceFee), &d.consolidation.financeFee),
+                    key(FieldId::FinanceFee), why))
+        return false;
+    d.comparison.horizonYears = horizon;
+    std::string problem;
+    if (debtsFound && count % 3 != 0)
+        problem = std::string("field \"") + debtKey + "\" holds no whole number of debts";
+    for (int k = 0; debtsFound && problem.empty() && k + 2 < count; k += 3) {
+        Debt& debt = d.consolidation.debts.emplace_back();
+        m.FindDouble(debtKey, k, &debt.balance);
+        m.FindDouble(debtKey, k + 1, &debt.rate);
+        m.FindDouble(debtKey, k + 2, &debt.payment);
+    }
+    if (problem.empty())
+        problem = analysisProblem(model, d);
+    if (!problem.empty()) {
+        if (why)
+            *why = problem;
+        return false;
+    }
+    d.model = AnalysisModel(model);
+    return true;
+}
+
 // What a document holds that no document of this program holds; empty when nothing is.
 std::string valueProblem(const LoanDocument& d, std::int32_t series) {
     if (d.loanStart != 0 && !validDay(d.loanStart))
@@ -357,7 +455,8 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     if (printStatus == Status::Ok)
         d.layout.printConfig = safePageSettings(print);
     std::int32_t series = 0;
-    if (!ok || !readTerms(m, d, series, why) || !readLayout(m, d.layout, why))
+    if (!ok || !readTerms(m, d, series, why) || !readLayout(m, d.layout, why) ||
+        !readAnalysis(m, d, why))
         return false;
     std::string problem = valueProblem(d, series);
     if (problem.empty()) {
@@ -397,6 +496,9 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
           d.compoundPerYear, d.fv, s.DayCountBasis, s.ComputeMethod);
     s.Payments = d.payments;
     s.Rates = d.rates;
+    s.Model = d.model;
+    s.Comparison = d.comparison;
+    s.Consolidation = d.consolidation;
     s.LoanCalculateFlag = d.calculateFlag;
     s.AutoCalculate = d.autoCalculate;
     s.TableCalculate = d.tableCalculate;
@@ -466,6 +568,14 @@ bool isColumnLayoutKey(std::string_view key) {
     return key == "SchedColPos" || key == "SchedColWidth" || key == "SchedColVisible";
 }
 
+// The analysis fields are the state's to write or leave out: a resave never keeps old ones.
+bool isAnalysisKey(std::string_view key) {
+    for (const LoanField& f : analysisFields())
+        if (key == f.key)
+            return true;
+    return false;
+}
+
 } // namespace
 
 Message safePageSettings(const Message& stored) {
@@ -500,7 +610,7 @@ Message resavedDocumentMessage(const DocumentState& state, DocumentLayout layout
         std::uint32_t type = 0;
         int count = 0;
         if (stored.GetInfo(k, &name, &type, &count) == Status::Ok && !m.HasField(name) &&
-            !(oldSchema && isColumnLayoutKey(name)))
+            !(oldSchema && isColumnLayoutKey(name)) && !isAnalysisKey(name))
             copyField(stored, name, type, count, m, false);
     }
     return m;

@@ -59,6 +59,10 @@ struct LoanDocument {
     std::optional<std::int32_t> solveFlag;
     PaymentPlan payments; // "Regular" and fixed when the document has no plan fields
     RatePlan rates;
+    // The analysis model and its fields; none and the defaults when the document has none.
+    AnalysisModel model = AnalysisModel::None;
+    ComparisonTerms comparison;
+    ConsolidationTerms consolidation;
     DocumentLayout layout;
 };
 

@@ -168,6 +168,28 @@ constexpr LoanField kFields[] = {
      "Index Change Per Adjustment:", "IndexChangePerAdjustment",
      "How far the index moves at each later change, in percent per year.", "0.000", K::Percent,
      kSignedPercent, T::Analysis, 0, 0, nullptr, nullptr, nullptr, &RatePlan::indexChange},
+
+    {F::AnalysisModel, "AnalysisModel", "analysisModel", "--analysis",
+     "Model:", "AnalysisModelMenu", "The question the Analysis tab answers about this loan.",
+     "Loan Comparison", K::Choice, kNone, T::Analysis},
+    {F::HorizonYears, "AnalysisHorizonYears", "horizonYears", "--horizon-years",
+     "Horizon (Years):", "HorizonYears",
+     "How many years from the loan start the loans are compared over: a whole number of years.",
+     "10", K::Count, FieldRange{1, 1000}, T::Analysis},
+    {F::DiscountRate, "AnalysisDiscountRate", "discountRate", "--discount-rate",
+     "Discount Rate:", "DiscountRate",
+     "The annual rate the costs to the horizon are discounted at, in percent per year.", "5.000",
+     K::Percent, kLimit, T::Analysis},
+    {F::Debt, "AnalysisDebt", "debts", "--debt", "Debt Balance:", "DebtBalance",
+     "A debt kept, in currency units; its annual rate and monthly payment stand beside it, in "
+     "the ranges of the loan's rate and payment.",
+     "0.000", K::Amount, kPositiveAmount, T::Analysis},
+    {F::ConsolidationFee, "AnalysisConsolidationFee", "consolidationFee", "--consolidation-fee",
+     "Consolidation Fee:", "ConsolidationFee", "The new loan's fee, in currency units.", "0.000",
+     K::Amount, kAnyAmount, T::Analysis},
+    {F::FinanceFee, "AnalysisFinanceFee", "financeFee", "--finance-fee", "Finance the Fee",
+     "FinanceFee", "Whether the fee joins the new loan's amount instead of being paid in cash.", "",
+     K::Flag, kNone, T::Analysis},
 };
 
 // Each row stands at its id's place, so that field() finds it at once.
@@ -180,6 +202,13 @@ constexpr bool rowsInIdOrder() {
 static_assert(rowsInIdOrder());
 
 constexpr std::size_t kFirstPlanNumber = std::size_t(F::SeriesStart);
+constexpr std::size_t kFirstAnalysisField = std::size_t(F::AnalysisModel);
+
+// The analysis models' command-line names and labels, in the order of AnalysisModel.
+constexpr const char* kModelNames[] = {"none", "compare", "refinance", "consolidate",
+                                       "extra-payment"};
+constexpr const char* kModelLabels[] = {"", "Loan Comparison", "Refinancing", "Debt Consolidation",
+                                        "Extra Payment"};
 
 // The series' command-line names, in the order of PaymentPlan::Series.
 constexpr const char* kSeriesNames[] = {"regular",       "amount-step",     "percent-step",  "skip",
@@ -198,8 +227,37 @@ std::span<const LoanField> loanFields() {
 
 std::span<const LoanField> planFields() {
     std::span<const LoanField> all = kFields;
-    std::span<const LoanField> plan = all.subspan(kFirstPlanNumber);
-    return plan;
+    return all.subspan(kFirstPlanNumber, kFirstAnalysisField - kFirstPlanNumber);
+}
+
+std::span<const LoanField> analysisFields() {
+    return std::span<const LoanField>(kFields).subspan(kFirstAnalysisField);
+}
+
+const char* analysisModelName(AnalysisModel model) {
+    const auto m = std::size_t(model);
+    return m < std::size(kModelNames) ? kModelNames[m] : "none";
+}
+
+bool analysisModelByName(std::string_view name, AnalysisModel& model) {
+    for (std::size_t m = 1; m < std::size(kModelNames); ++m)
+        if (name == kModelNames[m]) {
+            model = AnalysisModel(m);
+            return true;
+        }
+    return false;
+}
+
+const char* analysisModelLabel(AnalysisModel model) {
+    const auto m = std::size_t(model);
+    return m < std::size(kModelLabels) ? kModelLabels[m] : "";
+}
+
+std::string analysisModelNames() {
+    std::string names;
+    for (std::size_t m = 1; m < std::size(kModelNames); ++m)
+        names += (names.empty() ? "" : "|") + std::string(kModelNames[m]);
+    return names;
 }
 
 const LoanField& field(FieldId id) {

@@ -12,6 +12,7 @@
 
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
+#include "schedule/AnalysisFigures.h"
 
 namespace amortiva {
 
@@ -57,6 +58,13 @@ enum class FieldId {
     Index,
     Margin,
     IndexChange,
+    // The analysis models: the model, then the fields of Loan Comparison and Debt Consolidation.
+    AnalysisModel,
+    HorizonYears,
+    DiscountRate,
+    Debt,
+    ConsolidationFee,
+    FinanceFee,
 };
 
 // What a field holds. A percent is given in percent (7.5 for 7.5 %) wherever a user gives it and
@@ -116,6 +124,8 @@ std::span<const LoanField> loanFields();
 // The rows after the series itself, in the document's order: the series' numbers, then the
 // adjustable flag, which opens the rate plan, and the rate plan's numbers.
 std::span<const LoanField> planFields();
+// The rows of the analysis models, from the model on.
+std::span<const LoanField> analysisFields();
 const LoanField& field(FieldId id);
 const LoanField* findOption(std::string_view option);
 const LoanField* findEntryField(std::uint32_t entryCode);
@@ -158,6 +168,16 @@ const char* seriesName(PaymentPlan::Series series);
 bool seriesByName(std::string_view name, PaymentPlan::Series& series);
 // The names of the series a plan field belongs to, "|" between them: "amount-step|percent-step".
 std::string seriesNames(unsigned seriesBits = kAnySeries);
+
+// The analysis model's command-line name: "compare", "refinance", "consolidate",
+// "extra-payment"; "none" for None.
+const char* analysisModelName(AnalysisModel model);
+// The model a command-line name stands for; false for a name of none.
+bool analysisModelByName(std::string_view name, AnalysisModel& model);
+// The models' menu labels, in the tab's order: "Loan Comparison", ...; "" for None.
+const char* analysisModelLabel(AnalysisModel model);
+// The names of the four models, "|" between them, in the tab's order.
+std::string analysisModelNames();
 
 // What is wrong with the counts of plans read from a document, naming the field; empty when
 // nothing is. A count is never negative, whatever the series (0 is each count's "not given").
