@@ -94,6 +94,7 @@ void enterOptions(const Options& o, DocumentState& doc) {
             doc.enterNumber(field(id).entry, *v);
     doc.Payments = o.paymentPlan;
     doc.Rates = o.ratePlan;
+    doc.Rounding = roundingFromOptions(o);
 }
 
 // The loan of a document, restored as the window restores it, with its settings replayed.
@@ -309,7 +310,8 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
         break;
     }
     case Format::Json:
-        data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges);
+        data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges,
+                          doc.Rounding);
         break;
     case Format::Xlsx:
         break; // written by writeWorkbook

@@ -12,9 +12,9 @@
 namespace amortiva {
 
 // The json text of a calculation, `text` being its summary as printed, `otherCharges` the other
-// prepaid finance charges given.
+// prepaid finance charges given, `rounding` the policy it was rounded by.
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
                        const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
-                       double otherCharges);
+                       double otherCharges, const RoundingPolicy& rounding);
 
 } // namespace amortiva

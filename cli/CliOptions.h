@@ -46,6 +46,9 @@ struct Options {
     std::vector<std::pair<const LoanField*, double>> planValues;
     PaymentPlan paymentPlan; // the plans the options above describe
     RatePlan ratePlan;
+    // The rounding options given: the preset's and each choice's index among its names.
+    std::vector<std::pair<FieldId, int>> roundingChoices;
+    std::optional<std::string> reconcile; // a lender's statement to reconcile the loan with
 };
 
 struct UsageError {
@@ -66,6 +69,9 @@ void checkTerms(Options& o);
 // The plans the series and rate options describe, each value checked against its range and
 // against the series or rate plan it belongs to.
 void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates);
+
+// The rounding policy the options give: "Exact", then the preset, then each choice given.
+RoundingPolicy roundingFromOptions(const Options& o);
 
 // True when `path` ends in `suffix` (lower case), in any case.
 bool endsWithSuffix(const std::string& path, std::string_view suffix);

@@ -172,6 +172,8 @@ public:
     // The payment series and the rate plan; "Regular" and fixed: the plain schedule.
     PaymentPlan Payments;
     RatePlan Rates;
+    // How the figures are rounded; "Exact" for a new document and for one saved without it.
+    RoundingPolicy Rounding;
 
     // The document's own state besides its entries, which its window shows: whether it has
     // changes not yet saved, whether the schedule shown is current, and whether the figures

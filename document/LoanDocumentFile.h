@@ -59,6 +59,7 @@ struct LoanDocument {
     std::optional<std::int32_t> solveFlag;
     PaymentPlan payments; // "Regular" and fixed when the document has no plan fields
     RatePlan rates;
+    RoundingPolicy rounding; // "Exact" when the document has no rounding fields
     DocumentLayout layout;
 };
 

@@ -71,22 +71,6 @@ const char* presetLabel(RoundingPreset preset) {
     return "";
 }
 
-const char* presetName(RoundingPreset preset) {
-    switch (preset) {
-    case RoundingPreset::Exact:
-        return "exact";
-    case RoundingPreset::Statement:
-        return "statement";
-    case RoundingPreset::Daily365:
-        return "daily-365";
-    case RoundingPreset::DailyActual:
-        return "daily-actual";
-    case RoundingPreset::UnitUp:
-        return "unit-up";
-    }
-    return "";
-}
-
 bool presetOf(const RoundingPolicy& policy, RoundingPreset& preset) {
     for (RoundingPreset p : kRoundingPresets) {
         const Policy q = presetPolicy(p);
@@ -104,41 +88,6 @@ bool presetOf(const RoundingPolicy& policy, RoundingPreset& preset) {
         }
     }
     return false;
-}
-
-const char* paymentName(Policy::Payment v) {
-    static const char* const names[] = {"exact", "nearest", "up", "down"};
-    return names[std::size_t(v)];
-}
-const char* interestName(Policy::Interest v) {
-    static const char* const names[] = {"exact", "nearest", "down", "up"};
-    return names[std::size_t(v)];
-}
-const char* accrualName(Policy::Accrual v) {
-    return v == Policy::Accrual::Daily ? "daily" : "periodic";
-}
-const char* basisName(Policy::Basis v) {
-    static const char* const names[] = {"360", "365", "actual"};
-    return names[std::size_t(v)];
-}
-const char* lastName(Policy::Last v) {
-    return v == Policy::Last::Level ? "level" : "adjust";
-}
-
-std::string policyText(const RoundingPolicy& p) {
-    RoundingPreset preset;
-    if (presetOf(p, preset))
-        return presetLabel(preset);
-    std::string text = std::string("payment ") + paymentName(p.payment);
-    if (p.payment != Policy::Payment::Exact)
-        text += p.unit == 1 ? " 1" : " 0.01";
-    text += std::string(", interest ") + interestName(p.interest);
-    if (p.accrual == Policy::Accrual::Daily)
-        text += std::string(", daily accrual ") +
-                (p.basis == Policy::Basis::Actual ? "actual/actual" : basisName(p.basis));
-    else
-        text += ", periodic accrual";
-    return text + ", last payment " + lastName(p.last);
 }
 
 double roundPayment(double amount, const RoundingPolicy& p) {
@@ -434,9 +383,15 @@ bool roundSchedule(loan& l, StructuredSchedule& s, const PaymentPlan& plan,
         walked.left = 0;
     }
     const std::uint32_t last = t.count - 1;
+    const bool inCents =
+        policy.payment != Policy::Payment::Exact && policy.interest != Policy::Interest::Exact;
+    if (inCents && toEnd)
+        l.FV = cents(l.FV);
     residual.amount = policy.last == Policy::Last::Adjust
                           ? t.PaymentAmount[last] - walked.regularLast
                           : walked.left;
+    if (inCents)
+        residual.amount = cents(residual.amount);
     l.LastPayment = t.PaymentAmount[last];
     l.TotalPayPeriods = std::int32_t(t.count);
     s.AnnualRate.resize(t.count);

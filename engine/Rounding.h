@@ -48,21 +48,8 @@ RoundingPolicy presetPolicy(RoundingPreset preset);
 // "Exact", "Statement (cents)", "Daily simple interest 365", "Daily actual/actual", "Payment
 // rounded up to the unit".
 const char* presetLabel(RoundingPreset preset);
-// The command line's names: "exact", "statement", "daily-365", "daily-actual", "unit-up".
-const char* presetName(RoundingPreset preset);
 // The preset a policy is, if it is one (false otherwise).
 bool presetOf(const RoundingPolicy& policy, RoundingPreset& preset);
-
-// The names of each choice as the command line and the document write them.
-const char* paymentName(RoundingPolicy::Payment v);   // exact, nearest, up, down
-const char* interestName(RoundingPolicy::Interest v); // exact, nearest, down, up
-const char* accrualName(RoundingPolicy::Accrual v);   // periodic, daily
-const char* basisName(RoundingPolicy::Basis v);       // 360, 365, actual
-const char* lastName(RoundingPolicy::Last v);         // adjust, level
-
-// The policy in words: the preset's label, or its choices ("payment nearest 0.01, interest
-// down, daily accrual, actual/actual, last payment level").
-std::string policyText(const RoundingPolicy& policy);
 
 // `amount` rounded as the policy rounds the payment (to its unit) and the interest (to the
 // cent). Rounding directions take off the noise of a double first, so 1,803.04 stays 1,803.04.

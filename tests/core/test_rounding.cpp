@@ -42,7 +42,8 @@ struct Rounded {
 };
 
 Rounded rounded(const Terms& terms, const Policy& policy, const PaymentPlan& plan = {}) {
-    Rounded r{make(terms), StructuredSchedule{}, RoundingResidual{}};
+    Rounded r;
+    r.l = make(terms);
     r.s = amortize(r.l, plan, RatePlan{});
     EXPECT_TRUE(roundSchedule(r.l, r.s, plan, policy, r.residual));
     return r;
@@ -259,14 +260,11 @@ TEST(Rounding, PresetsAreKnownByTheirChoices) {
         RoundingPreset found;
         ASSERT_TRUE(presetOf(presetPolicy(p), found));
         EXPECT_EQ(found, p);
-        EXPECT_EQ(policyText(presetPolicy(p)), presetLabel(p));
     }
     Policy custom = kStatement;
     custom.interest = Policy::Interest::Down;
     RoundingPreset found;
     EXPECT_FALSE(presetOf(custom, found));
-    EXPECT_EQ(policyText(custom),
-              "payment nearest 0.01, interest down, periodic accrual, last payment adjust");
     EXPECT_EQ(roundPayment(1803.0398, kStatement), 1803.04);
     EXPECT_EQ(roundInterest(1650.0000000001, with(RoundingPreset::Statement, [](Policy& p) {
                                 p.interest = Policy::Interest::Up;
