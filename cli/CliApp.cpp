@@ -6,6 +6,8 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -22,6 +24,7 @@
 #include "document/LoanDocumentFile.h"
 #include "document/LoanFields.h"
 #include "document/LoanWorkbook.h"
+#include "engine/Reconcile.h"
 #include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
 #include "schedule/CellFormat.h"
@@ -242,6 +245,50 @@ int prepareLoan(const Options& o, Calculation& c, std::ostream& err) {
     return kExitOk;
 }
 
+// The policies that reproduce the statement in FILE (--reconcile), or the nearest miss: kExitOk
+// when one does, kExitNoSolve when none does, kExitUsage for a statement that cannot be read or
+// is not of this loan.
+int reconcileStatement(const std::string& path, const DocumentState& doc, std::ostream& out,
+                       std::ostream& err) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file) {
+        err << "amortiva-cli: --reconcile: cannot read " << path << '\n';
+        return kExitUsage;
+    }
+    std::vector<StatementRow> rows;
+    std::string problem;
+    if (!parseStatement(text.str(), rows, problem)) {
+        err << "amortiva-cli: --reconcile: " << path << ": " << problem << '\n';
+        return kExitUsage;
+    }
+    ::loan l = doc.loan;
+    const StructuredSchedule exact = amortize(l, doc.Payments, doc.Rates);
+    if (!l.Solved || exact.table.count == 0) {
+        err << "amortiva-cli: the loan cannot be solved, so no statement can be reconciled\n";
+        return kExitNoSolve;
+    }
+    const ReconcileResult r = reconcile(l, exact, doc.Payments, rows);
+    if (!r.error.empty()) {
+        err << "amortiva-cli: --reconcile: " << path << ": " << r.error << '\n';
+        return kExitUsage;
+    }
+    if (r.matches.empty()) {
+        const StatementRow& row = rows[r.row];
+        out << "No rounding reproduces every row. Nearest: " << policyText(r.nearest) << ", "
+            << (row.line ? "line " + std::to_string(row.line) : "row " + std::to_string(r.row + 1))
+            << ", " << columnName(r.column) << " " << fixedText(r.scheduled + r.difference, 2)
+            << " against " << fixedText(r.scheduled, 2) << " (off by "
+            << fixedText(r.difference, 2) << ").\n";
+        return kExitNoSolve;
+    }
+    out << "Rounding that reproduces every row (--rounding or the single choices):\n";
+    for (const RoundingPolicy& p : r.matches)
+        out << "  " << policyText(p) << '\n';
+    return kExitOk;
+}
+
 // Writes the loan as a document; a document keeps everything it holds that the computation does
 // not change.
 int saveDocument(const Options& o, const Calculation& c, std::ostream& err) {
@@ -447,6 +494,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     Calculation c(today);
     if (const int prepared = prepareLoan(o, c, err); prepared != kExitOk)
         return prepared;
+    if (o.reconcile)
+        return reconcileStatement(*o.reconcile, c.doc, out, err);
 #ifdef AMORTIVA_CLI_PDF
     const Message* pageSettings =
         c.stored.layout.printConfig ? &*c.stored.layout.printConfig : nullptr;
