@@ -356,7 +356,7 @@ long RoundingWalker::rows() const {
 bool roundSchedule(loan& l, StructuredSchedule& s, const PaymentPlan& plan,
                    const RoundingPolicy& policy, RoundingResidual& residual,
                    const ComputeControl* control) {
-    residual = {policy.last, 0};
+    residual = {policy.last, 0, policy};
     if (policy.exact() || s.table.count == 0)
         return true;
     const std::int32_t unknown = l.unknown();

@@ -65,6 +65,7 @@ double yearFraction(long from, long to, RoundingPolicy::Basis basis);
 struct RoundingResidual {
     RoundingPolicy::Last kind = RoundingPolicy::Last::Adjust;
     double amount = 0;
+    RoundingPolicy policy; // the policy that left it
 };
 
 // Rewrites the rows of `s`, which `amortize` solved for `l` with plan `plan`, under `policy`

@@ -174,7 +174,7 @@ SummaryFigures widestSummaryFigures() {
     d.prepaidCharges = d.amountFinanced = d.totalOfPayments = d.financeCharge = kAmount;
     d.apr = kRate;
     f.disclosure = d;
-    f.rounding = RoundingResidual{RoundingPolicy::Last::Adjust, kAmount};
+    f.rounding = RoundingResidual{RoundingPolicy::Last::Adjust, kAmount, RoundingPolicy{}};
     return f;
 }
 
