@@ -12,8 +12,15 @@ namespace {
 
 using Policy = RoundingPolicy;
 
-std::string lineText(int line) {
-    return "Line " + std::to_string(line) + ": ";
+std::string lineText(int line, const char* what = "Line") {
+    return std::string(what) + " " + std::to_string(line) + ": ";
+}
+
+// An amount with two decimals and "." as the point, whatever the locale.
+std::string centsText(double v) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+    return ec == std::errc() ? std::string(text, end) : std::string();
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -143,36 +150,47 @@ bool parseStatement(std::string_view text, std::vector<StatementRow>& rows, std:
         first = false;
         if (header)
             continue;
-        if (f.size() != 5) {
-            error = lineText(line) + "a row is five figures (payment number or date, payment, "
-                                     "interest, principal, balance); this line has " +
-                    std::to_string(f.size()) + ".";
+        if (!parseStatementRow(f, line, "Line", row, error))
             return false;
-        }
-        if (!paymentOrDate(f[0], row)) {
-            error = lineText(line) + "'" + f[0] +
-                    "' is neither a payment number nor a date (MM/DD/CCYY or CCYY-MM-DD).";
-            return false;
-        }
-        double* figures[] = {&row.amount, &row.interest, &row.principal, &row.balance};
-        for (std::size_t k = 0; k < 4; ++k)
-            if (!figure(f[k + 1], *figures[k])) {
-                error = lineText(line) + "the " + columnName(StatementColumn(k)) + " '" +
-                        f[k + 1] + "' is not a figure.";
-                return false;
-            }
         rows.push_back(row);
     }
-    if (rows.size() < 3 || rows.size() > 6) {
-        error = "A statement is three to six rows; this one has " + std::to_string(rows.size()) +
-                ".";
+    error = statementSizeProblem(rows.size());
+    return error.empty();
+}
+
+std::string statementSizeProblem(std::size_t rows) {
+    if (rows >= 3 && rows <= 6)
+        return {};
+    return "A statement is three to six rows; this one has " + std::to_string(rows) + ".";
+}
+
+bool parseStatementRow(const std::vector<std::string>& f, int line, const char* what,
+                       StatementRow& row, std::string& error) {
+    row.line = line;
+    if (f.size() != 5) {
+        error = lineText(line, what) + "a row is five figures (payment number or date, payment, "
+                                       "interest, principal, balance); this one has " +
+                std::to_string(f.size()) + ".";
         return false;
     }
+    if (!paymentOrDate(f[0], row)) {
+        error = lineText(line, what) + "'" + f[0] +
+                "' is neither a payment number nor a date (MM/DD/CCYY or CCYY-MM-DD).";
+        return false;
+    }
+    double* figures[] = {&row.amount, &row.interest, &row.principal, &row.balance};
+    for (std::size_t k = 0; k < 4; ++k)
+        if (!figure(f[k + 1], *figures[k])) {
+            error = lineText(line, what) + "the " + columnName(StatementColumn(k)) + " '" +
+                    f[k + 1] + "' is not a figure.";
+            return false;
+        }
     return true;
 }
 
 ReconcileResult reconcile(const loan& solved, const StructuredSchedule& exact,
-                          const PaymentPlan& plan, const std::vector<StatementRow>& rows) {
+                          const PaymentPlan& plan, const std::vector<StatementRow>& rows,
+                          const char* what) {
     ReconcileResult out;
     const RoundingWalker walker(solved, exact, plan);
     const long n = walker.rows();
@@ -183,7 +201,8 @@ ReconcileResult reconcile(const loan& solved, const StructuredSchedule& exact,
         if (row.date != 0)
             for (r = 0; r < n && walker.rowDate(r) != row.date; ++r) {
             }
-        const std::string where = row.line ? lineText(row.line) : "Row " + std::to_string(index.size() + 1) + ": ";
+        const std::string where =
+            row.line ? lineText(row.line, what) : lineText(int(index.size() + 1), "Row");
         if (row.date == 0 && (r < 0 || r >= n)) {
             out.error = where + "payment " + std::to_string(row.payment) +
                         " is outside the schedule (payments 1 to " + std::to_string(n) + ").";
@@ -196,12 +215,8 @@ ReconcileResult reconcile(const loan& solved, const StructuredSchedule& exact,
         // A payment further from the loan's than any rounding takes it is another loan's.
         const double regular = exact.table.PaymentAmount[std::size_t(r)];
         if (r + 1 < n && std::fabs(row.amount - regular) > 1 + 1e-9) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "the payment %.2f is not this loan's (%.2f): the statement is of "
-                          "another loan.",
-                          row.amount, regular);
-            out.error = where + text;
+            out.error = where + "the payment " + centsText(row.amount) + " is not this loan's (" +
+                        centsText(regular) + "): the statement is of another loan.";
             return out;
         }
         index.push_back(r);

@@ -24,6 +24,12 @@ struct StatementRow {
 // lines are skipped. False with a message naming the line for a row that is not five figures,
 // and for fewer than three or more than six rows.
 bool parseStatement(std::string_view text, std::vector<StatementRow>& rows, std::string& error);
+// One row of five fields as typed: false with a message that starts "<what> <line>: " for a row
+// that is not five figures.
+bool parseStatementRow(const std::vector<std::string>& fields, int line, const char* what,
+                       StatementRow& row, std::string& error);
+// The count of rows a statement holds: three to six; otherwise a message.
+std::string statementSizeProblem(std::size_t rows);
 
 // The four figures of a row, in its order.
 enum class StatementColumn { Payment, Interest, Principal, Balance };
@@ -45,8 +51,10 @@ inline constexpr int kMaxReconcileWalks = 128;
 
 // Tries every combination of the choices on the schedule `exact` that `amortize` solved for
 // `solved` with plan `plan` (the figures as solved: the payment unknown gives each policy's
-// rounded payment) against `rows`.
+// rounded payment) against `rows`. A row's problem is told as "<what> <its line>: ..." ("Row
+// <its place>: ..." for a row of no line).
 ReconcileResult reconcile(const loan& solved, const StructuredSchedule& exact,
-                          const PaymentPlan& plan, const std::vector<StatementRow>& rows);
+                          const PaymentPlan& plan, const std::vector<StatementRow>& rows,
+                          const char* what = "Line");
 
 } // namespace amortiva

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"quoted_groups", "1,\"1,803.04\",\"1,650.00\",153.04,\"239,846.96\"\n2\t1\t1\t0\t1\n3,1,1,0,1\n", "", 3},
         ParseCase{"four_fields", "1,467.84,141.00,326.84,18473.16\n2,467.84,138.55,329.29\n",
                   "Line 2: a row is five figures (payment number or date, payment, interest, "
-                  "principal, balance); this line has 4.",
+                  "principal, balance); this one has 4.",
                   0},
         ParseCase{"not_a_figure", "1,467.84,141.00,326.84,18473.16\n2,467.84,abc,329.29,1\n",
                   "Line 2: the interest 'abc' is not a figure.", 0},
