@@ -91,31 +91,17 @@ bool presetOf(const RoundingPolicy& policy, RoundingPreset& preset) {
 }
 
 double roundPayment(double amount, const RoundingPolicy& p) {
-    switch (p.payment) {
-    case Policy::Payment::Exact:
+    using P = Policy::Payment;
+    if (p.payment == P::Exact)
         return amount;
-    case Policy::Payment::Nearest:
-        return roundTo(amount, p.unit, 0);
-    case Policy::Payment::Up:
-        return roundTo(amount, p.unit, 1);
-    case Policy::Payment::Down:
-        return roundTo(amount, p.unit, -1);
-    }
-    return amount;
+    return roundTo(amount, p.unit, p.payment == P::Up ? 1 : p.payment == P::Down ? -1 : 0);
 }
 
 double roundInterest(double amount, const RoundingPolicy& p) {
-    switch (p.interest) {
-    case Policy::Interest::Exact:
+    using I = Policy::Interest;
+    if (p.interest == I::Exact)
         return amount;
-    case Policy::Interest::Nearest:
-        return roundTo(amount, 0.01, 0);
-    case Policy::Interest::Down:
-        return roundTo(amount, 0.01, -1);
-    case Policy::Interest::Up:
-        return roundTo(amount, 0.01, 1);
-    }
-    return amount;
+    return roundTo(amount, 0.01, p.interest == I::Up ? 1 : p.interest == I::Down ? -1 : 0);
 }
 
 double yearFraction(long from, long to, RoundingPolicy::Basis basis) {

@@ -51,6 +51,20 @@ RoundingSheet* openSheet(AmortivaWindow* w) {
     return sheet && sheet->isVisible() ? sheet : nullptr;
 }
 
+// Opens the reconcile from the sheet of a fresh mortgage window; null when it does not open.
+ReconcileDialog* openReconcile() {
+    RoundingSheet* sheet = openSheet(mortgage());
+    if (!sheet)
+        return nullptr;
+    QTest::mouseClick(sheet->reconcileButton(), Qt::LeftButton);
+    ReconcileDialog* dialog = nullptr;
+    for (int k = 0; k < 100 && !(dialog && dialog->isVisible()); ++k) {
+        QTest::qWait(10);
+        dialog = sheet->findChild<ReconcileDialog*>();
+    }
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
 // Picks the item `text` of a choice menu from the keyboard.
 void pick(QComboBox* menu, const QString& text) {
     menu->setFocus();
@@ -138,12 +152,10 @@ private slots:
     }
 
     void reconcileFindsAndAppliesTheRounding() {
-        AmortivaWindow* w = mortgage();
-        RoundingSheet* sheet = openSheet(w);
-        QVERIFY(sheet);
-        QTest::mouseClick(sheet->reconcileButton(), Qt::LeftButton);
-        ReconcileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = sheet->findChild<ReconcileDialog*>()) && dialog->isVisible());
+        ReconcileDialog* dialog = openReconcile();
+        QVERIFY(dialog);
+        auto* sheet = qobject_cast<RoundingSheet*>(dialog->parentWidget());
+        auto* w = qobject_cast<AmortivaWindow*>(sheet->parentWidget());
         for (int r = 0; r < kStatement.size(); ++r)
             typeRow(dialog->table(), r, kStatement[r]);
         QCOMPARE(dialog->table()->item(2, 0)->text(), QString("32"));
@@ -181,12 +193,8 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, typed);
         QFETCH(QString, verdict);
-        AmortivaWindow* w = mortgage();
-        RoundingSheet* sheet = openSheet(w);
-        QVERIFY(sheet);
-        QTest::mouseClick(sheet->reconcileButton(), Qt::LeftButton);
-        ReconcileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = sheet->findChild<ReconcileDialog*>()) && dialog->isVisible());
+        ReconcileDialog* dialog = openReconcile();
+        QVERIFY(dialog);
         QList<QStringList> rows = kStatement;
         rows[row][column] = typed;
         for (int r = 0; r < rows.size(); ++r)
