@@ -458,4 +458,44 @@ TEST(CliRoundingDocuments, OldDocumentsOpenExactAndBadChoicesAreRefused) {
         << r.err;
 }
 
+// --reconcile: the rounding a statement file was made with, the nearest miss, and bad files.
+TEST(CliReconcile, FindsTheRoundingOfAStatementFile) {
+    const struct {
+        const char* name;
+        const char* text; // the file's lines; null: no file at all
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"matches",
+         "Payment,Amount,Interest,Principal,Balance\n1,1803.04,1650.00,153.04,239846.96\n"
+         "2,1803.04,1648.95,154.09,239692.87\n\"32\",\"1,803.04\",1613.79,189.25,\"234,543.15\"\n",
+         kExitOk, "  Statement (cents)\n", ""},
+        {"nearest_miss",
+         "1,1803.04,1650.00,153.04,239846.96\n2,1803.04,1648.99,154.05,239692.91\n"
+         "32,1803.04,1613.79,189.25,234543.15\n",
+         kExitNoSolve, "No rounding reproduces every row. Nearest: ", ""},
+        {"five_figures", "1,1803.04,1650.00,153.04,239846.96\n2,1803.04,1648.95\n", kExitUsage, "",
+         "statement.csv: Line 2: a row is five figures"},
+        {"outside", "1,1803.04,1650.00,153.04,239846.96\n2,1803.04,1648.95,154.09,239692.87\n"
+                    "400,1803.04,1613.79,189.25,234543.15\n",
+         kExitUsage, "", "Line 3: payment 400 is outside the schedule (payments 1 to 360)."},
+        {"missing", nullptr, kExitUsage, "", "--reconcile: cannot read "},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        const std::string path = dir.file("statement.csv");
+        if (c.text) {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fputs(c.text, f);
+            std::fclose(f);
+        }
+        const CliRun r = run(plus(k240k, {"--reconcile", path}));
+        EXPECT_EQ(r.status, c.status) << c.name << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.name << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << r.err;
+    }
+}
+
 } // namespace

@@ -206,7 +206,11 @@ TEST(Rounding, ExactLeavesRowsBitForBit) {
             terms.method = method;
             loan plain = make(terms);
             const StructuredSchedule before = amortize(plain, plan, RatePlan{});
-            const Rounded r = rounded(terms, Policy{}, plan);
+            // The basis and the last payment change nothing while nothing is rounded.
+            Policy exact;
+            exact.basis = Policy::Basis::Days360;
+            exact.last = Policy::Last::Level;
+            const Rounded r = rounded(terms, exact, plan);
             ASSERT_EQ(r.s.table.count, before.table.count);
             for (std::uint32_t k = 0; k < before.table.count; ++k) {
                 ASSERT_EQ(r.s.table.PaymentAmount[k], before.table.PaymentAmount[k]);
