@@ -1,5 +1,6 @@
 #include "engine/Reconcile.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -32,7 +33,7 @@ std::string_view trimmed(std::string_view s) {
 }
 
 // The fields of a line: split at commas, semicolons and tabs outside double quotes, each trimmed
-// and its quotes taken off; a quoted field's commas are digit groups and are dropped.
+// and its quotes taken off.
 std::vector<std::string> fieldsOf(std::string_view line) {
     std::vector<std::string> fields(1);
     bool quoted = false;
@@ -41,7 +42,7 @@ std::vector<std::string> fieldsOf(std::string_view line) {
             quoted = !quoted;
         else if (!quoted && (c == ',' || c == ';' || c == '\t'))
             fields.emplace_back();
-        else if (!(quoted && c == ','))
+        else
             fields.back() += c;
     }
     for (std::string& f : fields)
@@ -49,7 +50,8 @@ std::vector<std::string> fieldsOf(std::string_view line) {
     return fields;
 }
 
-bool figure(const std::string& text, double& v) {
+bool figure(const std::string& typed, double& v) {
+    const std::string text = ungrouped(typed);
     const char* first = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(first, end, v);
@@ -126,6 +128,30 @@ std::vector<Policy> combinations() {
 }
 
 } // namespace
+
+std::string ungrouped(std::string_view text) {
+    // [sign] 1 to 3 digits, then groups of ",ddd", then at most a point and decimals.
+    std::size_t k = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::size_t lead = k;
+    while (k < text.size() && std::isdigit((unsigned char)text[k]))
+        ++k;
+    bool grouped = k > lead && k - lead <= 3, anyGroup = false;
+    while (grouped && k < text.size() && text[k] == ',') {
+        std::size_t digits = 0;
+        for (++k; k < text.size() && std::isdigit((unsigned char)text[k]); ++k)
+            ++digits;
+        grouped = digits == 3;
+        anyGroup = true;
+    }
+    if (!grouped || !anyGroup || (k < text.size() && text[k] != '.') ||
+        text.find(',', k) != std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    for (char c : text)
+        if (c != ',')
+            out += c;
+    return out;
+}
 
 const char* columnName(StatementColumn c) {
     static const char* const names[] = {"payment", "interest", "principal", "balance"};

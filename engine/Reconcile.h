@@ -20,14 +20,17 @@ struct StatementRow {
 
 // The rows of a statement as text, one a line: payment number or date (MM/DD/CCYY or
 // CCYY-MM-DD), payment, interest, principal and balance, separated by commas, semicolons or tabs
-// (a figure quoted may group its digits with commas); a header line first is allowed, blank
-// lines are skipped. False with a message naming the line for a row that is not five figures,
+// (a figure quoted may group its digits with commas: "1,803.04"); a header line first is allowed,
+// blank lines are skipped. False with a message naming the line for a row that is not five figures,
 // and for fewer than three or more than six rows.
 bool parseStatement(std::string_view text, std::vector<StatementRow>& rows, std::string& error);
 // One row of five fields as typed: false with a message that starts "<what> <line>: " for a row
 // that is not five figures.
 bool parseStatementRow(const std::vector<std::string>& fields, int line, const char* what,
                        StatementRow& row, std::string& error);
+// A figure with its digit groups' commas taken out where they stand as groups of three
+// ("239,846.96"); any other text as it is ("1803,04" is no figure with "." as the point).
+std::string ungrouped(std::string_view text);
 // The count of rows a statement holds: three to six; otherwise a message.
 std::string statementSizeProblem(std::size_t rows);
 

@@ -380,6 +380,9 @@ bool roundSchedule(loan& l, StructuredSchedule& s, const PaymentPlan& plan,
         residual.amount = cents(residual.amount);
     l.LastPayment = t.PaymentAmount[last];
     l.TotalPayPeriods = std::int32_t(t.count);
+    // A solved term is the rows the rounded payments take.
+    if (unknown == loan::kSolveTerm && l.NPPerYear > 0)
+        l.Years = double(t.count) / l.NPPerYear;
     s.AnnualRate.resize(t.count);
     s.Marks.resize(t.count);
     for (std::uint32_t r = 0; r < t.count; ++r) {

@@ -123,6 +123,7 @@ ReconcileDialog::ReconcileDialog(RoundingSheet::Reconciler reconciler, QWidget* 
     table_->setTabKeyNavigation(true);
     find_ = new QPushButton(tr("Find"), this);
     find_->setObjectName(QStringLiteral("Find"));
+    find_->setDefault(true);
     matches_ = new QListWidget(this);
     matches_->setObjectName(QStringLiteral("Matches"));
     verdict_ = new QLabel(this);
@@ -165,9 +166,7 @@ void ReconcileDialog::findMatches() {
         bool any = false;
         for (int c = 0; c < table_->columnCount(); ++c) {
             const QTableWidgetItem* item = table_->item(r, c);
-            // Digit groups typed with commas are no part of the figure.
-            std::string cell =
-                item ? item->text().trimmed().remove(QLatin1Char(',')).toStdString() : "";
+            std::string cell = item ? item->text().trimmed().toStdString() : "";
             any = any || !cell.empty();
             fields.push_back(std::move(cell));
         }

@@ -155,6 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 2: '02/30/2024' is neither a payment number nor a date (MM/DD/CCYY or "
                   "CCYY-MM-DD).",
                   0},
+        ParseCase{"comma_as_point", "1,1,1,0,1\n2,\"1803,04\",1,0,1\n3,1,1,0,1\n",
+                  "Line 2: the payment '1803,04' is not a figure.", 0},
+        ParseCase{"bad_groups", "1,1,1,0,1\n2,\"18,03.04\",1,0,1\n3,1,1,0,1\n",
+                  "Line 2: the payment '18,03.04' is not a figure.", 0},
         ParseCase{"too_few", "1,1,1,0,1\n2,1,1,0,1\n", "A statement is three to six rows; this one has 2.", 0},
         ParseCase{"too_many", "1,1,1,0,1\n2,1,1,0,1\n3,1,1,0,1\n4,1,1,0,1\n5,1,1,0,1\n6,1,1,0,1\n7,1,1,0,1\n",
                   "A statement is three to six rows; this one has 7.", 0}),

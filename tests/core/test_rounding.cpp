@@ -193,6 +193,14 @@ TEST(Rounding, EarlierPaymentSettlesWhenRoundedUp) {
     EXPECT_NEAR(r.residual.amount, -2, 1e-12);
     EXPECT_EQ(r.l.TotalPayPeriods, 34);
     EXPECT_EQ(r.s.AnnualRate.size(), 34u);
+    // The payments given entries stay; a term solved is the rows the rounded payments take.
+    EXPECT_EQ(r.l.Years, 4);
+    Terms term{100, 0, 0};
+    term.unknown = loan::kSolveTerm;
+    term.pmt = 2.1; // 48 exact payments
+    const Rounded solved = rounded(term, presetPolicy(RoundingPreset::UnitUp));
+    EXPECT_EQ(solved.s.table.count, 34u);
+    EXPECT_EQ(solved.l.Years * 12, 34);
 }
 
 // Under "Exact" nothing is rewritten: the rows are the unrounded ones, bit for bit.

@@ -181,6 +181,8 @@ private slots:
             << 1 << 2 << "1649.00" << "No rounding reproduces every row. Nearest:";
         QTest::newRow("not a figure") << 1 << 2 << "x"
                                       << "Row 2: the interest 'x' is not a figure.";
+        QTest::newRow("comma as the point")
+            << 1 << 3 << "154,09" << "Row 2: the principal '154,09' is not a figure.";
         QTest::newRow("outside the schedule")
             << 2 << 0 << "361" << "Row 3: payment 361 is outside the schedule (payments 1 to 360).";
         QTest::newRow("another loan")
