@@ -6,6 +6,8 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -23,6 +25,7 @@
 #include "document/LoanDocumentFile.h"
 #include "document/LoanFields.h"
 #include "document/LoanWorkbook.h"
+#include "engine/Reconcile.h"
 #include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
 #include "schedule/CellFormat.h"
@@ -95,6 +98,7 @@ void enterOptions(const Options& o, DocumentState& doc) {
             doc.enterNumber(field(id).entry, *v);
     doc.Payments = o.paymentPlan;
     doc.Rates = o.ratePlan;
+    doc.Rounding = roundingFromOptions(o);
 }
 
 // The loan of a document, restored as the window restores it, with its settings replayed.
@@ -274,6 +278,50 @@ bool loadComparedLoan(const std::string& path, DocumentState& doc, std::ostream&
            checkCalculable(doc, path + ": ", err) == kExitOk;
 }
 
+// The policies that reproduce the statement in FILE (--reconcile), or the nearest miss: kExitOk
+// when one does, kExitNoSolve when none does, kExitUsage for a statement that cannot be read or
+// is not of this loan.
+int reconcileStatement(const std::string& path, const DocumentState& doc, std::ostream& out,
+                       std::ostream& err) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file) {
+        err << "amortiva-cli: --reconcile: cannot read " << path << '\n';
+        return kExitUsage;
+    }
+    std::vector<StatementRow> rows;
+    std::string problem;
+    if (!parseStatement(text.str(), rows, problem)) {
+        err << "amortiva-cli: --reconcile: " << path << ": " << problem << '\n';
+        return kExitUsage;
+    }
+    ::loan l = doc.loan;
+    const StructuredSchedule exact = amortize(l, doc.Payments, doc.Rates);
+    if (!l.Solved || exact.table.count == 0) {
+        err << "amortiva-cli: the loan cannot be solved, so no statement can be reconciled\n";
+        return kExitNoSolve;
+    }
+    const ReconcileResult r = reconcile(l, exact, doc.Payments, rows);
+    if (!r.error.empty()) {
+        err << "amortiva-cli: --reconcile: " << path << ": " << r.error << '\n';
+        return kExitUsage;
+    }
+    if (r.matches.empty()) {
+        const StatementRow& row = rows[r.row];
+        out << "No rounding reproduces every row. Nearest: " << policyText(r.nearest) << ", "
+            << (row.line ? "line " + std::to_string(row.line) : "row " + std::to_string(r.row + 1))
+            << ", " << columnName(r.column) << " " << fixedText(r.scheduled + r.difference, 2)
+            << " against " << fixedText(r.scheduled, 2) << " (off by "
+            << fixedText(r.difference, 2) << ").\n";
+        return kExitNoSolve;
+    }
+    out << "Rounding that reproduces every row (--rounding or the single choices):\n";
+    for (const RoundingPolicy& p : r.matches)
+        out << "  " << policyText(p) << '\n';
+    return kExitOk;
+}
+
 // Writes the loan as a document; a document keeps everything it holds that the computation does
 // not change.
 int saveDocument(const Options& o, const Calculation& c, std::ostream& err) {
@@ -346,7 +394,7 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
     }
     case Format::Json:
         data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges,
-                          analysis.json);
+                          doc.Rounding, analysis.json);
         break;
     case Format::Xlsx:
         break; // written by writeWorkbook
@@ -482,6 +530,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     Calculation c(today);
     if (const int prepared = prepareLoan(o, c, err); prepared != kExitOk)
         return prepared;
+    if (o.reconcile)
+        return reconcileStatement(*o.reconcile, c.doc, out, err);
 #ifdef AMORTIVA_CLI_PDF
     const Message* pageSettings =
         c.stored.layout.printConfig ? &*c.stored.layout.printConfig : nullptr;

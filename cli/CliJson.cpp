@@ -133,6 +133,31 @@ void appendPlans(JsonWriter& w, const PaymentPlan& p, const RatePlan& r) {
     }
 }
 
+// The rounding policy: the preset's label (null for none) and each choice by its name.
+// With rounding, "residual": the last payment less the regular one (last payment "adjust") or
+// the balance left beyond the ending balance ("level"); null for exact figures or no schedule.
+void appendRounding(JsonWriter& w, std::string& o, const RoundingPolicy& p,
+                    const std::optional<RoundingResidual>& residual) {
+    o += "},\"rounding\":";
+    w.open("{");
+    RoundingPreset preset;
+    if (presetOf(p, preset)) {
+        w.string(json(FieldId::Rounding), presetLabel(preset));
+    } else {
+        w.key(json(FieldId::Rounding));
+        o += "null";
+    }
+    for (const LoanField& f : roundingFields())
+        if (f.id != FieldId::Rounding)
+            w.string(f.json, roundingChoiceNames(f.id)[std::size_t(roundingChoice(f.id, p))]);
+    if (residual) {
+        w.num("residual", residual->amount);
+    } else {
+        w.key("residual");
+        o += "null";
+    }
+}
+
 void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult& r,
                             const std::string& text) {
     o += "},\"solved\":";
@@ -321,11 +346,13 @@ void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowVa
 
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
                        const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
-                       double otherCharges, const std::string& analysis) {
+                       double otherCharges, const RoundingPolicy& rounding,
+                       const std::string& analysis) {
     std::string o;
     JsonWriter w(o);
     appendLoan(w, r.loan, otherCharges);
     appendPlans(w, payments, rates);
+    appendRounding(w, o, rounding, r.summary.rounding);
     appendSolvedAndSummary(w, o, r, text);
     o += ',';
     o += analysis;

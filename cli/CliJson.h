@@ -14,10 +14,12 @@
 namespace amortiva {
 
 // The json text of a calculation, `text` being its summary as printed, `otherCharges` the other
-// prepaid finance charges given, `analysis` the members analysisJson gives.
+// prepaid finance charges given, `rounding` the policy it was rounded by, `analysis` the members
+// analysisJson gives.
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
                        const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
-                       double otherCharges, const std::string& analysis);
+                       double otherCharges, const RoundingPolicy& rounding,
+                       const std::string& analysis);
 
 // The analysis fields as the json member "analysisTerms" (rates as fractions), followed by the
 // member "analysis" with a model's figures when `figures` is one: a comparison's "loans" (one

@@ -130,6 +130,25 @@ constexpr OptionHelp kPlanHelp[] = {
     {FieldId::IndexChange, "P", "the index moves by this at each later change, {range}"},
 };
 
+// The rounding options: the preset, then the choices it sets.
+constexpr OptionHelp kRoundingHelp[] = {
+    {FieldId::Rounding, "{choices}",
+     "a preset: Exact, Statement (cents), Daily simple interest 365, Daily actual/actual, "
+     "Payment rounded up to the unit (default exact)"},
+    {FieldId::RoundPayment, "{choices}", "the regular payment, to its unit (default exact)"},
+    {FieldId::RoundUnit, "{choices}", "the payment's unit (default 0.01)"},
+    {FieldId::RoundInterest, "{choices}",
+     "each row's interest, to the cent, before the payment is applied (default exact)"},
+    {FieldId::Accrual, "{choices}",
+     "periodic: balance x periodic rate; daily: balance x rate x days since the last payment / "
+     "basis (default periodic)"},
+    {FieldId::AccrualBasis, "{choices}",
+     "the basis of daily accrual; actual: each day over its own year's length (default 365)"},
+    {FieldId::LastPayment, "{choices}",
+     "adjust: the last payment settles the balance; level: every payment is regular and what is "
+     "left is the ending balance (default adjust)"},
+};
+
 constexpr OptionHelp kAnalysisHelp[] = {
     {FieldId::HorizonYears, "H",
      "compare: the years the loans are compared over, {range} "
@@ -149,7 +168,9 @@ constexpr OptionHelp kAnalysisHelp[] = {
 // before column 97.
 std::string helpLines(const OptionHelp& h) {
     const LoanField& f = field(h.id);
-    std::string head = std::string("  ") + f.option + (*h.value ? " " : "") + h.value;
+    const std::string value =
+        std::string_view(h.value) == "{choices}" ? roundingChoiceList(h.id) : h.value;
+    std::string head = std::string("  ") + f.option + (value.empty() ? "" : " ") + value;
     std::string text = h.help;
     // The range is kept on one line: its spaces break no line.
     std::string range = fieldRangeText(f);
@@ -197,6 +218,13 @@ std::string usageText() {
                     "limit):\n";
         text += helpLines(h);
     }
+    text += "\nRounding (as a lender's statements round; a preset first, then any choice):\n";
+    for (const OptionHelp& h : kRoundingHelp)
+        text += helpLines(h);
+    text += "  --reconcile FILE      find the rounding that reproduces a lender's statement: FILE "
+            "holds\n                        three to six rows of payment number or date, "
+            "payment, interest,\n                        principal and balance (csv, a header "
+            "line allowed)\n";
     text += "\nAnalysis (set beside the loan; the summary and json outputs give the figures):\n";
     text += std::string("  ") + field(FieldId::AnalysisModel).option + " compare|consolidate\n";
     text += "                        compare: this loan against one to three loan documents;\n"
@@ -208,6 +236,17 @@ std::string usageText() {
         text += helpLines(h);
     text += '\n';
     return text + kRest;
+}
+
+RoundingPolicy roundingFromOptions(const Options& o) {
+    RoundingPolicy p;
+    for (const auto& [id, index] : o.roundingChoices)
+        if (id == FieldId::Rounding)
+            setRoundingChoice(id, index, p);
+    for (const auto& [id, index] : o.roundingChoices)
+        if (id != FieldId::Rounding)
+            setRoundingChoice(id, index, p);
+    return p;
 }
 
 bool endsWithSuffix(const std::string& path, std::string_view suffix) {
@@ -378,6 +417,15 @@ struct OptionReader {
 
 // A setting of the table's loan fields: a choice menu's item.
 void readChoice(Options& o, const LoanField& f, OptionReader& r) {
+    if (!roundingChoiceNames(f.id).empty()) {
+        std::string text = r.value();
+        const int index = roundingChoiceIndex(f.id, text);
+        if (index < 0)
+            throw UsageError{r.name + ": '" + text + "' is not one of " +
+                             roundingChoiceList(f.id)};
+        o.roundingChoices.emplace_back(f.id, index);
+        return;
+    }
     switch (f.id) {
     case FieldId::Series: {
         std::string text = r.value();
@@ -581,6 +629,10 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
     }
     if (readOutputOption(o, r))
         return; // the outputs are no loan term or setting
+    if (name == "--reconcile") {
+        o.reconcile = r.value();
+        return;
+    }
     // The analysis options are no loan term either: they go with a document too.
     if (analysisField) {
         readAnalysisOption(o, *analysisField, r);

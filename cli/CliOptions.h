@@ -53,6 +53,9 @@ struct Options {
     std::vector<std::pair<const LoanField*, double>> analysisValues;
     std::vector<Debt> debts;
     bool financeFee = false;
+    // The rounding options given: the preset's and each choice's index among its names.
+    std::vector<std::pair<FieldId, int>> roundingChoices;
+    std::optional<std::string> reconcile; // a lender's statement to reconcile the loan with
 };
 
 struct UsageError {
@@ -82,6 +85,8 @@ void checkAnalysisOptions(const Options& o);
 // given replace the fields they name; debts given replace the document's.
 void applyAnalysisOptions(const Options& o, AnalysisModel& model, ComparisonTerms& comparison,
                           ConsolidationTerms& consolidation);
+// The rounding policy the options give: "Exact", then the preset, then each choice given.
+RoundingPolicy roundingFromOptions(const Options& o);
 
 // True when `path` ends in `suffix` (lower case), in any case.
 bool endsWithSuffix(const std::string& path, std::string_view suffix);

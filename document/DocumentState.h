@@ -178,6 +178,8 @@ public:
     AnalysisModel Model = AnalysisModel::None;
     ComparisonTerms Comparison;
     ConsolidationTerms Consolidation;
+    // How the figures are rounded; "Exact" for a new document and for one saved without it.
+    RoundingPolicy Rounding;
 
     // The document's own state besides its entries, which its window shows: whether it has
     // changes not yet saved, whether the schedule shown is current, and whether the figures

@@ -43,6 +43,16 @@ void addPlans(Message& m, const PaymentPlan& p, const RatePlan& r) {
     }
 }
 
+// The rounding policy's choices, each as the index of its name; none under "Exact", so that a
+// document of exact figures is stored as before rounding existed.
+void addRounding(Message& m, const RoundingPolicy& p) {
+    if (p.exact())
+        return;
+    for (const LoanField& f : roundingFields())
+        if (*f.key)
+            m.AddInt32(f.key, roundingChoice(f.id, p));
+}
+
 // The document field of a loan term.
 const char* key(FieldId id) {
     return field(id).key;
@@ -157,6 +167,7 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddBool("TableCalculate", s.TableCalculate);
     m.AddInt32("SolveFlag", std::int32_t(l.SFlag));
     addPlans(m, s.Payments, s.Rates);
+    addRounding(m, s.Rounding);
     addAnalysis(m, s);
     if (layout.frame)
         m.AddRect("FrameRect", *layout.frame);
@@ -299,6 +310,25 @@ bool readTerms(const Message& m, LoanDocument& d, std::int32_t& series, std::str
         }
     }
     return ok;
+}
+
+// The rounding policy's choices; false when a field has the wrong type or a value that names no
+// choice.
+bool readRounding(const Message& m, RoundingPolicy& p, std::string* why) {
+    for (const LoanField& f : roundingFields()) {
+        if (!*f.key)
+            continue;
+        std::int32_t v = roundingChoice(f.id, p);
+        if (!acceptable(m.FindInt32(f.key, &v), f.key, why))
+            return false;
+        if (!setRoundingChoice(f.id, v, p)) {
+            if (why)
+                *why = std::string("field \"") + f.key + "\" holds " + std::to_string(v) +
+                       ", none of its choices (" + roundingChoiceList(f.id) + ")";
+            return false;
+        }
+    }
+    return true;
 }
 
 // The window's frame, its schedule's columns, the Borrower and Lender texts and the expanded
@@ -455,8 +485,8 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     if (printStatus == Status::Ok)
         d.layout.printConfig = safePageSettings(print);
     std::int32_t series = 0;
-    if (!ok || !readTerms(m, d, series, why) || !readLayout(m, d.layout, why) ||
-        !readAnalysis(m, d, why))
+    if (!ok || !readTerms(m, d, series, why) || !readRounding(m, d.rounding, why) ||
+        !readLayout(m, d.layout, why) || !readAnalysis(m, d, why))
         return false;
     std::string problem = valueProblem(d, series);
     if (problem.empty()) {
@@ -496,6 +526,7 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
           d.compoundPerYear, d.fv, s.DayCountBasis, s.ComputeMethod);
     s.Payments = d.payments;
     s.Rates = d.rates;
+    s.Rounding = d.rounding;
     s.Model = d.model;
     s.Comparison = d.comparison;
     s.Consolidation = d.consolidation;

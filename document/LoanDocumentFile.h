@@ -63,6 +63,7 @@ struct LoanDocument {
     AnalysisModel model = AnalysisModel::None;
     ComparisonTerms comparison;
     ConsolidationTerms consolidation;
+    RoundingPolicy rounding; // "Exact" when the document has no rounding fields
     DocumentLayout layout;
 };
 

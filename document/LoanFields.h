@@ -12,6 +12,7 @@
 
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
+#include "engine/Rounding.h"
 #include "schedule/AnalysisFigures.h"
 
 namespace amortiva {
@@ -58,6 +59,14 @@ enum class FieldId {
     Index,
     Margin,
     IndexChange,
+    // The rounding policy: a preset, and the choices it sets.
+    Rounding,
+    RoundPayment,
+    RoundUnit,
+    RoundInterest,
+    Accrual,
+    AccrualBasis,
+    LastPayment,
     // The analysis models: the model, then the fields of Loan Comparison and Debt Consolidation.
     AnalysisModel,
     HorizonYears,
@@ -118,12 +127,14 @@ struct LoanField {
     bool whole() const { return kind == FieldKind::Count; }
 };
 
-// Every field, the loan's terms first, then the payment series and the rate plan, each in the
-// order a document stores them.
+// Every field, the loan's terms first, then the payment series, the rate plan and the rounding
+// policy, each in the order a document stores them.
 std::span<const LoanField> loanFields();
 // The rows after the series itself, in the document's order: the series' numbers, then the
 // adjustable flag, which opens the rate plan, and the rate plan's numbers.
 std::span<const LoanField> planFields();
+// The rounding policy's rows: the preset (no document field of its own), then the choices.
+std::span<const LoanField> roundingFields();
 // The rows of the analysis models, from the model on.
 std::span<const LoanField> analysisFields();
 const LoanField& field(FieldId id);
@@ -182,5 +193,22 @@ std::string analysisModelNames();
 // What is wrong with the counts of plans read from a document, naming the field; empty when
 // nothing is. A count is never negative, whatever the series (0 is each count's "not given").
 std::string documentCountProblem(const PaymentPlan& p, const RatePlan& r);
+
+// The names a rounding row's value takes, in the order of its values: "exact", "nearest", ...
+// ("0.01", "1" for the unit; the presets' command-line names for the preset).
+std::span<const char* const> roundingChoiceNames(FieldId id);
+// The "|"-joined names: "exact|nearest|up|down".
+std::string roundingChoiceList(FieldId id);
+// The value of a rounding row in `policy`: the index of its name; -1 for the preset of a policy
+// that is none.
+int roundingChoice(FieldId id, const RoundingPolicy& policy);
+// Sets the value of a rounding row (the preset sets every choice); false for an index that
+// names none.
+bool setRoundingChoice(FieldId id, int index, RoundingPolicy& policy);
+// The policy in words: the preset's label, or its choices by their names ("payment nearest
+// 0.01, interest down, accrual daily actual, last payment level").
+std::string policyText(const RoundingPolicy& policy);
+// The index of `name` among a rounding row's names; -1 when it is none of them.
+int roundingChoiceIndex(FieldId id, std::string_view name);
 
 } // namespace amortiva

@@ -336,6 +336,7 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                {code::LOmo, code::EFup, amortiva::code::NMme, amortiva::code::DMme, code::OLco});
         addAll(&AmortivaWindow::paymentTabCommand, {code::PSio, code::PSef, code::PSas, code::PSfp,
                                                     code::PSre, code::PSps, code::PSsp});
+        addAll(&AmortivaWindow::roundingCommand, {code::LRnd});
         addAll(&AmortivaWindow::analysisTabCommand,
                {code::AMep, code::AMdc, code::AMlc, code::AMre});
         addAll(&AmortivaWindow::interestTabCommand, {code::IPfx, code::IPad});
