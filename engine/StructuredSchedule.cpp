@@ -241,73 +241,175 @@ Kind principalOf(const Walk& w, const double* rate, long k) {
     return kind == Kind::Level && rate[k] == 0 ? Kind::FixedPrincipal : kind;
 }
 
-// The first row from which the rows can be worked back from the ending balance: after the
-// first (with its odd-period interest) and after every row that carries interest or pays
-// interest carried (the U.S. Rule's), with a level row at a rate after it (to take up the
+// Which rows carry interest (the U.S. Rule's: a payment below what the row owes by more than
+// the rounding allowed), one entry a row; the rows worked back go in blocks of the rows that
+// carry, then the row that pays what they carried with its own interest (the last block may
+// carry to the end). A payment short of the interest by no more than the rounding pays it: the
+// rounding of a walk decides no more than that.
+using Carries = std::vector<char>;
+
+// The first row from which the rows can be worked back from the ending balance: the first after
+// the first row (with its odd-period interest) that no interest is carried into, with a level
+// row at a rate that pays what it owes (within `tolerance`) at or after it (to take up the
 // rounding, see workBack); `n` when there is none.
-long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long n) {
+long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long n,
+                    double tolerance) {
     long from = 1;
-    bool level = false;
-    for (long r = 0; r < n; ++r) {
-        if (t.InterestDue[std::size_t(r)] != 0)
-            from = r + 2, level = false;
-        else if (r >= from && principalOf(w, rate, r) == Kind::Level)
-            level = true;
+    while (from < n && t.InterestDue[std::size_t(from - 1)] != 0)
+        ++from;
+    for (long r = from; r < n; ++r)
+        if (t.InterestDue[std::size_t(r)] <= tolerance && principalOf(w, rate, r) == Kind::Level)
+            return from;
+    return n;
+}
+
+// The balances rows [s, n) start from, worked back from the ending balance fv, into BegBalance
+// (row s carries nothing in). A block's end is affine in the balance b it starts from: a row
+// that carries keeps b (a payment below 0 adds to it) and owes b x its rate, the paying row owes
+// that and pays it, so going back b is the end less that affine part over a factor of 1 or more,
+// and the rounding shrinks.
+void workBackBalances(loanTable& t, const Walk& w, const double* rate, const Carries& carries,
+                      long s, long n, double fv) {
+    double after = fv;
+    for (long e = n - 1; e >= s;) {
+        long first = e;
+        while (first > s && carries[std::size_t(first - 1)])
+            --first;
+        const std::size_t r = std::size_t(e);
+        const Kind kind = principalOf(w, rate, e);
+        if (first == e && !carries[r]) {
+            t.BegBalance[r] = kind == Kind::InterestOnly ? after
+                              : kind == Kind::FixedPrincipal
+                                  ? after + t.PrincipalPaid[r]
+                                  : (after + t.PaymentAmount[r]) / (1 + rate[r]);
+        } else {
+            // The balance kb b + k0 and the interest carried cb b + c0 of each row of the block.
+            double kb = 1, k0 = 0, cb = 0, c0 = 0;
+            for (long k = first; k < e || (k == e && carries[r]); ++k) {
+                const double i = rate[k], m = t.PaymentAmount[std::size_t(k)];
+                cb += i * kb, c0 += i * k0 - std::max(m, 0.0), k0 -= std::min(m, 0.0);
+            }
+            double slope = kb + cb, offset = k0 + c0; // what is owed after the block
+            if (!carries[r]) {
+                if (kind == Kind::Level)
+                    slope += rate[e] * kb, offset += rate[e] * k0 - t.PaymentAmount[r];
+                else
+                    slope = kb, offset = kind == Kind::InterestOnly ? k0 : k0 - t.PrincipalPaid[r];
+            }
+            double b = (after - offset) / slope;
+            for (long k = first; k <= e; ++k) {
+                t.BegBalance[std::size_t(k)] = b;
+                b -= std::min(t.PaymentAmount[std::size_t(k)], 0.0);
+            }
+        }
+        after = t.BegBalance[std::size_t(first)];
+        e = first - 1;
     }
-    return level ? from : n;
+}
+
+// Rows [s, n) as the U.S. Rule walks them from balance b at row s with nothing carried in: which
+// carry interest (into `carries`).
+void findCarries(const loanTable& t, const Walk& w, const double* rate, Carries& carries, long s,
+                 long n, double b, double tolerance) {
+    double carried = 0;
+    for (long k = s; k < n; ++k) {
+        const std::size_t r = std::size_t(k);
+        const Kind kind = principalOf(w, rate, k);
+        const double owed = carried + b * rate[r], m = t.PaymentAmount[r];
+        carries[r] = kind == Kind::Level && owed > 0 && m < owed - tolerance;
+        if (carries[r])
+            b -= m - std::max(m, 0.0), carried = owed - std::max(m, 0.0);
+        else
+            b -= kind == Kind::Level            ? m - owed
+                 : kind == Kind::FixedPrincipal ? t.PrincipalPaid[r]
+                                                : 0.0,
+                carried = 0;
+    }
+}
+
+// Writes rows [s, n) from balance `before` toward the balances worked back (workBackBalances),
+// `gap` apart at row s. A carrying row is worked as it accrues; a paying level row's interest is
+// what its payment leaves of the step to the next balance (the interest on its balance, but for
+// the gap faded out with the balance), any other row's what accrued; the last row's principal
+// takes what is left. Returns -1, or under the U.S. Rule the first row of the block where a row
+// does not carry or pay as `carries` has it (a carrying row's payment covers what it owes, a
+// paying row's falls short by more than twice `tolerance`), written up to there.
+long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& carries, long s,
+                long n, double fv, double tolerance, double before, double gap) {
+    double carried = 0;
+    long block = s;
+    for (long k = s; k < n; ++k) {
+        const std::size_t r = std::size_t(k);
+        const Kind kind = principalOf(w, rate, k);
+        const double m = t.PaymentAmount[r];
+        double accrued = before * rate[r], principal;
+        const double owed = carried + accrued;
+        if (carries[r]) {
+            if (owed <= 0 || m > owed)
+                return block;
+            const double paid = std::max(m, 0.0);
+            principal = m - paid;
+            t.InterestPaid[r] = paid;
+            t.InterestDue[r] = k + 1 < n ? owed - paid : fv - (before - principal);
+        } else {
+            if (w.usRule && k + 1 < n && kind == Kind::Level && owed > 0 && m < owed - 2 * tolerance)
+                return block;
+            if (k + 1 == n) {
+                principal = before - fv;
+                t.PaymentAmount[r] = carried + accrued + principal;
+            } else if (kind == Kind::Level) {
+                const double here = t.BegBalance[r], next = t.BegBalance[r + 1];
+                if (here != 0)
+                    gap *= std::clamp(next / here, 0.0, 1.0);
+                const double paid = m - (before - (next + gap));
+                accrued = paid - carried;
+                principal = m - paid;
+            } else {
+                principal = kind == Kind::InterestOnly ? 0 : t.PrincipalPaid[r];
+                t.PaymentAmount[r] = carried + accrued + principal;
+            }
+            t.InterestPaid[r] = carried + accrued;
+            t.InterestDue[r] = 0;
+            block = k + 1;
+        }
+        t.BegBalance[r] = before;
+        t.AccruedInterest[r] = accrued;
+        t.PrincipalPaid[r] = principal;
+        t.PrincipalDue[r] = k + 1 < n || carries[r] ? before - principal : fv;
+        before = t.PrincipalDue[r];
+        carried = t.InterestDue[r];
+    }
+    return -1;
 }
 
 // Works rows [from, n) of `t`, as walked forward, toward balances worked back from the ending
 // balance fv, as the plain schedule does: going back the rounding of each row shrinks instead of
 // growing, so the last row ends at fv however long the schedule. Each row keeps its payment, an
 // Interest Only or Fixed Principal row its principal, and each row starts where the one before
-// ended; a level row's interest is what its payment leaves of the step to the next balance (the
-// interest on its balance, but for the rounding faded out), any other row's what accrued. Where
-// the two meet, at row `from`, they differ by the rounding of the solve: false when that is more
-// than `tolerance`, else it fades out with the balance over the level rows, the last row's
-// principal taking what is left, and its payment with it.
+// ended. Which rows carry interest is first taken from the rows walked forward; where the rows
+// worked toward the balances carry or pay otherwise (the forward walk's rounding grown past what
+// a row owes, late in a long schedule at a high rate), they are found again from there and the
+// balances worked back again. Where the two meet, at row `from`, they differ by the rounding of
+// the solve: false when that is more than `tolerance`, else it fades out with the balance over
+// the level rows, the last row taking what is left.
 bool workBack(loanTable& t, const Walk& w, const double* rate, long from, long n, double fv,
               double tolerance) {
     // The balances worked back go into BegBalance; the rows worked forward overwrite them.
+    constexpr int kPasses = 64;
     const double start = t.BegBalance[std::size_t(from)];
-    auto backAt = [&](long k) { return k < n ? t.BegBalance[std::size_t(k)] : fv; };
-    for (long k = n - 1; k >= from; --k) {
-        const std::size_t r = std::size_t(k);
-        const double after = backAt(k + 1);
-        const Kind kind = principalOf(w, rate, k);
-        t.BegBalance[r] = kind == Kind::InterestOnly ? after
-                          : kind == Kind::FixedPrincipal
-                              ? after + t.PrincipalPaid[r]
-                              : (after + t.PaymentAmount[r]) / (1 + rate[r]);
+    Carries carries(std::size_t(n), 0);
+    for (long r = from; r < n; ++r)
+        carries[std::size_t(r)] = t.InterestDue[std::size_t(r)] > tolerance;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        workBackBalances(t, w, rate, carries, from, n, fv);
+        const double gap = start - t.BegBalance[std::size_t(from)];
+        const long again = workToward(t, w, rate, carries, from, n, fv, tolerance, start, gap);
+        if (again < 0)
+            return std::fabs(gap) <= tolerance;
+        findCarries(t, w, rate, carries, again, n,
+                    again == from ? start : t.PrincipalDue[std::size_t(again - 1)], tolerance);
     }
-    double gap = start - t.BegBalance[std::size_t(from)];
-    if (!(std::fabs(gap) <= tolerance))
-        return false;
-    double before = start;
-    for (long k = from; k < n; ++k) {
-        const std::size_t r = std::size_t(k);
-        const Kind kind = principalOf(w, rate, k);
-        double accrued = before * rate[r], principal;
-        if (k + 1 == n) {
-            principal = before - fv;
-            t.PaymentAmount[r] = accrued + principal;
-        } else if (kind == Kind::Level) {
-            const double here = t.BegBalance[r], next = t.BegBalance[r + 1];
-            if (here != 0)
-                gap *= std::clamp(next / here, 0.0, 1.0);
-            accrued = t.PaymentAmount[r] - (before - (next + gap));
-            principal = t.PaymentAmount[r] - accrued;
-        } else {
-            principal = kind == Kind::InterestOnly ? 0 : t.PrincipalPaid[r];
-            t.PaymentAmount[r] = accrued + principal;
-        }
-        t.BegBalance[r] = before;
-        t.AccruedInterest[r] = t.InterestPaid[r] = accrued;
-        t.PrincipalPaid[r] = principal;
-        t.PrincipalDue[r] = k + 1 < n ? before - principal : fv;
-        before = t.PrincipalDue[r];
-    }
-    return true;
+    return false;
 }
 
 // A root of f, a function close to affine: the secant through 0 and `unit` first, then a
@@ -810,7 +912,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     // loan's size (more means the figures are not computable).
     const long last = n - 1;
     const double tolerance = kHalfMill + kRelativeTolerance * scaleOf(firstPayment, n);
-    const long back = unknown == loan::kSolveFV ? n : workedBackFrom(t, w, periodic.data(), n);
+    const long back = unknown == loan::kSolveFV ? n : workedBackFrom(t, w, periodic.data(), n, tolerance);
     bool computable = std::isfinite(s.owed());
     if (back < n) {
         computable = computable && workBack(t, w, periodic.data(), back, n, fv, tolerance);
