@@ -249,13 +249,13 @@ Kind principalOf(const Walk& w, const double* rate, long k) {
 using Carries = std::vector<char>;
 
 // The first row from which the rows can be worked back from the ending balance: the first after
-// the first row (with its odd-period interest) that no interest is carried into, with a level
-// row at a rate that pays what it owes (within `tolerance`) at or after it (to take up the
-// rounding, see workBack); `n` when there is none.
+// the first row (with its odd-period interest) that no more than the rounding (`tolerance`) of
+// interest is carried into, with a level row at a rate that pays what it owes at or after it
+// (to take up the rounding, see workBack); `n` when there is none.
 long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long n,
                     double tolerance) {
     long from = 1;
-    while (from < n && t.InterestDue[std::size_t(from - 1)] != 0)
+    while (from < n && t.InterestDue[std::size_t(from - 1)] > tolerance)
         ++from;
     for (long r = from; r < n; ++r)
         if (t.InterestDue[std::size_t(r)] <= tolerance && principalOf(w, rate, r) == Kind::Level)
@@ -264,12 +264,12 @@ long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long 
 }
 
 // The balances rows [s, n) start from, worked back from the ending balance fv, into BegBalance
-// (row s carries nothing in). A block's end is affine in the balance b it starts from: a row
+// (with `carriedIn` carried into row s). A block's end is affine in the balance b it starts from: a row
 // that carries keeps b (a payment below 0 adds to it) and owes b x its rate, the paying row owes
 // that and pays it, so going back b is the end less that affine part over a factor of 1 or more,
 // and the rounding shrinks.
 void workBackBalances(loanTable& t, const Walk& w, const double* rate, const Carries& carries,
-                      long s, long n, double fv) {
+                      long s, long n, double fv, double carriedIn) {
     double after = fv;
     for (long e = n - 1; e >= s;) {
         long first = e;
@@ -277,14 +277,15 @@ void workBackBalances(loanTable& t, const Walk& w, const double* rate, const Car
             --first;
         const std::size_t r = std::size_t(e);
         const Kind kind = principalOf(w, rate, e);
-        if (first == e && !carries[r]) {
+        const double in = first == s ? carriedIn : 0;
+        if (first == e && !carries[r] && in == 0) {
             t.BegBalance[r] = kind == Kind::InterestOnly ? after
                               : kind == Kind::FixedPrincipal
                                   ? after + t.PrincipalPaid[r]
                                   : (after + t.PaymentAmount[r]) / (1 + rate[r]);
         } else {
             // The balance kb b + k0 and the interest carried cb b + c0 of each row of the block.
-            double kb = 1, k0 = 0, cb = 0, c0 = 0;
+            double kb = 1, k0 = 0, cb = 0, c0 = in;
             for (long k = first; k < e || (k == e && carries[r]); ++k) {
                 const double i = rate[k], m = t.PaymentAmount[std::size_t(k)];
                 cb += i * kb, c0 += i * k0 - std::max(m, 0.0), k0 -= std::min(m, 0.0);
@@ -307,11 +308,10 @@ void workBackBalances(loanTable& t, const Walk& w, const double* rate, const Car
     }
 }
 
-// Rows [s, n) as the U.S. Rule walks them from balance b at row s with nothing carried in: which
-// carry interest (into `carries`).
+// Rows [s, n) as the U.S. Rule walks them from balance b and interest `carried` into row s:
+// which carry interest (into `carries`).
 void findCarries(const loanTable& t, const Walk& w, const double* rate, Carries& carries, long s,
-                 long n, double b, double tolerance) {
-    double carried = 0;
+                 long n, double b, double carried, double tolerance) {
     for (long k = s; k < n; ++k) {
         const std::size_t r = std::size_t(k);
         const Kind kind = principalOf(w, rate, k);
@@ -327,16 +327,15 @@ void findCarries(const loanTable& t, const Walk& w, const double* rate, Carries&
     }
 }
 
-// Writes rows [s, n) from balance `before` toward the balances worked back (workBackBalances),
-// `gap` apart at row s. A carrying row is worked as it accrues; a paying level row's interest is
+// Writes rows [s, n) from balance `before` and interest `carried` into row s toward the
+// balances worked back (workBackBalances), `gap` apart at row s. A carrying row is worked as it accrues; a paying level row's interest is
 // what its payment leaves of the step to the next balance (the interest on its balance, but for
 // the gap faded out with the balance), any other row's what accrued; the last row's principal
 // takes what is left. Returns -1, or under the U.S. Rule the first row of the block where a row
 // does not carry or pay as `carries` has it (a carrying row's payment covers what it owes, a
 // paying row's falls short by more than twice `tolerance`), written up to there.
 long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& carries, long s,
-                long n, double fv, double tolerance, double before, double gap) {
-    double carried = 0;
+                long n, double fv, double tolerance, double before, double carried, double gap) {
     long block = s;
     for (long k = s; k < n; ++k) {
         const std::size_t r = std::size_t(k);
@@ -397,17 +396,22 @@ bool workBack(loanTable& t, const Walk& w, const double* rate, long from, long n
     // The balances worked back go into BegBalance; the rows worked forward overwrite them.
     constexpr int kPasses = 64;
     const double start = t.BegBalance[std::size_t(from)];
+    const double carriedIn = t.InterestDue[std::size_t(from - 1)];
     Carries carries(std::size_t(n), 0);
     for (long r = from; r < n; ++r)
         carries[std::size_t(r)] = t.InterestDue[std::size_t(r)] > tolerance;
     for (int pass = 0; pass < kPasses; ++pass) {
-        workBackBalances(t, w, rate, carries, from, n, fv);
+        workBackBalances(t, w, rate, carries, from, n, fv, carriedIn);
         const double gap = start - t.BegBalance[std::size_t(from)];
-        const long again = workToward(t, w, rate, carries, from, n, fv, tolerance, start, gap);
+        const long again =
+            workToward(t, w, rate, carries, from, n, fv, tolerance, start, carriedIn, gap);
         if (again < 0)
             return std::fabs(gap) <= tolerance;
-        findCarries(t, w, rate, carries, again, n,
-                    again == from ? start : t.PrincipalDue[std::size_t(again - 1)], tolerance);
+        if (again == from)
+            findCarries(t, w, rate, carries, from, n, start, carriedIn, tolerance);
+        else
+            findCarries(t, w, rate, carries, again, n, t.PrincipalDue[std::size_t(again - 1)], 0,
+                        tolerance);
     }
     return false;
 }
