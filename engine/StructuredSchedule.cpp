@@ -687,29 +687,51 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         }
         return true;
     };
-    auto closedRecast = [&](long from, State s) -> std::optional<double> {
-        const double i = periodic[std::size_t(from)];
-        Affine held;
+    // What rows [from, n) leave, the rate of row `held` held until planRatesFrom, affine in the
+    // balance and the regular payment, and the first row's interest when `from` is 0.
+    auto rest = [&](long from, long held) {
+        const double i = periodic[std::size_t(held)];
+        Affine part;
         long r = from;
         double h = 0;
         if (from == 0)
-            std::tie(held, h) = firstRow(i), r = 1;
+            std::tie(part, h) = firstRow(i), r = 1;
         for (; r < planRatesFrom;) {
             const long to = std::min(runEnd(r), planRatesFrom);
-            held = held.then(payOf(pays, r), i, to - r);
+            part = part.then(payOf(pays, r), i, to - r);
             r = to;
         }
-        const Affine end{planTail.kb * held.kb, planTail.kb * held.k0 + planTail.k0,
-                         planTail.kb * held.kx + planTail.kx};
+        const Affine end{planTail.kb * part.kb, planTail.kb * part.k0 + planTail.k0,
+                         planTail.kb * part.kx + planTail.kx};
+        return std::pair{end, h};
+    };
+    auto closedRecast = [&](long from, State s) -> std::optional<double> {
+        const auto [end, h] = rest(from, from);
         const double x = (fv - end.kb * s.balance - end.k0) / end.kx;
         if (std::isfinite(x) && end.kx != 0 &&
             (!w.usRule || (s.carried == 0 && carriesNothing(from, from, s.balance, h, x))))
             return x;
         return std::nullopt;
     };
-    auto recastPayment = [&](long from, State s) -> std::optional<double> {
+    // The balance at row `from` > 0 from which regular payment x, at the rate of row `held` held
+    // as it was solved, ends the rows at the ending balance: worked back, so that its rounding
+    // does not grow by the rate over the rows before as the balance walked forward does.
+    auto balanceLeft = [&](long from, long held, double x) -> std::optional<double> {
+        const Affine end = rest(from, held).first;
+        const double b = (fv - end.k0 - end.kx * x) / end.kb;
+        if (std::isfinite(b) && end.kb != 0 &&
+            (!w.usRule || carriesNothing(held, from, b, 0, x)))
+            return b;
+        return std::nullopt;
+    };
+    // A recast at row `from`, the payment before solved at the rate of row `held`.
+    auto recastPayment = [&](long from, long held, State s) -> std::optional<double> {
         if (stopRequested(control))
             return std::nullopt;
+        if (s.carried == 0)
+            if (const auto b = balanceLeft(from, held, P))
+                if (const auto x = closedRecast(from, State{*b, 0}))
+                    return x;
         if (const auto x = closedRecast(from, s))
             return x;
         const double unit = std::max(1.0, std::fabs(P));
@@ -877,7 +899,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     };
     const double firstPayment = P;
     State s{pv, 0};
-    long from = 0;
+    long from = 0, held = 0;
     bool recastFailed = false;
     while (from < n) {
         long to = from + 1;
@@ -886,12 +908,13 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         if (recast && from > 0 && from < planRatesFrom) {
             if (control)
                 control->report(double(from) / double(n));
-            const auto root = recastPayment(from, s);
+            const auto root = recastPayment(from, held, s);
             if (!root) {
                 recastFailed = true;
                 break;
             }
             P = *root;
+            held = from;
         }
         s = walk(w, from, to, s, P, pv, a, periodic.data(), 0, write);
         from = to;
