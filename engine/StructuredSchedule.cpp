@@ -241,36 +241,50 @@ Kind principalOf(const Walk& w, const double* rate, long k) {
     return kind == Kind::Level && rate[k] == 0 ? Kind::FixedPrincipal : kind;
 }
 
-// Which rows carry interest (the U.S. Rule's: a payment below what the row owes by more than
-// the rounding allowed), one entry a row; the rows worked back go in blocks of the rows that
-// carry, then the row that pays what they carried with its own interest (the last block may
-// carry to the end). A payment short of the interest by no more than the rounding pays it: the
-// rounding of a walk decides no more than that.
+// Which rows carry interest (the U.S. Rule's: a payment below what the row owes), one entry a
+// row; the rows worked back go in blocks of the rows that carry, then the row that pays what
+// they carried with its own interest (the last block may carry to the end).
 using Carries = std::vector<char>;
 
+// Interest carried on a balance b of no more than kCarryRounding x b (x 1 below a balance of 1)
+// is the rounding of a walk, not a shortfall of the payment: a payment that falls short of what
+// its row owes by that much pays it (the interest the row pays is then the interest on its
+// balance to far below 10^-12 of it). A payment that is the interest to the last digits, not a
+// cent above, so does not carry by chance.
+constexpr double kCarryRounding = 1e-13;
+double carryRounding(double balance) {
+    return kCarryRounding * std::max(1.0, std::fabs(balance));
+}
+bool carriesInterest(double owed, double payment, double balance) {
+    return owed > 0 && owed - payment > carryRounding(balance);
+}
+bool carriedInterest(const loanTable& t, long r) {
+    return t.InterestDue[std::size_t(r)] > carryRounding(t.BegBalance[std::size_t(r)]);
+}
+
 // The first row from which the rows can be worked back from the ending balance: the first after
-// the first row (with its odd-period interest) that no more than the rounding (`tolerance`) of
-// interest is carried into, with a level row at a rate that pays what it owes at or after it
-// (to take up the rounding, see workBack); `n` when there is none.
-long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long n,
-                    double tolerance) {
+// the first row (with its odd-period interest) that no interest is carried into (carriedInterest),
+// with a level row at a rate that pays what it owes at or after it (to take up the rounding, see
+// workBack); `n` when there is none.
+long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long n) {
     long from = 1;
-    while (from < n && t.InterestDue[std::size_t(from - 1)] > tolerance)
+    while (from < n && carriedInterest(t, from - 1))
         ++from;
     for (long r = from; r < n; ++r)
-        if (t.InterestDue[std::size_t(r)] <= tolerance && principalOf(w, rate, r) == Kind::Level)
+        if (!carriedInterest(t, r) && principalOf(w, rate, r) == Kind::Level)
             return from;
     return n;
 }
 
 // The balances rows [s, n) start from, worked back from the ending balance fv, into BegBalance
-// (with `carriedIn` carried into row s). A block's end is affine in the balance b it starts from: a row
-// that carries keeps b (a payment below 0 adds to it) and owes b x its rate, the paying row owes
-// that and pays it, so going back b is the end less that affine part over a factor of 1 or more,
-// and the rounding shrinks.
-void workBackBalances(loanTable& t, const Walk& w, const double* rate, const Carries& carries,
-                      long s, long n, double fv, double carriedIn) {
-    double after = fv;
+// (with `carriedIn` carried into row s). A block's end is affine in the balance b it starts
+// from: a row that carries keeps b (a payment below 0 adds to it) and owes b x its rate, the
+// paying row owes that and pays it, so going back b is the end less that affine part over a
+// factor of 1 or more, and the rounding shrinks. Returns the sum of the balances (as sizes) of
+// the level rows that pay what they owe, but the last: what takes up the rounding (workToward).
+double workBackBalances(loanTable& t, const Walk& w, const double* rate, const Carries& carries,
+                        long s, long n, double fv, double carriedIn) {
+    double after = fv, levels = 0;
     for (long e = n - 1; e >= s;) {
         long first = e;
         while (first > s && carries[std::size_t(first - 1)])
@@ -303,20 +317,23 @@ void workBackBalances(loanTable& t, const Walk& w, const double* rate, const Car
                 b -= std::min(t.PaymentAmount[std::size_t(k)], 0.0);
             }
         }
+        if (!carries[r] && kind == Kind::Level && e + 1 < n)
+            levels += std::fabs(t.BegBalance[r]);
         after = t.BegBalance[std::size_t(first)];
         e = first - 1;
     }
+    return levels;
 }
 
 // Rows [s, n) as the U.S. Rule walks them from balance b and interest `carried` into row s:
 // which carry interest (into `carries`).
 void findCarries(const loanTable& t, const Walk& w, const double* rate, Carries& carries, long s,
-                 long n, double b, double carried, double tolerance) {
+                 long n, double b, double carried) {
     for (long k = s; k < n; ++k) {
         const std::size_t r = std::size_t(k);
         const Kind kind = principalOf(w, rate, k);
         const double owed = carried + b * rate[r], m = t.PaymentAmount[r];
-        carries[r] = kind == Kind::Level && owed > 0 && m < owed - tolerance;
+        carries[r] = kind == Kind::Level && carriesInterest(owed, m, b);
         if (carries[r])
             b -= m - std::max(m, 0.0), carried = owed - std::max(m, 0.0);
         else
@@ -328,14 +345,16 @@ void findCarries(const loanTable& t, const Walk& w, const double* rate, Carries&
 }
 
 // Writes rows [s, n) from balance `before` and interest `carried` into row s toward the
-// balances worked back (workBackBalances), `gap` apart at row s. A carrying row is worked as it accrues; a paying level row's interest is
-// what its payment leaves of the step to the next balance (the interest on its balance, but for
-// the gap faded out with the balance), any other row's what accrued; the last row's principal
-// takes what is left. Returns -1, or under the U.S. Rule the first row of the block where a row
+// balances worked back (workBackBalances), `gap` apart at row s. A carrying row is worked as it
+// accrues; a paying level row's interest is what its payment leaves of the step to the next
+// balance (the interest on its balance, but for its share of the gap: `perBalance` of the gap
+// for each unit of its balance, so that each such row's interest moves by the same fraction),
+// any other row's what accrued; the last row's principal takes what is left. Returns -1, or under the U.S. Rule the first row of the block where a row
 // does not carry or pay as `carries` has it (a carrying row's payment covers what it owes, a
-// paying row's falls short by more than twice `tolerance`), written up to there.
+// paying row's falls short by more than twice the rounding of carriesInterest), written up to
+// there.
 long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& carries, long s,
-                long n, double fv, double tolerance, double before, double carried, double gap) {
+                long n, double fv, double before, double carried, double gap, double perBalance) {
     long block = s;
     for (long k = s; k < n; ++k) {
         const std::size_t r = std::size_t(k);
@@ -351,15 +370,15 @@ long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& 
             t.InterestPaid[r] = paid;
             t.InterestDue[r] = k + 1 < n ? owed - paid : fv - (before - principal);
         } else {
-            if (w.usRule && k + 1 < n && kind == Kind::Level && owed > 0 && m < owed - 2 * tolerance)
+            if (w.usRule && k + 1 < n && kind == Kind::Level &&
+                carriesInterest(owed - carryRounding(before), m, before))
                 return block;
             if (k + 1 == n) {
                 principal = before - fv;
                 t.PaymentAmount[r] = carried + accrued + principal;
             } else if (kind == Kind::Level) {
                 const double here = t.BegBalance[r], next = t.BegBalance[r + 1];
-                if (here != 0)
-                    gap *= std::clamp(next / here, 0.0, 1.0);
+                gap -= perBalance * std::fabs(here);
                 const double paid = m - (before - (next + gap));
                 accrued = paid - carried;
                 principal = m - paid;
@@ -393,25 +412,25 @@ long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& 
 // the level rows, the last row taking what is left.
 bool workBack(loanTable& t, const Walk& w, const double* rate, long from, long n, double fv,
               double tolerance) {
-    // The balances worked back go into BegBalance; the rows worked forward overwrite them.
-    constexpr int kPasses = 64;
+    // The balances worked back go into BegBalance; the rows worked forward overwrite them. Each
+    // pass settles at least one more block; at most some millions of rows are worked in all.
+    const long passes = std::max(64L, 4'000'000L / n);
     const double start = t.BegBalance[std::size_t(from)];
     const double carriedIn = t.InterestDue[std::size_t(from - 1)];
     Carries carries(std::size_t(n), 0);
     for (long r = from; r < n; ++r)
-        carries[std::size_t(r)] = t.InterestDue[std::size_t(r)] > tolerance;
-    for (int pass = 0; pass < kPasses; ++pass) {
-        workBackBalances(t, w, rate, carries, from, n, fv, carriedIn);
+        carries[std::size_t(r)] = carriedInterest(t, r);
+    for (long pass = 0; pass < passes; ++pass) {
+        const double levels = workBackBalances(t, w, rate, carries, from, n, fv, carriedIn);
         const double gap = start - t.BegBalance[std::size_t(from)];
-        const long again =
-            workToward(t, w, rate, carries, from, n, fv, tolerance, start, carriedIn, gap);
+        const long again = workToward(t, w, rate, carries, from, n, fv, start, carriedIn, gap,
+                                      levels > 0 ? gap / levels : 0);
         if (again < 0)
             return std::fabs(gap) <= tolerance;
         if (again == from)
-            findCarries(t, w, rate, carries, from, n, start, carriedIn, tolerance);
+            findCarries(t, w, rate, carries, from, n, start, carriedIn);
         else
-            findCarries(t, w, rate, carries, again, n, t.PrincipalDue[std::size_t(again - 1)], 0,
-                        tolerance);
+            findCarries(t, w, rate, carries, again, n, t.PrincipalDue[std::size_t(again - 1)], 0);
     }
     return false;
 }
@@ -939,7 +958,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     // loan's size (more means the figures are not computable).
     const long last = n - 1;
     const double tolerance = kHalfMill + kRelativeTolerance * scaleOf(firstPayment, n);
-    const long back = unknown == loan::kSolveFV ? n : workedBackFrom(t, w, periodic.data(), n, tolerance);
+    const long back = unknown == loan::kSolveFV ? n : workedBackFrom(t, w, periodic.data(), n);
     bool computable = std::isfinite(s.owed());
     if (back < n) {
         computable = computable && workBack(t, w, periodic.data(), back, n, fv, tolerance);
