@@ -246,11 +246,11 @@ Kind principalOf(const Walk& w, const double* rate, long k) {
 // they carried with its own interest (the last block may carry to the end).
 using Carries = std::vector<char>;
 
-// Interest carried on a balance b of no more than kCarryRounding x b (x 1 below a balance of 1)
+// Interest carried on a balance b of no more than kCarryRounding x b (x 1 on a balance below 1)
 // is the rounding of a walk, not a shortfall of the payment: a payment that falls short of what
 // its row owes by that much pays it (the interest the row pays is then the interest on its
-// balance to far below 10^-12 of it). A payment that is the interest to the last digits, not a
-// cent above, so does not carry by chance.
+// balance to far below 10^-12 of it). So a payment that is the interest to the last digits,
+// and no more, does not carry interest by the chance of its rounding.
 constexpr double kCarryRounding = 1e-13;
 double carryRounding(double balance) {
     return kCarryRounding * std::max(1.0, std::fabs(balance));
@@ -349,10 +349,10 @@ void findCarries(const loanTable& t, const Walk& w, const double* rate, Carries&
 // accrues; a paying level row's interest is what its payment leaves of the step to the next
 // balance (the interest on its balance, but for its share of the gap: `perBalance` of the gap
 // for each unit of its balance, so that each such row's interest moves by the same fraction),
-// any other row's what accrued; the last row's principal takes what is left. Returns -1, or under the U.S. Rule the first row of the block where a row
-// does not carry or pay as `carries` has it (a carrying row's payment covers what it owes, a
-// paying row's falls short by more than twice the rounding of carriesInterest), written up to
-// there.
+// any other row's what accrued; the last row's principal takes what is left. Returns -1, or
+// under the U.S. Rule the first row of the block where a row does not carry or pay as `carries`
+// has it (a carrying row's payment covers what it owes, a paying row's falls short by more than
+// twice the rounding of carriesInterest), written up to there.
 long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& carries, long s,
                 long n, double fv, double before, double carried, double gap, double perBalance) {
     long block = s;
@@ -408,8 +408,8 @@ long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& 
 // worked toward the balances carry or pay otherwise (the forward walk's rounding grown past what
 // a row owes, late in a long schedule at a high rate), they are found again from there and the
 // balances worked back again. Where the two meet, at row `from`, they differ by the rounding of
-// the solve: false when that is more than `tolerance`, else it fades out with the balance over
-// the level rows, the last row taking what is left.
+// the solve: false when that is more than `tolerance`, else it is spread over the level rows
+// that pay what they owe in proportion to their balances, the last row taking what is left.
 bool workBack(loanTable& t, const Walk& w, const double* rate, long from, long n, double fv,
               double tolerance) {
     // The balances worked back go into BegBalance; the rows worked forward overwrite them. Each
@@ -738,8 +738,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     auto balanceLeft = [&](long from, long held, double x) -> std::optional<double> {
         const Affine end = rest(from, held).first;
         const double b = (fv - end.k0 - end.kx * x) / end.kb;
-        if (std::isfinite(b) && end.kb != 0 &&
-            (!w.usRule || carriesNothing(held, from, b, 0, x)))
+        if (std::isfinite(b) && end.kb != 0 && (!w.usRule || carriesNothing(held, from, b, 0, x)))
             return b;
         return std::nullopt;
     };

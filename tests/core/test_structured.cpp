@@ -1312,11 +1312,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Every series kind, alone and with an adjustable rate, under both methods, on long schedules at
-// high rates, for every unknown: where the plain schedule computes the loan, so does the plan, and
-// its rows keep their identities (the last row ends at the ending balance, the totals are the sums
-// of the rows). The entries are the plan's own: its payment solved, then entered a cent higher for
-// the other unknowns, so that each of them has a solution. A payment recast at a rate change is the
-// level payment of the balance the row shows at the new rate.
+// high rates, with the payment, the amount, the term or the rate as the unknown: where the plain
+// schedule computes the loan, so does the plan, and its rows keep their identities (the last row
+// ends at the ending balance, the totals are the sums of the rows). The entries are the plan's
+// own: its payment solved, then entered a cent or two higher for the other unknowns, so that
+// each of them has a solution. A payment recast at a rate change is the level payment of the
+// balance the row shows at the new rate.
 struct LongTerm {
     const char* name;
     int perYear;
@@ -1348,8 +1349,8 @@ const SweptPlan kSweptPlans[] = {
     {"InterestOnlyYearThenArm", [](int perYear, double) { return interestOnly(perYear); }, true},
     {"AmountStep", [](int perYear, double) { return amountStep(0, 1, perYear, 1, 10 * perYear); },
      false},
-    {"PercentStep",
-     [](int perYear, double) { return percentStep(0, 0.02, perYear, 10 * perYear); }, false},
+    {"PercentStep", [](int perYear, double) { return percentStep(0, 0.02, perYear, 10 * perYear); },
+     false},
     {"Seasonal", [](int, double) { return skip(0, 0, 9, 3, 1, 0); }, false},
     {"SeasonalArm", [](int, double) { return skip(0, 0, 9, 3, 1, 0); }, true},
     {"SkipBelowTheInterest", [](int, double) { return skip(0, 1, 2, 1, 1, 0); }, false},
@@ -1362,8 +1363,8 @@ const SweptPlan kSweptPlans[] = {
 };
 
 const LongTerm kLongTerms[] = {
-    {"Daily36500At25", 365, 36500, 25},    {"Daily36500At40", 365, 36500, 40},
-    {"Daily75000At11", 365, 75000, 11},    {"Monthly1200At100", 12, 1200, 100},
+    {"Daily36500At25", 365, 36500, 25},   {"Daily36500At40", 365, 36500, 40},
+    {"Daily75000At11", 365, 75000, 11},   {"Monthly1200At100", 12, 1200, 100},
     {"Daily3650At1000", 365, 3650, 1000},
 };
 
@@ -1373,7 +1374,8 @@ class LongPlanSweepTest : public ::testing::TestWithParam<SweepParam> {};
 
 TEST_P(LongPlanSweepTest, ComputesWhereThePlainScheduleDoes) {
     const auto& [plan, method, term] = GetParam();
-    const PaymentPlan payments = plan.payments(term.perYear, 1000 * term.ratePercent / term.perYear);
+    const PaymentPlan payments =
+        plan.payments(term.perYear, 1000 * term.ratePercent / term.perYear);
     const RatePlan rates = plan.adjustable ? sweptArm(term.perYear) : RatePlan{};
     Terms t;
     t.method = method;
@@ -1420,16 +1422,17 @@ TEST_P(LongPlanSweepTest, ComputesWhereThePlainScheduleDoes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plans, LongPlanSweepTest,
-    ::testing::Combine(::testing::ValuesIn(kSweptPlans),
-                       ::testing::Values(int(loan::kActuarial), int(loan::kUSRule)),
-                       ::testing::ValuesIn(kLongTerms)),
-    [](const ::testing::TestParamInfo<SweepParam>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == loan::kUSRule ? "_USRule_" : "_Actuarial_") +
-               std::get<2>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Plans, LongPlanSweepTest,
+                         ::testing::Combine(::testing::ValuesIn(kSweptPlans),
+                                            ::testing::Values(int(loan::kActuarial),
+                                                              int(loan::kUSRule)),
+                                            ::testing::ValuesIn(kLongTerms)),
+                         [](const ::testing::TestParamInfo<SweepParam>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == loan::kUSRule ? "_USRule_"
+                                                                              : "_Actuarial_") +
+                                    std::get<2>(info.param).name;
+                         });
 
 TEST(Structured, TermThatNeverPaysDownFails) {
     Terms t;
