@@ -742,11 +742,13 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
             return b;
         return std::nullopt;
     };
-    // A recast at row `from`, the payment before solved at the rate of row `held`.
+    // A recast at row `from`, the payment before solved at the rate of row `held`. The balance
+    // walked forward carries the rounding of the rows since, grown by their rate: where it grew
+    // more than some ten thousandfold, the recast starts from the balance worked back instead.
     auto recastPayment = [&](long from, long held, State s) -> std::optional<double> {
         if (stopRequested(control))
             return std::nullopt;
-        if (s.carried == 0)
+        if (s.carried == 0 && double(from - held) * periodic[std::size_t(held)] > 9)
             if (const auto b = balanceLeft(from, held, P))
                 if (const auto x = closedRecast(from, State{*b, 0}))
                     return x;
