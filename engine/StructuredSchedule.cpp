@@ -259,7 +259,8 @@ bool carriesInterest(double owed, double payment, double balance) {
     return owed > 0 && owed - payment > carryRounding(balance);
 }
 bool carriedInterest(const loanTable& t, long r) {
-    return t.InterestDue[std::size_t(r)] > carryRounding(t.BegBalance[std::size_t(r)]);
+    const double due = t.InterestDue[std::size_t(r)];
+    return due != 0 && due > carryRounding(t.BegBalance[std::size_t(r)]);
 }
 
 // The first row from which the rows can be worked back from the ending balance: the first after
@@ -370,7 +371,7 @@ long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& 
             t.InterestPaid[r] = paid;
             t.InterestDue[r] = k + 1 < n ? owed - paid : fv - (before - principal);
         } else {
-            if (w.usRule && k + 1 < n && kind == Kind::Level &&
+            if (w.usRule && m < owed && k + 1 < n && kind == Kind::Level &&
                 carriesInterest(owed - carryRounding(before), m, before))
                 return block;
             if (k + 1 == n) {
