@@ -1323,6 +1323,7 @@ struct LongTerm {
     int perYear;
     long payments;
     double ratePercent;
+    long firstAfterDays = 0; // the first payment this many days after the loan; 0: one period
 };
 
 struct SweptPlan {
@@ -1363,9 +1364,14 @@ const SweptPlan kSweptPlans[] = {
 };
 
 const LongTerm kLongTerms[] = {
-    {"Daily36500At25", 365, 36500, 25},   {"Daily36500At40", 365, 36500, 40},
-    {"Daily75000At11", 365, 75000, 11},   {"Monthly1200At100", 12, 1200, 100},
+    {"Daily36500At25", 365, 36500, 25},
+    {"Daily36500At40", 365, 36500, 40},
+    {"Daily75000At11", 365, 75000, 11},
+    {"Monthly1200At100", 12, 1200, 100},
     {"Daily3650At1000", 365, 3650, 1000},
+    // A long first period: its interest, more than the first payment, is carried (U.S. Rule).
+    {"Daily36500At40FirstAfter30Days", 365, 36500, 40, 30},
+    {"Monthly1200At100FirstAfter75Days", 12, 1200, 100, 75},
 };
 
 using SweepParam = std::tuple<SweptPlan, int, LongTerm>;
@@ -1384,7 +1390,8 @@ TEST_P(LongPlanSweepTest, ComputesWhereThePlainScheduleDoes) {
     t.ratePercent = term.ratePercent;
     CDate first = CDate::fromJulianDay(t.loanStart);
     first.AddTimePeriod(term.perYear, 1);
-    t.paymentStart = first.JulianDay();
+    t.paymentStart =
+        term.firstAfterDays > 0 ? t.loanStart + term.firstAfterDays : first.JulianDay();
     loan plain = make(t);
     plain.amortize();
     ASSERT_TRUE(plain.Solved);
@@ -1393,7 +1400,8 @@ TEST_P(LongPlanSweepTest, ComputesWhereThePlainScheduleDoes) {
     const StructuredSchedule s = amortiva::amortize(solved, payments, rates);
     ASSERT_TRUE(keepsItsIdentities(solved, s));
     for (std::size_t c = 1; payments.series == Series::Regular && c + 1 < s.table.count; ++c) {
-        if (!(s.Marks[c] & kRateChange))
+        // (Interest still carried into the row is paid first, without interest: no annuity.)
+        if (!(s.Marks[c] & kRateChange) || s.table.InterestDue[c - 1] != 0)
             continue;
         const double i = PeriodicInterest(s.AnnualRate[c], t.perYear, t.compound, 0);
         const double left = double(s.table.count - c);
