@@ -370,6 +370,7 @@ long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& 
             principal = m - paid;
             t.InterestPaid[r] = paid;
             t.InterestDue[r] = k + 1 < n ? owed - paid : fv - (before - principal);
+            carried = t.InterestDue[r];
         } else {
             if (w.usRule && m < owed && k + 1 < n && kind == Kind::Level &&
                 carriesInterest(owed - carryRounding(before), m, before))
@@ -389,6 +390,7 @@ long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& 
             }
             t.InterestPaid[r] = carried + accrued;
             t.InterestDue[r] = 0;
+            carried = 0;
             block = k + 1;
         }
         t.BegBalance[r] = before;
@@ -396,7 +398,6 @@ long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& 
         t.PrincipalPaid[r] = principal;
         t.PrincipalDue[r] = k + 1 < n || carries[r] ? before - principal : fv;
         before = t.PrincipalDue[r];
-        carried = t.InterestDue[r];
     }
     return -1;
 }
