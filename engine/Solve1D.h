@@ -169,7 +169,10 @@ struct Bisection {
 
 // Regula falsi with the Illinois step: stops when |f| is at most `accuracy`, when the ends are
 // adjacent doubles, at a NaN, or after kMaxSteps steps, and returns the point with the smallest
-// |f| seen. Every fourth step halves the bracket, so it shrinks whatever f looks like.
+// |f| seen within the bracket it ends with (the root lies there: of a function too steep for
+// |f| to fall below its value at a far end, that far end is no root), else the end of that
+// bracket with the smaller |f|. Every fourth step halves the bracket, so it shrinks whatever f
+// looks like.
 struct Illinois {
     static constexpr int kMaxSteps = 200;
     double accuracy = 0;
@@ -179,6 +182,7 @@ struct Illinois {
             std::swap(lo, hi), std::swap(flo, fhi);
         double best = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
         double fbest = std::min(std::fabs(flo), std::fabs(fhi));
+        double alo = std::fabs(flo), ahi = std::fabs(fhi); // |f| at the ends, as evaluated
         int kept = 0; // which end the last step kept: -1 lo, 1 hi
         for (int k = 0; k < kMaxSteps && fbest > accuracy; ++k) {
             double x = k % 4 == 3 ? lo + (hi - lo) / 2 : (lo * fhi - hi * flo) / (fhi - flo);
@@ -194,18 +198,20 @@ struct Illinois {
             if (fx == 0)
                 break;
             if (sign(fx) == sign(flo)) {
-                lo = x, flo = fx;
+                lo = x, flo = fx, alo = std::fabs(fx);
                 if (kept == 1)
                     fhi /= 2;
                 kept = 1;
             } else {
-                hi = x, fhi = fx;
+                hi = x, fhi = fx, ahi = std::fabs(fx);
                 if (kept == -1)
                     flo /= 2;
                 kept = -1;
             }
         }
-        return best;
+        if (best >= lo && best <= hi)
+            return best;
+        return alo <= ahi ? lo : hi;
     }
 };
 

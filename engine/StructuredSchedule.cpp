@@ -241,73 +241,200 @@ Kind principalOf(const Walk& w, const double* rate, long k) {
     return kind == Kind::Level && rate[k] == 0 ? Kind::FixedPrincipal : kind;
 }
 
-// The first row from which the rows can be worked back from the ending balance: after the
-// first (with its odd-period interest) and after every row that carries interest or pays
-// interest carried (the U.S. Rule's), with a level row at a rate after it (to take up the
-// rounding, see workBack); `n` when there is none.
+// Which rows carry interest (the U.S. Rule's: a payment below what the row owes), one entry a
+// row; the rows worked back go in blocks of the rows that carry, then the row that pays what
+// they carried with its own interest (the last block may carry to the end).
+using Carries = std::vector<char>;
+
+// Interest carried on a balance b of no more than kCarryRounding x b (x 1 on a balance below 1)
+// is the rounding of a walk, not a shortfall of the payment: a payment that falls short of what
+// its row owes by that much pays it (the interest the row pays is then the interest on its
+// balance to far below 10^-12 of it). So a payment that is the interest to the last digits,
+// and no more, does not carry interest by the chance of its rounding.
+constexpr double kCarryRounding = 1e-13;
+double carryRounding(double balance) {
+    return kCarryRounding * std::max(1.0, std::fabs(balance));
+}
+bool carriesInterest(double owed, double payment, double balance) {
+    return owed > 0 && owed - payment > carryRounding(balance);
+}
+bool carriedInterest(const loanTable& t, long r) {
+    const double due = t.InterestDue[std::size_t(r)];
+    return due != 0 && due > carryRounding(t.BegBalance[std::size_t(r)]);
+}
+
+// The first row from which the rows can be worked back from the ending balance: the first after
+// the first row (with its odd-period interest) that no interest is carried into (carriedInterest),
+// with a level row at a rate that pays what it owes at or after it (to take up the rounding, see
+// workBack); `n` when there is none.
 long workedBackFrom(const loanTable& t, const Walk& w, const double* rate, long n) {
     long from = 1;
-    bool level = false;
-    for (long r = 0; r < n; ++r) {
-        if (t.InterestDue[std::size_t(r)] != 0)
-            from = r + 2, level = false;
-        else if (r >= from && principalOf(w, rate, r) == Kind::Level)
-            level = true;
+    while (from < n && carriedInterest(t, from - 1))
+        ++from;
+    for (long r = from; r < n; ++r)
+        if (!carriedInterest(t, r) && principalOf(w, rate, r) == Kind::Level)
+            return from;
+    return n;
+}
+
+// The balances rows [s, n) start from, worked back from the ending balance fv, into BegBalance
+// (with `carriedIn` carried into row s). A block's end is affine in the balance b it starts
+// from: a row that carries keeps b (a payment below 0 adds to it) and owes b x its rate, the
+// paying row owes that and pays it, so going back b is the end less that affine part over a
+// factor of 1 or more, and the rounding shrinks. Returns the sum of the balances (as sizes) of
+// the level rows that pay what they owe, but the last: what takes up the rounding (workToward).
+double workBackBalances(loanTable& t, const Walk& w, const double* rate, const Carries& carries,
+                        long s, long n, double fv, double carriedIn) {
+    double after = fv, levels = 0;
+    for (long e = n - 1; e >= s;) {
+        long first = e;
+        while (first > s && carries[std::size_t(first - 1)])
+            --first;
+        const std::size_t r = std::size_t(e);
+        const Kind kind = principalOf(w, rate, e);
+        const double in = first == s ? carriedIn : 0;
+        if (first == e && !carries[r] && in == 0) {
+            t.BegBalance[r] = kind == Kind::InterestOnly ? after
+                              : kind == Kind::FixedPrincipal
+                                  ? after + t.PrincipalPaid[r]
+                                  : (after + t.PaymentAmount[r]) / (1 + rate[r]);
+        } else {
+            // The balance kb b + k0 and the interest carried cb b + c0 of each row of the block.
+            double kb = 1, k0 = 0, cb = 0, c0 = in;
+            for (long k = first; k < e || (k == e && carries[r]); ++k) {
+                const double i = rate[k], m = t.PaymentAmount[std::size_t(k)];
+                cb += i * kb, c0 += i * k0 - std::max(m, 0.0), k0 -= std::min(m, 0.0);
+            }
+            double slope = kb + cb, offset = k0 + c0; // what is owed after the block
+            if (!carries[r]) {
+                if (kind == Kind::Level)
+                    slope += rate[e] * kb, offset += rate[e] * k0 - t.PaymentAmount[r];
+                else
+                    slope = kb, offset = kind == Kind::InterestOnly ? k0 : k0 - t.PrincipalPaid[r];
+            }
+            double b = (after - offset) / slope;
+            for (long k = first; k <= e; ++k) {
+                t.BegBalance[std::size_t(k)] = b;
+                b -= std::min(t.PaymentAmount[std::size_t(k)], 0.0);
+            }
+        }
+        if (!carries[r] && kind == Kind::Level && e + 1 < n)
+            levels += std::fabs(t.BegBalance[r]);
+        after = t.BegBalance[std::size_t(first)];
+        e = first - 1;
     }
-    return level ? from : n;
+    return levels;
+}
+
+// Rows [s, n) as the U.S. Rule walks them from balance b and interest `carried` into row s:
+// which carry interest (into `carries`).
+void findCarries(const loanTable& t, const Walk& w, const double* rate, Carries& carries, long s,
+                 long n, double b, double carried) {
+    for (long k = s; k < n; ++k) {
+        const std::size_t r = std::size_t(k);
+        const Kind kind = principalOf(w, rate, k);
+        const double owed = carried + b * rate[r], m = t.PaymentAmount[r];
+        carries[r] = kind == Kind::Level && carriesInterest(owed, m, b);
+        if (carries[r])
+            b -= m - std::max(m, 0.0), carried = owed - std::max(m, 0.0);
+        else
+            b -= kind == Kind::Level            ? m - owed
+                 : kind == Kind::FixedPrincipal ? t.PrincipalPaid[r]
+                                                : 0.0,
+                carried = 0;
+    }
+}
+
+// Writes rows [s, n) from balance `before` and interest `carried` into row s toward the
+// balances worked back (workBackBalances), `gap` apart at row s. A carrying row is worked as it
+// accrues; a paying level row's interest is what its payment leaves of the step to the next
+// balance (the interest on its balance, but for its share of the gap: `perBalance` of the gap
+// for each unit of its balance, so that each such row's interest moves by the same fraction),
+// any other row's what accrued; the last row's principal takes what is left. Returns -1, or
+// under the U.S. Rule the first row of the block where a row does not carry or pay as `carries`
+// has it (a carrying row's payment covers what it owes, a paying row's falls short by more than
+// twice the rounding of carriesInterest), written up to there.
+long workToward(loanTable& t, const Walk& w, const double* rate, const Carries& carries, long s,
+                long n, double fv, double before, double carried, double gap, double perBalance) {
+    long block = s;
+    for (long k = s; k < n; ++k) {
+        const std::size_t r = std::size_t(k);
+        const Kind kind = principalOf(w, rate, k);
+        const double m = t.PaymentAmount[r];
+        double accrued = before * rate[r], principal;
+        const double owed = carried + accrued;
+        if (carries[r]) {
+            if (owed <= 0 || m > owed)
+                return block;
+            const double paid = std::max(m, 0.0);
+            principal = m - paid;
+            t.InterestPaid[r] = paid;
+            t.InterestDue[r] = k + 1 < n ? owed - paid : fv - (before - principal);
+            carried = t.InterestDue[r];
+        } else {
+            if (w.usRule && m < owed && k + 1 < n && kind == Kind::Level &&
+                carriesInterest(owed - carryRounding(before), m, before))
+                return block;
+            if (k + 1 == n) {
+                principal = before - fv;
+                t.PaymentAmount[r] = carried + accrued + principal;
+            } else if (kind == Kind::Level) {
+                const double here = t.BegBalance[r], next = t.BegBalance[r + 1];
+                gap -= perBalance * std::fabs(here);
+                const double paid = m - (before - (next + gap));
+                accrued = paid - carried;
+                principal = m - paid;
+            } else {
+                principal = kind == Kind::InterestOnly ? 0 : t.PrincipalPaid[r];
+                t.PaymentAmount[r] = carried + accrued + principal;
+            }
+            t.InterestPaid[r] = carried + accrued;
+            t.InterestDue[r] = 0;
+            carried = 0;
+            block = k + 1;
+        }
+        t.BegBalance[r] = before;
+        t.AccruedInterest[r] = accrued;
+        t.PrincipalPaid[r] = principal;
+        t.PrincipalDue[r] = k + 1 < n || carries[r] ? before - principal : fv;
+        before = t.PrincipalDue[r];
+    }
+    return -1;
 }
 
 // Works rows [from, n) of `t`, as walked forward, toward balances worked back from the ending
 // balance fv, as the plain schedule does: going back the rounding of each row shrinks instead of
 // growing, so the last row ends at fv however long the schedule. Each row keeps its payment, an
 // Interest Only or Fixed Principal row its principal, and each row starts where the one before
-// ended; a level row's interest is what its payment leaves of the step to the next balance (the
-// interest on its balance, but for the rounding faded out), any other row's what accrued. Where
-// the two meet, at row `from`, they differ by the rounding of the solve: false when that is more
-// than `tolerance`, else it fades out with the balance over the level rows, the last row's
-// principal taking what is left, and its payment with it.
+// ended. Which rows carry interest is first taken from the rows walked forward; where the rows
+// worked toward the balances carry or pay otherwise (the forward walk's rounding grown past what
+// a row owes, late in a long schedule at a high rate), they are found again from there and the
+// balances worked back again. Where the two meet, at row `from`, they differ by the rounding of
+// the solve: false when that is more than `tolerance`, else it is spread over the level rows
+// that pay what they owe in proportion to their balances, the last row taking what is left.
 bool workBack(loanTable& t, const Walk& w, const double* rate, long from, long n, double fv,
               double tolerance) {
-    // The balances worked back go into BegBalance; the rows worked forward overwrite them.
+    // The balances worked back go into BegBalance; the rows worked forward overwrite them. Each
+    // pass settles at least one more block; at most some millions of rows are worked in all.
+    const long passes = std::max(64L, 4'000'000L / n);
     const double start = t.BegBalance[std::size_t(from)];
-    auto backAt = [&](long k) { return k < n ? t.BegBalance[std::size_t(k)] : fv; };
-    for (long k = n - 1; k >= from; --k) {
-        const std::size_t r = std::size_t(k);
-        const double after = backAt(k + 1);
-        const Kind kind = principalOf(w, rate, k);
-        t.BegBalance[r] = kind == Kind::InterestOnly ? after
-                          : kind == Kind::FixedPrincipal
-                              ? after + t.PrincipalPaid[r]
-                              : (after + t.PaymentAmount[r]) / (1 + rate[r]);
+    const double carriedIn = t.InterestDue[std::size_t(from - 1)];
+    Carries carries(std::size_t(n), 0);
+    for (long r = from; r < n; ++r)
+        carries[std::size_t(r)] = carriedInterest(t, r);
+    for (long pass = 0; pass < passes; ++pass) {
+        const double levels = workBackBalances(t, w, rate, carries, from, n, fv, carriedIn);
+        const double gap = start - t.BegBalance[std::size_t(from)];
+        const long again = workToward(t, w, rate, carries, from, n, fv, start, carriedIn, gap,
+                                      levels > 0 ? gap / levels : 0);
+        if (again < 0)
+            return std::fabs(gap) <= tolerance;
+        if (again == from)
+            findCarries(t, w, rate, carries, from, n, start, carriedIn);
+        else
+            findCarries(t, w, rate, carries, again, n, t.PrincipalDue[std::size_t(again - 1)], 0);
     }
-    double gap = start - t.BegBalance[std::size_t(from)];
-    if (!(std::fabs(gap) <= tolerance))
-        return false;
-    double before = start;
-    for (long k = from; k < n; ++k) {
-        const std::size_t r = std::size_t(k);
-        const Kind kind = principalOf(w, rate, k);
-        double accrued = before * rate[r], principal;
-        if (k + 1 == n) {
-            principal = before - fv;
-            t.PaymentAmount[r] = accrued + principal;
-        } else if (kind == Kind::Level) {
-            const double here = t.BegBalance[r], next = t.BegBalance[r + 1];
-            if (here != 0)
-                gap *= std::clamp(next / here, 0.0, 1.0);
-            accrued = t.PaymentAmount[r] - (before - (next + gap));
-            principal = t.PaymentAmount[r] - accrued;
-        } else {
-            principal = kind == Kind::InterestOnly ? 0 : t.PrincipalPaid[r];
-            t.PaymentAmount[r] = accrued + principal;
-        }
-        t.BegBalance[r] = before;
-        t.AccruedInterest[r] = t.InterestPaid[r] = accrued;
-        t.PrincipalPaid[r] = principal;
-        t.PrincipalDue[r] = k + 1 < n ? before - principal : fv;
-        before = t.PrincipalDue[r];
-    }
-    return true;
+    return false;
 }
 
 // A root of f, a function close to affine: the secant through 0 and `unit` first, then a
@@ -581,29 +708,52 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         }
         return true;
     };
-    auto closedRecast = [&](long from, State s) -> std::optional<double> {
-        const double i = periodic[std::size_t(from)];
-        Affine held;
+    // What rows [from, n) leave, the rate of row `held` held until planRatesFrom, affine in the
+    // balance and the regular payment, and the first row's interest when `from` is 0.
+    auto rest = [&](long from, long held) {
+        const double i = periodic[std::size_t(held)];
+        Affine part;
         long r = from;
         double h = 0;
         if (from == 0)
-            std::tie(held, h) = firstRow(i), r = 1;
+            std::tie(part, h) = firstRow(i), r = 1;
         for (; r < planRatesFrom;) {
             const long to = std::min(runEnd(r), planRatesFrom);
-            held = held.then(payOf(pays, r), i, to - r);
+            part = part.then(payOf(pays, r), i, to - r);
             r = to;
         }
-        const Affine end{planTail.kb * held.kb, planTail.kb * held.k0 + planTail.k0,
-                         planTail.kb * held.kx + planTail.kx};
+        const Affine end{planTail.kb * part.kb, planTail.kb * part.k0 + planTail.k0,
+                         planTail.kb * part.kx + planTail.kx};
+        return std::pair{end, h};
+    };
+    auto closedRecast = [&](long from, State s) -> std::optional<double> {
+        const auto [end, h] = rest(from, from);
         const double x = (fv - end.kb * s.balance - end.k0) / end.kx;
         if (std::isfinite(x) && end.kx != 0 &&
             (!w.usRule || (s.carried == 0 && carriesNothing(from, from, s.balance, h, x))))
             return x;
         return std::nullopt;
     };
-    auto recastPayment = [&](long from, State s) -> std::optional<double> {
+    // The balance at row `from` > 0 from which regular payment x, at the rate of row `held` held
+    // as it was solved, ends the rows at the ending balance: worked back, so that its rounding
+    // does not grow by the rate over the rows before as the balance walked forward does.
+    auto balanceLeft = [&](long from, long held, double x) -> std::optional<double> {
+        const Affine end = rest(from, held).first;
+        const double b = (fv - end.k0 - end.kx * x) / end.kb;
+        if (std::isfinite(b) && end.kb != 0 && (!w.usRule || carriesNothing(held, from, b, 0, x)))
+            return b;
+        return std::nullopt;
+    };
+    // A recast at row `from`, the payment before solved at the rate of row `held`. The balance
+    // walked forward carries the rounding of the rows since, grown by their rate: where it grew
+    // more than some ten thousandfold, the recast starts from the balance worked back instead.
+    auto recastPayment = [&](long from, long held, State s) -> std::optional<double> {
         if (stopRequested(control))
             return std::nullopt;
+        if (s.carried == 0 && double(from - held) * periodic[std::size_t(held)] > 9)
+            if (const auto b = balanceLeft(from, held, P))
+                if (const auto x = closedRecast(from, State{*b, 0}))
+                    return x;
         if (const auto x = closedRecast(from, s))
             return x;
         const double unit = std::max(1.0, std::fabs(P));
@@ -771,7 +921,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     };
     const double firstPayment = P;
     State s{pv, 0};
-    long from = 0;
+    long from = 0, held = 0;
     bool recastFailed = false;
     while (from < n) {
         long to = from + 1;
@@ -780,12 +930,13 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
         if (recast && from > 0 && from < planRatesFrom) {
             if (control)
                 control->report(double(from) / double(n));
-            const auto root = recastPayment(from, s);
+            const auto root = recastPayment(from, held, s);
             if (!root) {
                 recastFailed = true;
                 break;
             }
             P = *root;
+            held = from;
         }
         s = walk(w, from, to, s, P, pv, a, periodic.data(), 0, write);
         from = to;

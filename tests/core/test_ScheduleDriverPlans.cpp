@@ -228,6 +228,52 @@ TEST(DriverPlans, YearRowsAndTheSummaryCountTheInterestPaid) {
     }
 }
 
+// Long daily schedules at high rates with a series, under the method each names: the driver
+// computes them, the last payment row ends at the ending balance and the summary's totals are
+// the sums of the payment rows, as for the plain schedule of the same loan.
+TEST(DriverPlans, LongPlansAtHighRatesAreComputed) {
+    struct Case {
+        const char* name;
+        int method;
+        long payments;
+        double rate;
+        PaymentPlan series;
+    };
+    const Case cases[] = {
+        {"SkipUSRuleAt25", loan::kUSRule, 36500, 0.25, seasonal()},
+        {"SkipUSRuleAt40", loan::kUSRule, 36500, 0.40, seasonal()},
+        {"InterestOnlyYearUSRuleAt11", loan::kUSRule, 75000, 0.11, interestOnly(365)},
+        {"InterestOnlyYearActuarialAt11", loan::kActuarial, 75000, 0.11, interestOnly(365)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loan l(jd(2024, 1, 10), jd(2024, 1, 11), 365, c.method);
+        l.set(100000, c.rate, double(c.payments) / 365, 0, loan::kSolveType(loan::kSolvePayment),
+              365, 365, 0, 365, c.method);
+        MemoryLatch plainLatch, latch;
+        const AmortizeResult plain =
+            amortizeLoan(l, {int32_t(jd(2024, 1, 11))}, false, plainLatch, nullptr);
+        ASSERT_EQ(plain.status, SolveStatus::Solved) << plain.message;
+        std::vector<RowValues> values;
+        const AmortizeResult r =
+            amortizeLoan(l, {int32_t(jd(2024, 1, 11)), 0, 0, c.series}, true, latch, &values);
+        ASSERT_EQ(r.status, SolveStatus::Solved) << r.message;
+        double interest = 0, payments = 0;
+        const RowValues* last = nullptr;
+        for (const RowValues& v : values) {
+            if (std::isnan(v[AmorTableItem::kPaymentNumber]))
+                continue;
+            interest += v[AmorTableItem::kInterestPaid];
+            payments += v[AmorTableItem::kPayment];
+            last = &v;
+        }
+        ASSERT_NE(last, nullptr);
+        EXPECT_NEAR((*last)[AmorTableItem::kEndingBalance], 0, 0.0005);
+        EXPECT_NEAR(r.summary.totalInterest, interest, 1e-9 * interest);
+        EXPECT_NEAR(r.summary.totalPayments, payments, 1e-9 * payments);
+    }
+}
+
 // A solved payment that would show as 0.000 is no payment: refused, naming it, as any solved
 // value outside its range is.
 TEST(DriverPlans, ASolvedPaymentBelowHalfAMillIsRefused) {

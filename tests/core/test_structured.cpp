@@ -1311,6 +1311,137 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(info.param) == loan::kUSRule ? "_USRule" : "_Actuarial");
     });
 
+// Every series kind, alone and with an adjustable rate, under both methods, on long schedules at
+// high rates, with the payment, the amount, the term or the rate as the unknown: where the plain
+// schedule computes the loan, so does the plan, and its rows keep their identities (the last row
+// ends at the ending balance, the totals are the sums of the rows). The entries are the plan's
+// own: its payment solved, then entered a cent or two higher for the other unknowns, so that
+// each of them has a solution. A payment recast at a rate change is the level payment of the
+// balance the row shows at the new rate.
+struct LongTerm {
+    const char* name;
+    int perYear;
+    long payments;
+    double ratePercent;
+    long firstAfterDays = 0; // the first payment this many days after the loan; 0: one period
+};
+
+struct SweptPlan {
+    const char* name;
+    // The series for payments a year and the interest of a period on the loan amount.
+    PaymentPlan (*payments)(int perYear, double interest);
+    bool adjustable;
+};
+
+void PrintTo(const LongTerm& c, std::ostream* os) {
+    *os << c.name;
+}
+void PrintTo(const SweptPlan& c, std::ostream* os) {
+    *os << c.name;
+}
+
+RatePlan sweptArm(int perYear) {
+    return arm(5 * perYear, perYear, 0.02, 0.02, 0.05);
+}
+
+const SweptPlan kSweptPlans[] = {
+    {"Level", [](int, double) { return PaymentPlan{}; }, true},
+    {"InterestOnlyYear", [](int perYear, double) { return interestOnly(perYear); }, false},
+    {"InterestOnlyYearThenArm", [](int perYear, double) { return interestOnly(perYear); }, true},
+    {"AmountStep", [](int perYear, double) { return amountStep(0, 1, perYear, 1, 10 * perYear); },
+     false},
+    {"PercentStep", [](int perYear, double) { return percentStep(0, 0.02, perYear, 10 * perYear); },
+     false},
+    {"Seasonal", [](int, double) { return skip(0, 0, 9, 3, 1, 0); }, false},
+    {"SeasonalArm", [](int, double) { return skip(0, 0, 9, 3, 1, 0); }, true},
+    {"SkipBelowTheInterest", [](int, double) { return skip(0, 1, 2, 1, 1, 0); }, false},
+    {"SkippedStart", [](int, double) { return skip(0, 0, 0, 1, 1, 30); }, false},
+    {"FixedPrincipal", [](int perYear, double) { return fixedPrincipal(1, 5 * perYear); }, false},
+    // The note's payments a little above the loan's interest, as a second loan's would be.
+    {"ExistingNote",
+     [](int, double interest) { return existingFixed(10 * interest, 0.9 * interest, 0.06, 1, 10); },
+     false},
+};
+
+const LongTerm kLongTerms[] = {
+    {"Daily36500At25", 365, 36500, 25},
+    {"Daily36500At40", 365, 36500, 40},
+    {"Daily75000At11", 365, 75000, 11},
+    {"Monthly1200At100", 12, 1200, 100},
+    {"Daily3650At1000", 365, 3650, 1000},
+    // A long first period: its interest, more than the first payment, is carried (U.S. Rule).
+    {"Daily36500At40FirstAfter30Days", 365, 36500, 40, 30},
+    {"Monthly1200At100FirstAfter75Days", 12, 1200, 100, 75},
+};
+
+using SweepParam = std::tuple<SweptPlan, int, LongTerm>;
+
+class LongPlanSweepTest : public ::testing::TestWithParam<SweepParam> {};
+
+TEST_P(LongPlanSweepTest, ComputesWhereThePlainScheduleDoes) {
+    const auto& [plan, method, term] = GetParam();
+    const PaymentPlan payments =
+        plan.payments(term.perYear, 1000 * term.ratePercent / term.perYear);
+    const RatePlan rates = plan.adjustable ? sweptArm(term.perYear) : RatePlan{};
+    Terms t;
+    t.method = method;
+    t.perYear = t.compound = term.perYear;
+    t.payments = term.payments;
+    t.ratePercent = term.ratePercent;
+    CDate first = CDate::fromJulianDay(t.loanStart);
+    first.AddTimePeriod(term.perYear, 1);
+    t.paymentStart =
+        term.firstAfterDays > 0 ? t.loanStart + term.firstAfterDays : first.JulianDay();
+    loan plain = make(t);
+    plain.amortize();
+    ASSERT_TRUE(plain.Solved);
+
+    loan solved = make(t);
+    const StructuredSchedule s = amortiva::amortize(solved, payments, rates);
+    ASSERT_TRUE(keepsItsIdentities(solved, s));
+    for (std::size_t c = 1; payments.series == Series::Regular && c + 1 < s.table.count; ++c) {
+        // (Interest still carried into the row is paid first, without interest: no annuity.)
+        if (!(s.Marks[c] & kRateChange) || s.table.InterestDue[c - 1] != 0)
+            continue;
+        const double i = PeriodicInterest(s.AnnualRate[c], t.perYear, t.compound, 0);
+        const double left = double(s.table.count - c);
+        const double level = s.table.BegBalance[c] * i / -std::expm1(-left * std::log1p(i));
+        EXPECT_NEAR(s.table.PaymentAmount[c], level, 1e-9 * level) << "recast at row " << c;
+    }
+
+    // (The ending balance as the unknown is what the payments leave: at these rates a payment's
+    // last digit moves it by more than the loan, so it is no entry to sweep.)
+    Terms given = t;
+    given.pmt = std::ceil(solved.PerPayment * 100) / 100 + 0.01;
+    for (loan::kSolveType unknown : {loan::kSolvePV, loan::kSolveTerm, loan::kSolveRate}) {
+        // With an adjustable rate the rate is an entry, and the payment, no longer recast, does
+        // not keep up with the rising rate: no term repays the loan.
+        if (unknown != loan::kSolvePV && plan.adjustable)
+            continue;
+        SCOPED_TRACE(unknown);
+        given.unknown = unknown;
+        loan plainGiven = makeUnknown(given);
+        plainGiven.amortize();
+        loan entered = makeUnknown(given);
+        const StructuredSchedule e = amortiva::amortize(entered, payments, rates);
+        if (plainGiven.Solved) {
+            EXPECT_TRUE(keepsItsIdentities(entered, e));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, LongPlanSweepTest,
+                         ::testing::Combine(::testing::ValuesIn(kSweptPlans),
+                                            ::testing::Values(int(loan::kActuarial),
+                                                              int(loan::kUSRule)),
+                                            ::testing::ValuesIn(kLongTerms)),
+                         [](const ::testing::TestParamInfo<SweepParam>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == loan::kUSRule ? "_USRule_"
+                                                                              : "_Actuarial_") +
+                                    std::get<2>(info.param).name;
+                         });
+
 TEST(Structured, TermThatNeverPaysDownFails) {
     Terms t;
     t.pmt = 700; // below the 750 of interest a month
