@@ -293,11 +293,23 @@ std::span<const char* const> roundingChoiceNames(FieldId id) {
     }
 }
 
+namespace {
+
+// Names joined by "|", as usage and messages list the values an option takes.
+std::string nameList(std::span<const char* const> names) {
+    std::string list;
+    for (const char* name : names) {
+        if (!list.empty())
+            list += '|';
+        list += name;
+    }
+    return list;
+}
+
+} // namespace
+
 std::string roundingChoiceList(FieldId id) {
-    std::string names;
-    for (const char* name : roundingChoiceNames(id))
-        names += (names.empty() ? "" : "|") + std::string(name);
-    return names;
+    return nameList(roundingChoiceNames(id));
 }
 
 int roundingChoice(FieldId id, const RoundingPolicy& p) {
@@ -358,14 +370,20 @@ std::string policyText(const RoundingPolicy& p) {
     RoundingPreset preset;
     if (presetOf(p, preset))
         return presetLabel(preset);
-    auto name = [&](FieldId id) { return std::string(roundingChoiceNames(id)[std::size_t(roundingChoice(id, p))]); };
-    std::string text = "payment " + name(F::RoundPayment);
+    std::string text;
+    auto add = [&](const char* words, FieldId id) {
+        text += words;
+        text += roundingChoiceNames(id)[std::size_t(roundingChoice(id, p))];
+    };
+    add("payment ", F::RoundPayment);
     if (p.payment != Policy::Payment::Exact)
-        text += " " + name(F::RoundUnit);
-    text += ", interest " + name(F::RoundInterest) + ", accrual " + name(F::Accrual);
+        add(" ", F::RoundUnit);
+    add(", interest ", F::RoundInterest);
+    add(", accrual ", F::Accrual);
     if (p.accrual == Policy::Accrual::Daily)
-        text += " " + name(F::AccrualBasis);
-    return text + ", last payment " + name(F::LastPayment);
+        add(" ", F::AccrualBasis);
+    add(", last payment ", F::LastPayment);
+    return text;
 }
 
 int roundingChoiceIndex(FieldId id, std::string_view name) {
@@ -400,10 +418,7 @@ const char* analysisModelLabel(AnalysisModel model) {
 }
 
 std::string analysisModelNames() {
-    std::string names;
-    for (std::size_t m = 1; m < std::size(kModelNames); ++m)
-        names += (names.empty() ? "" : "|") + std::string(kModelNames[m]);
-    return names;
+    return nameList(std::span<const char* const>(kModelNames).subspan(1));
 }
 
 const LoanField& field(FieldId id) {
