@@ -157,6 +157,7 @@ void checkRequest(Options& o, const CDate& today) {
         throw UsageError{"--format xlsx: needs -o FILE (a workbook is never written to the "
                          "terminal)"};
     checkOutputs(o);
+    analysisFromOptions(o);
 #ifndef AMORTIVA_CLI_PDF
     if (o.pdf)
         throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
@@ -210,6 +211,13 @@ int prepareLoan(const Options& o, Calculation& c, std::ostream& err) {
             return kExitUsage;
     } else {
         enterOptions(o, doc);
+    }
+    if (o.analysisModel)
+        doc.Analysis = o.analysis;
+    // A document's analysis entries outside their ranges are bad input, as the options' are.
+    if (const std::string why = analysisRangeProblem(doc.Analysis); !why.empty()) {
+        err << "amortiva-cli: " << why << '\n';
+        return kExitUsage;
     }
 #ifdef AMORTIVA_CLI_PDF
     if (const std::optional<Message>& printConfig = c.stored.layout.printConfig;
@@ -278,12 +286,15 @@ int checkApr(double percent, const SummaryFigures& summary, std::ostream& err) {
 // made, a block at a time (the rest is returned), so that a long schedule is never held whole.
 std::string formatOutput(const Options& o, const AmortizeResult& result,
                          const std::vector<RowValues>& values, const DocumentState& doc,
-                         const std::string& text, std::ostream* stream = nullptr) {
+                         const std::string& text, const AnalysisResult* analysis,
+                         std::ostream* stream = nullptr) {
     constexpr std::size_t kStreamBlock = 64 * 1024;
     std::string data;
     switch (o.format) {
     case Format::Summary:
         data = solvedValueText(*result.solved) + '\n' + text + '\n';
+        if (analysis)
+            data += '\n' + analysisText(*analysis);
         break;
     case Format::Csv:
     case Format::Tsv: {
@@ -309,7 +320,8 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
         break;
     }
     case Format::Json:
-        data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges);
+        data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges,
+                          doc.Analysis, analysis);
         break;
     case Format::Xlsx:
         break; // written by writeWorkbook
@@ -461,6 +473,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "amortiva-cli: " << result.message << '\n';
         return kExitNoSolve;
     }
+    // The models this program answers; a document's other model is left for the window.
+    std::optional<AnalysisResult> analysis;
+    if (c.doc.Analysis.model == AnalysisPlan::Model::ExtraPayment ||
+        c.doc.Analysis.model == AnalysisPlan::Model::Refinancing) {
+        analysis = runAnalysis(result, c.doc.scheduleInputs(), c.doc.Analysis);
+        if (!analysis->ok()) {
+            err << "amortiva-cli: " << analysis->message << '\n';
+            return kExitUsage;
+        }
+    }
 #ifdef AMORTIVA_CLI_PDF
     if (o.pages) {
         const std::int32_t count =
@@ -480,7 +502,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const bool toStandardOutput = !o.output || *o.output == "-";
     const bool streamed = toStandardOutput && (o.format == Format::Csv || o.format == Format::Tsv);
     const std::string data =
-        formatOutput(o, result, values, c.doc, text, streamed ? &out : nullptr);
+        formatOutput(o, result, values, c.doc, text, analysis ? &*analysis : nullptr,
+                     streamed ? &out : nullptr);
     auto writeFile = [&](QString* error) {
         return o.format == Format::Xlsx
                    ? writeWorkbook(o, c, result, values, today, error)

@@ -133,6 +133,61 @@ void appendPlans(JsonWriter& w, const PaymentPlan& p, const RatePlan& r) {
     }
 }
 
+// The analysis asked for, every field of the table once.
+void appendAnalysisPlan(JsonWriter& w, const AnalysisPlan& a) {
+    w.open("},\"analysisPlan\":{");
+    for (const LoanField& f : analysisFields())
+        switch (f.id) {
+        case FieldId::AnalysisModel:
+            w.string(f.json, analysisModelName(a.model));
+            break;
+        case FieldId::ExtraEffect:
+            w.string(f.json, analysisEffectName(a.effect));
+            break;
+        case FieldId::FinanceCosts:
+            w.flag(f.json, a.financeCosts);
+            break;
+        case FieldId::LumpSums:
+            w.string(f.json, lumpSumsText(a.lumps));
+            break;
+        default:
+            if (f.analysisCount)
+                w.integer(f.json, a.*f.analysisCount);
+            else
+                w.num(f.json, analysisValue(f, a));
+        }
+}
+
+void appendSide(JsonWriter& w, std::string& o, const char* name, const AnalysisSide& s) {
+    o += ',';
+    appendString(o, name);
+    w.open(":{");
+    w.num("payment", s.payment);
+    w.integer("payments", s.payments);
+    w.num("totalInterest", s.totalInterest);
+    w.num("totalPayments", s.totalPayments);
+    w.integer("payoffDate", s.payoffDate);
+    o += '}';
+}
+
+// The analysis' answer: its figures by their names (null for none), then the two sides.
+void appendAnalysis(JsonWriter& w, std::string& o, const AnalysisResult* a) {
+    o += ",\"analysis\":";
+    if (!a) {
+        o += "null";
+        return;
+    }
+    w.open("{");
+    for (const AnalysisFigure& f : a->figures)
+        if (f.kind == AnalysisFigure::Kind::Amount || !f.known())
+            w.num(f.json, f.value);
+        else
+            w.integer(f.json, (long long)f.value);
+    appendSide(w, o, "keep", a->keep);
+    appendSide(w, o, "new", a->fresh);
+    o += '}';
+}
+
 void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult& r,
                             const std::string& text) {
     o += "},\"solved\":";
@@ -234,12 +289,15 @@ void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowVa
 
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
                        const std::string& text, const PaymentPlan& payments,
-                       const RatePlan& rates, double otherCharges) {
+                       const RatePlan& rates, double otherCharges, const AnalysisPlan& plan,
+                       const AnalysisResult* analysis) {
     std::string o;
     JsonWriter w(o);
     appendLoan(w, r.loan, otherCharges);
     appendPlans(w, payments, rates);
+    appendAnalysisPlan(w, plan);
     appendSolvedAndSummary(w, o, r, text);
+    appendAnalysis(w, o, analysis);
     appendRows(o, r, values);
     return o;
 }

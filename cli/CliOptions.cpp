@@ -129,6 +129,31 @@ constexpr OptionHelp kPlanHelp[] = {
     {FieldId::IndexChange, "P", "the index moves by this at each later change, {range}"},
 };
 
+constexpr OptionHelp kAnalysisHelp[] = {
+    {FieldId::AnalysisModel, "MODEL",
+     "extra-payment|refinance: analyse the loan (\"keep\") against extra payments or a "
+     "refinancing (\"new\")"},
+    {FieldId::Extra, "X", "extra-payment: paid on top of each payment from --extra-start, {range}"},
+    {FieldId::ExtraStart, "S", "extra-payment: the first payment with the extra, {range} (default 1)"},
+    {FieldId::ExtraCount, "N",
+     "extra-payment: payments with the extra, {range} (default 0: to the last payment)"},
+    {FieldId::LumpSums, "K:AMOUNT",
+     "extra-payment: AMOUNT paid on top of payment K (repeatable)"},
+    {FieldId::ExtraEffect, "term|payment",
+     "extra-payment: a shorter term (default), or a lower payment re-solved after each extra"},
+    {FieldId::RefinanceAfter, "K",
+     "refinance: the payment after which the loan is refinanced, {range} (default 0: at once)"},
+    {FieldId::NewRate, "PERCENT", "refinance: the new loan's annual rate, {range}"},
+    {FieldId::NewPayments, "N", "refinance: the new loan's payments, {range} (default 360)"},
+    {FieldId::NewPoints, "X", "refinance: the new loan's points, {range} (default 0)"},
+    {FieldId::ClosingCosts, "X", "refinance: closing costs, {range} (default 0)"},
+    {FieldId::CashOut, "X", "refinance: borrowed on top of the balance, {range} (default 0)"},
+    {FieldId::FinanceCosts, "",
+     "refinance: lend the points and closing costs with the new loan (default: paid in cash)"},
+    {FieldId::DiscountRate, "PERCENT",
+     "refinance: the annual rate savings are discounted at, {range} (default 0)"},
+};
+
 // One option's lines of --help: the option at the margin, what it is from column 24, wrapped
 // before column 97.
 std::string helpLines(const OptionHelp& h) {
@@ -181,6 +206,10 @@ std::string usageText() {
                     "limit):\n";
         text += helpLines(h);
     }
+    text += "\nAnalysis (with a DOCUMENT too; the figures follow the summary, or stand in the json's "
+            "\"analysis\"):\n";
+    for (const OptionHelp& h : kAnalysisHelp)
+        text += helpLines(h);
     text += '\n';
     return text + kRest;
 }
@@ -296,6 +325,46 @@ void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
         throw UsageError{"--make-count, --skip-count: cannot both be 0"};
 }
 
+void analysisFromOptions(Options& o) {
+    AnalysisPlan& a = o.analysis;
+    a = AnalysisPlan{};
+    if (!o.analysisModel) {
+        if (!o.firstAnalysisOption.empty())
+            throw UsageError{o.firstAnalysisOption + ": needs --analysis MODEL"};
+        return;
+    }
+    a.model = *o.analysisModel;
+    if (a.model != AnalysisPlan::Model::ExtraPayment && a.model != AnalysisPlan::Model::Refinancing)
+        throw UsageError{std::string("--analysis: ") + analysisModelName(a.model) +
+                         " is not available in this amortiva-cli"};
+    auto belongs = [&a](FieldId id) {
+        const LoanField& f = field(id);
+        if (!analysisFieldInUse(f, a))
+            throw UsageError{std::string(f.option) + ": only with --analysis " +
+                             analysisModelName(a.model == AnalysisPlan::Model::ExtraPayment
+                                                   ? AnalysisPlan::Model::Refinancing
+                                                   : AnalysisPlan::Model::ExtraPayment)};
+    };
+    for (const auto& [f, v] : o.analysisValues) {
+        belongs(f->id);
+        if (!inFieldRange(*f, v))
+            throw UsageError{std::string(f->option) + ": " + fieldRangeMessage(*f)};
+        setAnalysisValue(*f, a, fromGiven(*f, v));
+    }
+    if (o.effect) {
+        belongs(FieldId::ExtraEffect);
+        a.effect = *o.effect;
+    }
+    if (!o.lumps.empty()) {
+        belongs(FieldId::LumpSums);
+        a.lumps = o.lumps;
+    }
+    if (o.financeCosts) {
+        belongs(FieldId::FinanceCosts);
+        a.financeCosts = true;
+    }
+}
+
 namespace {
 
 // One option of the arguments and the reading of its value.
@@ -377,8 +446,43 @@ void readChoice(Options& o, const LoanField& f, OptionReader& r) {
     }
 }
 
+// An option of the analysis, its value read as the field's kind says.
+void readAnalysisOption(Options& o, const LoanField& f, OptionReader& r) {
+    if (f.id == FieldId::AnalysisModel) {
+        const std::string text = r.value();
+        AnalysisPlan::Model model;
+        if (!analysisModelByName(text, model) || model == AnalysisPlan::Model::None)
+            throw UsageError{r.name + ": '" + text +
+                             "' is not one of extra-payment|refinance|compare|consolidate"};
+        o.analysisModel = model;
+    } else if (f.id == FieldId::ExtraEffect) {
+        const std::string text = r.value();
+        AnalysisPlan::Effect effect;
+        if (!analysisEffectByName(text, effect))
+            throw UsageError{r.name + ": '" + text + "' is not one of term|payment"};
+        o.effect = effect;
+    } else if (f.id == FieldId::LumpSums) {
+        const std::string text = r.value();
+        LumpSum lump;
+        if (!parseLumpSum(text, lump))
+            throw UsageError{r.name + ": '" + text +
+                             "' is not K:AMOUNT, a payment from 1 and an amount from 0"};
+        o.lumps.push_back(lump);
+    } else if (f.id == FieldId::FinanceCosts) {
+        if (r.inlineValue)
+            throw UsageError{"unknown option '" + r.name + "=" + *r.inlineValue + "' (see --help)"};
+        o.financeCosts = true;
+    } else {
+        o.analysisValues.emplace_back(&f, r.decimal(f.whole()));
+    }
+}
+
 // An option of the table's loan fields, its value read as the field's kind says.
 void readFieldOption(Options& o, const LoanField& f, OptionReader& r) {
+    if (f.analysis()) {
+        readAnalysisOption(o, f, r);
+        return;
+    }
     if (f.plan() && f.planNumber()) {
         o.planValues.emplace_back(&f, r.decimal(f.whole()));
         return;
@@ -398,6 +502,7 @@ void readFieldOption(Options& o, const LoanField& f, OptionReader& r) {
         readChoice(o, f, r);
         break;
     case FieldKind::Flag:
+    case FieldKind::Text:
         throw UsageError{"unknown option '" + r.name + "=" + r.inlineValue.value_or("") +
                          "' (see --help)"};
     }
@@ -491,7 +596,7 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         return;
     }
     // A second value for an option would silently replace the first.
-    if (name.size() > 1 && name[0] == '-' &&
+    if (name.size() > 1 && name[0] == '-' && name != field(FieldId::LumpSums).option &&
         !given.insert(name == "-o" ? std::string("--output") : name).second)
         throw UsageError{name + " given twice"};
     if (name == "--header" && !r.inlineValue) {
@@ -509,6 +614,12 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         o.adjustable = true;
     } else if (const LoanField* f = findOption(name)) {
         readFieldOption(o, *f, r);
+        if (f->analysis()) {
+            // The analysis is no loan term: it may be asked of a document.
+            if (o.firstAnalysisOption.empty())
+                o.firstAnalysisOption = name;
+            return;
+        }
     } else if (name == "--solve") {
         std::string text = r.value();
         o.solve = findUnknownByName(text);

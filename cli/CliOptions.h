@@ -46,6 +46,15 @@ struct Options {
     std::vector<std::pair<const LoanField*, double>> planValues;
     PaymentPlan paymentPlan; // the plans the options above describe
     RatePlan ratePlan;
+    // The analysis as given: the model, the first of its options met, and each option's value
+    // (as given, a percent in percent); the effect, the flag and the lump sums as read.
+    std::optional<AnalysisPlan::Model> analysisModel;
+    std::string firstAnalysisOption;
+    std::vector<std::pair<const LoanField*, double>> analysisValues;
+    std::optional<AnalysisPlan::Effect> effect;
+    bool financeCosts = false;
+    std::vector<LumpSum> lumps;
+    AnalysisPlan analysis; // the analysis the options above describe
 };
 
 struct UsageError {
@@ -66,6 +75,10 @@ void checkTerms(Options& o);
 // The plans the series and rate options describe, each value checked against its range and
 // against the series or rate plan it belongs to.
 void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates);
+
+// The analysis the analysis options describe, each value checked against its range and against
+// the model it belongs to; nothing without --analysis.
+void analysisFromOptions(Options& o);
 
 // True when `path` ends in `suffix` (lower case), in any case.
 bool endsWithSuffix(const std::string& path, std::string_view suffix);

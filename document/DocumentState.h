@@ -14,6 +14,7 @@
 
 #include "calendar/CDate.h"
 #include "engine/loan.h"
+#include "schedule/Analysis.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -172,6 +173,8 @@ public:
     // The payment series and the rate plan; "Regular" and fixed: the plain schedule.
     PaymentPlan Payments;
     RatePlan Rates;
+    // The analysis model chosen on the Analysis tab and its entries; None: no analysis.
+    AnalysisPlan Analysis;
 
     // The document's own state besides its entries, which its window shows: whether it has
     // changes not yet saved, whether the schedule shown is current, and whether the figures

@@ -43,6 +43,30 @@ void addPlans(Message& m, const PaymentPlan& p, const RatePlan& r) {
     }
 }
 
+// The analysis model and every model's entries; rates as fractions, the lump sums as text.
+void addAnalysis(Message& m, const AnalysisPlan& a) {
+    for (const LoanField& f : analysisFields())
+        switch (f.id) {
+        case FieldId::AnalysisModel:
+            m.AddInt32(f.key, std::int32_t(a.model));
+            break;
+        case FieldId::ExtraEffect:
+            m.AddInt32(f.key, std::int32_t(a.effect));
+            break;
+        case FieldId::FinanceCosts:
+            m.AddBool(f.key, a.financeCosts);
+            break;
+        case FieldId::LumpSums:
+            m.AddString(f.key, QString::fromStdString(lumpSumsText(a.lumps)));
+            break;
+        default:
+            if (f.analysisCount)
+                m.AddInt32(f.key, count32(a.*f.analysisCount));
+            else
+                m.AddDouble(f.key, analysisValue(f, a));
+        }
+}
+
 // The document field of a loan term.
 const char* key(FieldId id) {
     return field(id).key;
@@ -134,6 +158,7 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddBool("TableCalculate", s.TableCalculate);
     m.AddInt32("SolveFlag", std::int32_t(l.SFlag));
     addPlans(m, s.Payments, s.Rates);
+    addAnalysis(m, s.Analysis);
     if (layout.frame)
         m.AddRect("FrameRect", *layout.frame);
     if (layout.maximized)
@@ -237,6 +262,52 @@ std::string entryRuleProblem(const LoanDocument& d) {
 } // namespace
 
 namespace {
+
+// The analysis of a document; false when a field has the wrong type or the lump sums are no
+// list of them. A document without the fields has none.
+bool readAnalysis(const Message& m, AnalysisPlan& a, std::string* why) {
+    bool ok = true;
+    auto check = [&](Status st, const char* name) { ok = ok && acceptable(st, name, why); };
+    for (const LoanField& f : analysisFields()) {
+        std::int32_t whole = 0;
+        switch (f.id) {
+        case FieldId::AnalysisModel:
+        case FieldId::ExtraEffect:
+            whole = f.id == FieldId::AnalysisModel ? std::int32_t(a.model) : std::int32_t(a.effect);
+            check(m.FindInt32(f.key, &whole), f.key);
+            if (f.id == FieldId::AnalysisModel)
+                a.model = AnalysisPlan::Model(whole);
+            else
+                a.effect = AnalysisPlan::Effect(whole);
+            break;
+        case FieldId::FinanceCosts:
+            check(m.FindBool(f.key, &a.financeCosts), f.key);
+            break;
+        case FieldId::LumpSums: {
+            QString text;
+            const Status st = m.FindString(f.key, &text);
+            check(st, f.key);
+            if (st == Status::Ok && !parseLumpSums(text.toStdString(), a.lumps)) {
+                if (why)
+                    *why = std::string("field \"") + f.key + "\" holds no list of lump sums";
+                return false;
+            }
+            break;
+        }
+        default:
+            if (f.analysisCount) {
+                whole = count32(a.*f.analysisCount);
+                check(m.FindInt32(f.key, &whole), f.key);
+                a.*f.analysisCount = whole;
+            } else {
+                double v = analysisValue(f, a);
+                check(m.FindDouble(f.key, &v), f.key);
+                setAnalysisValue(f, a, v);
+            }
+        }
+    }
+    return ok;
+}
 
 // The loan's terms, settings and entry state, and the plans; false when a field has the wrong
 // type. A document without the plans has the plain schedule.
@@ -357,9 +428,12 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     if (printStatus == Status::Ok)
         d.layout.printConfig = safePageSettings(print);
     std::int32_t series = 0;
-    if (!ok || !readTerms(m, d, series, why) || !readLayout(m, d.layout, why))
+    if (!ok || !readTerms(m, d, series, why) || !readAnalysis(m, d.analysis, why) ||
+        !readLayout(m, d.layout, why))
         return false;
     std::string problem = valueProblem(d, series);
+    if (problem.empty())
+        problem = documentAnalysisProblem(d.analysis);
     if (problem.empty()) {
         d.payments.series = PaymentPlan::Series(series);
         // Earlier versions kept a series that starts at the first payment as starting at 0.
@@ -397,6 +471,7 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
           d.compoundPerYear, d.fv, s.DayCountBasis, s.ComputeMethod);
     s.Payments = d.payments;
     s.Rates = d.rates;
+    s.Analysis = d.analysis;
     s.LoanCalculateFlag = d.calculateFlag;
     s.AutoCalculate = d.autoCalculate;
     s.TableCalculate = d.tableCalculate;

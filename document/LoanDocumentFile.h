@@ -59,6 +59,7 @@ struct LoanDocument {
     std::optional<std::int32_t> solveFlag;
     PaymentPlan payments; // "Regular" and fixed when the document has no plan fields
     RatePlan rates;
+    AnalysisPlan analysis; // None when the document has no analysis fields
     DocumentLayout layout;
 };
 

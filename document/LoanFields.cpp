@@ -30,6 +30,24 @@ constexpr FieldRange kLimit{0, kPercent};
 constexpr FieldRange kSignedPercent{-kPercent, kPercent};
 constexpr FieldRange kNone{};
 
+using M = AnalysisPlan::Model;
+constexpr unsigned kExtra = analysisModelBit(M::ExtraPayment);
+constexpr unsigned kRefinance = analysisModelBit(M::Refinancing);
+constexpr unsigned kCompare = analysisModelBit(M::Comparison);
+constexpr unsigned kAnyModel = ~analysisModelBit(M::None);
+
+constexpr LoanField analysisRow(F id, const char* key, const char* json, const char* option,
+                                const char* label, const char* object, const char* tooltip,
+                                const char* text, K kind, FieldRange range, unsigned models,
+                                long AnalysisPlan::*count = nullptr,
+                                double AnalysisPlan::*amount = nullptr) {
+    LoanField f{id, key, json, option, label, object, tooltip, text, kind, range, T::Analysis};
+    f.models = models;
+    f.analysisCount = count;
+    f.analysisAmount = amount;
+    return f;
+}
+
 constexpr LoanField kFields[] = {
     {F::Amount, "PV", "PV", "--amount", "Loan Balance:", "LoanBalance",
      "The amount lent, in currency units.", "0.000", K::Amount, kPositiveAmount, T::Loan, 0,
@@ -168,6 +186,61 @@ constexpr LoanField kFields[] = {
      "Index Change Per Adjustment:", "IndexChangePerAdjustment",
      "How far the index moves at each later change, in percent per year.", "0.000", K::Percent,
      kSignedPercent, T::Analysis, 0, 0, nullptr, nullptr, nullptr, &RatePlan::indexChange},
+
+    // The analysis: the model, then each model's entries.
+    analysisRow(F::AnalysisModel, "AnalysisModel", "model", "--analysis", "Model:",
+                "AnalysisModelMenu", "The question this loan is analysed for.", "None", K::Choice,
+                kNone, kAnyModel),
+    analysisRow(F::Extra, "AnalysisExtra", "extra", "--extra", "Extra Payment:", "ExtraPayment",
+                "Paid on top of each payment from the starting period, in currency units.",
+                "0.000", K::Amount, kAnyAmount, kExtra, nullptr, &AnalysisPlan::extra),
+    analysisRow(F::ExtraStart, "AnalysisExtraStart", "extraStart", "--extra-start",
+                "Starting Period:", "ExtraStartingPeriod",
+                "The first payment that carries the extra payment, counted from 1.", "1",
+                K::Count, kPayment, kExtra, &AnalysisPlan::extraStart),
+    analysisRow(F::ExtraCount, "AnalysisExtraCount", "extraCount", "--extra-count",
+                "Number of Periods:", "ExtraNumberOfPeriods",
+                "How many payments carry the extra payment (0: to the last payment).", "0",
+                K::Count, kPlanCount, kExtra, &AnalysisPlan::extraCount),
+    analysisRow(F::LumpSums, "AnalysisLumpSums", "lumpSums", "--lump", "Lump Sums:", "LumpSums",
+                "Amounts paid on top of single payments, as PAYMENT:AMOUNT with a comma between "
+                "them: 12:5000, 24:2500.",
+                "", K::Text, kNone, kExtra),
+    analysisRow(F::ExtraEffect, "AnalysisExtraEffect", "effect", "--effect", "Effect:",
+                "EffectMenu",
+                "Shorter Term: the regular payment stays and the loan ends sooner. Lower "
+                "Payment: the later payments fall and the loan ends when it did.",
+                "Shorter Term", K::Choice, kNone, kExtra),
+    analysisRow(F::RefinanceAfter, "AnalysisRefinanceAfter", "refinanceAfter",
+                "--refinance-after", "Refinance After Payment:", "RefinanceAfterPayment",
+                "The payment after which the loan is refinanced (0: before the first).", "0",
+                K::Count, kPlanCount, kRefinance, &AnalysisPlan::refinanceAfter),
+    analysisRow(F::NewRate, "AnalysisNewRate", "newRate", "--new-rate", "New Rate:", "NewRate",
+                "The new loan's annual percentage rate, in percent per year.", "0.000",
+                K::Percent, kLimit, kRefinance, nullptr, &AnalysisPlan::newRate),
+    analysisRow(F::NewPayments, "AnalysisNewPayments", "newPayments", "--new-payments",
+                "New Number of Payments:", "NewNumberOfPayments",
+                "How many payments repay the new loan.", "360", K::Count, kPayment, kRefinance,
+                &AnalysisPlan::newPayments),
+    analysisRow(F::NewPoints, "AnalysisNewPoints", "newPoints", "--new-points", "New Points:",
+                "NewPoints", "Points of the new loan: one point is 1 % of its amount.", "0.000",
+                K::Amount, FieldRange{0, entryrange::kMaxPoints, false, true}, kRefinance,
+                nullptr, &AnalysisPlan::newPoints),
+    analysisRow(F::ClosingCosts, "AnalysisClosingCosts", "closingCosts", "--closing-costs",
+                "Closing Costs:", "ClosingCosts", "The new loan's closing costs, in currency units.",
+                "0.000", K::Amount, kAnyAmount, kRefinance, nullptr, &AnalysisPlan::closingCosts),
+    analysisRow(F::CashOut, "AnalysisCashOut", "cashOut", "--cash-out", "Cash Out:", "CashOut",
+                "Borrowed on top of the balance and paid out, in currency units.", "0.000",
+                K::Amount, kAnyAmount, kRefinance, nullptr, &AnalysisPlan::cashOut),
+    analysisRow(F::FinanceCosts, "AnalysisFinanceCosts", "financeCosts", "--finance-costs",
+                "Finance the Costs", "FinanceCosts",
+                "Whether the points and closing costs are lent with the new loan instead of paid "
+                "in cash.",
+                "", K::Flag, kNone, kRefinance),
+    analysisRow(F::DiscountRate, "AnalysisDiscountRate", "discountRate", "--discount-rate",
+                "Discount Rate:", "DiscountRate",
+                "The annual rate later savings are discounted at, in percent per year.", "0.000",
+                K::Percent, kLimit, kRefinance | kCompare, nullptr, &AnalysisPlan::discountRate),
 };
 
 // Each row stands at its id's place, so that field() finds it at once.
@@ -180,6 +253,7 @@ constexpr bool rowsInIdOrder() {
 static_assert(rowsInIdOrder());
 
 constexpr std::size_t kFirstPlanNumber = std::size_t(F::SeriesStart);
+constexpr std::size_t kFirstAnalysis = std::size_t(F::AnalysisModel);
 
 // The series' command-line names, in the order of PaymentPlan::Series.
 constexpr const char* kSeriesNames[] = {"regular",       "amount-step",     "percent-step",  "skip",
@@ -198,8 +272,11 @@ std::span<const LoanField> loanFields() {
 
 std::span<const LoanField> planFields() {
     std::span<const LoanField> all = kFields;
-    std::span<const LoanField> plan = all.subspan(kFirstPlanNumber);
-    return plan;
+    return all.subspan(kFirstPlanNumber, kFirstAnalysis - kFirstPlanNumber);
+}
+
+std::span<const LoanField> analysisFields() {
+    return std::span<const LoanField>(kFields).subspan(kFirstAnalysis);
 }
 
 const LoanField& field(FieldId id) {
@@ -325,6 +402,45 @@ std::string seriesNames(unsigned seriesBits) {
 std::string documentCountProblem(const PaymentPlan& p, const RatePlan& r) {
     for (const LoanField& f : planFields())
         if (f.storedWhole() && planCount(f, p, r) < 0)
+            return std::string("field \"") + f.key + "\" holds a negative count of payments";
+    return {};
+}
+
+double analysisValue(const LoanField& f, const AnalysisPlan& a) {
+    if (f.analysisCount)
+        return double(a.*f.analysisCount);
+    return f.analysisAmount ? a.*f.analysisAmount : 0;
+}
+
+void setAnalysisValue(const LoanField& f, AnalysisPlan& a, double value) {
+    if (f.analysisCount)
+        a.*f.analysisCount = long(value);
+    else if (f.analysisAmount)
+        a.*f.analysisAmount = value;
+}
+
+bool analysisFieldInUse(const LoanField& f, const AnalysisPlan& a) {
+    return (f.models & analysisModelBit(a.model)) != 0;
+}
+
+std::string analysisRangeProblem(const AnalysisPlan& a) {
+    for (const LoanField& f : analysisFields())
+        if ((f.analysisCount || f.analysisAmount) && analysisFieldInUse(f, a) &&
+            !inFieldRange(f, toGiven(f, analysisValue(f, a))))
+            return fieldRangeMessage(f);
+    return {};
+}
+
+std::string documentAnalysisProblem(const AnalysisPlan& a) {
+    if (a.model < M::None || a.model > M::ExtraPayment)
+        return std::string("field \"") + field(F::AnalysisModel).key +
+               "\" holds a model that is none of the four";
+    if (a.effect != AnalysisPlan::Effect::ShorterTerm &&
+        a.effect != AnalysisPlan::Effect::LowerPayment)
+        return std::string("field \"") + field(F::ExtraEffect).key +
+               "\" holds an effect that is neither of the two";
+    for (const LoanField& f : analysisFields())
+        if (f.analysisCount && a.*f.analysisCount < 0)
             return std::string("field \"") + f.key + "\" holds a negative count of payments";
     return {};
 }

@@ -12,6 +12,7 @@
 
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
+#include "schedule/Analysis.h"
 
 namespace amortiva {
 
@@ -57,11 +58,27 @@ enum class FieldId {
     Index,
     Margin,
     IndexChange,
+    // The analysis model and its entries.
+    AnalysisModel,
+    Extra,
+    ExtraStart,
+    ExtraCount,
+    LumpSums,
+    ExtraEffect,
+    RefinanceAfter,
+    NewRate,
+    NewPayments,
+    NewPoints,
+    ClosingCosts,
+    CashOut,
+    FinanceCosts,
+    DiscountRate,
 };
 
 // What a field holds. A percent is given in percent (7.5 for 7.5 %) wherever a user gives it and
 // kept as a fraction (0.075) wherever the program keeps it: fromGiven and toGiven convert.
-enum class FieldKind { Amount, Count, Percent, Date, Flag, Choice };
+// Text: a list written out (the lump sums, "12:5000, 24:2500").
+enum class FieldKind { Amount, Count, Percent, Date, Flag, Choice, Text };
 
 // The values a field accepts, as given (a percent in percent). A count is also a whole number.
 struct FieldRange {
@@ -100,7 +117,12 @@ struct LoanField {
     double PaymentPlan::*paymentAmount = nullptr;
     long RatePlan::*rateCount = nullptr;
     double RatePlan::*rateAmount = nullptr;
+    // An analysis field: the models it belongs to (analysisModelBit) and, for a number, its place.
+    unsigned models = 0;
+    long AnalysisPlan::*analysisCount = nullptr;
+    double AnalysisPlan::*analysisAmount = nullptr;
 
+    bool analysis() const { return models != 0; }
     bool plan() const { return tab != FieldTab::Loan; }
     // A number a plan holds.
     bool planNumber() const { return paymentCount || paymentAmount || rateCount || rateAmount; }
@@ -110,12 +132,14 @@ struct LoanField {
     bool whole() const { return kind == FieldKind::Count; }
 };
 
-// Every field, the loan's terms first, then the payment series and the rate plan, each in the
-// order a document stores them.
+// Every field, the loan's terms first, then the payment series, the rate plan and the analysis,
+// each in the order a document stores them.
 std::span<const LoanField> loanFields();
 // The rows after the series itself, in the document's order: the series' numbers, then the
 // adjustable flag, which opens the rate plan, and the rate plan's numbers.
 std::span<const LoanField> planFields();
+// The analysis model's row and the rows of the models' entries after it.
+std::span<const LoanField> analysisFields();
 const LoanField& field(FieldId id);
 const LoanField* findOption(std::string_view option);
 const LoanField* findEntryField(std::uint32_t entryCode);
@@ -162,5 +186,21 @@ std::string seriesNames(unsigned seriesBits = kAnySeries);
 // What is wrong with the counts of plans read from a document, naming the field; empty when
 // nothing is. A count is never negative, whatever the series (0 is each count's "not given").
 std::string documentCountProblem(const PaymentPlan& p, const RatePlan& r);
+
+constexpr unsigned analysisModelBit(AnalysisPlan::Model m) {
+    return 1u << unsigned(m);
+}
+
+// A number of the analysis as the plan holds it (a percent as a fraction), and setting it; 0 and
+// nothing for a row that holds none.
+double analysisValue(const LoanField& f, const AnalysisPlan& a);
+void setAnalysisValue(const LoanField& f, AnalysisPlan& a, double value);
+// Whether the field is an entry of the plan's model.
+bool analysisFieldInUse(const LoanField& f, const AnalysisPlan& a);
+// The range message of the first number of the plan's model outside its range; empty when each
+// lies in it.
+std::string analysisRangeProblem(const AnalysisPlan& a);
+// What is wrong with an analysis read from a document, naming the field; empty when nothing is.
+std::string documentAnalysisProblem(const AnalysisPlan& a);
 
 } // namespace amortiva

@@ -431,23 +431,23 @@ bool parseLumpSums(std::string_view s, std::vector<LumpSum>& lumps) {
 
 AnalysisResult runAnalysis(const ::loan& l, const ScheduleInputs& in, const AnalysisPlan& plan,
                            ComputeControl* control) {
+    MemoryLatch latch;
+    return runAnalysis(amortizeLoan(l, in, false, latch, nullptr, control), in, plan, control);
+}
+
+AnalysisResult runAnalysis(const AmortizeResult& keep, const ScheduleInputs& in,
+                           const AnalysisPlan& plan, ComputeControl* control) {
     AnalysisResult out;
-    out.model = plan.model;
-    if (plan.model != Model::ExtraPayment && plan.model != Model::Refinancing) {
+    if (plan.model != Model::ExtraPayment && plan.model != Model::Refinancing)
         out.message = plan.model == Model::None ? "No analysis model is chosen."
                                                 : std::string("The ") +
                                                       analysisModelLabel(plan.model) +
                                                       " model is not available here.";
-        return out;
-    }
-    MemoryLatch latch;
-    const AmortizeResult keep = amortizeLoan(l, in, false, latch, nullptr, control);
-    if (keep.status != SolveStatus::Solved) {
+    else if (keep.status != SolveStatus::Solved)
         out.message = "The loan does not solve: " + keep.message;
-        return out;
-    }
-    out = plan.model == Model::ExtraPayment ? extraPayment(keep, in, plan)
-                                            : refinancing(keep, in, plan, control);
+    else
+        out = plan.model == Model::ExtraPayment ? extraPayment(keep, in, plan)
+                                                : refinancing(keep, in, plan, control);
     out.model = plan.model;
     return out;
 }
@@ -469,6 +469,42 @@ std::string analysisFigureText(const AnalysisFigure& f) {
     }
     }
     return {};
+}
+
+std::vector<AnalysisSideLine> analysisSideLines(const AnalysisResult& r) {
+    std::vector<AnalysisSideLine> lines;
+    auto add = [&](const char* label, Kind kind, double keep, double fresh) {
+        lines.push_back({label, analysisFigureText(figure("", "", kind, keep)),
+                         analysisFigureText(figure("", "", kind, fresh))});
+    };
+    add("Regular payment", Kind::Amount, r.keep.payment, r.fresh.payment);
+    add("Payments", Kind::Count, double(r.keep.payments), double(r.fresh.payments));
+    add("Total interest", Kind::Amount, r.keep.totalInterest, r.fresh.totalInterest);
+    add("Total of payments", Kind::Amount, r.keep.totalPayments, r.fresh.totalPayments);
+    add("Last payment", Kind::Date, double(r.keep.payoffDate), double(r.fresh.payoffDate));
+    return lines;
+}
+
+std::string analysisText(const AnalysisResult& r) {
+    std::string out = std::string("Analysis:          ") + analysisModelLabel(r.model) + '\n';
+    if (!r.ok())
+        return out + r.message + '\n';
+    auto line = [&out](const std::string& label, const std::string& a, const std::string& b) {
+        std::string l = label.empty() ? "" : label + ":";
+        l.resize(std::max<std::size_t>(l.size() + 1, 32 - std::min<std::size_t>(a.size(), 16)), ' ');
+        l += a;
+        if (!b.empty()) {
+            l.resize(std::max<std::size_t>(l.size() + 2, 50 - std::min<std::size_t>(b.size(), 18)), ' ');
+            l += b;
+        }
+        out += l + '\n';
+    };
+    line("", "Keep", "New");
+    for (const AnalysisSideLine& s : analysisSideLines(r))
+        line(s.label, s.keep, s.fresh);
+    for (const AnalysisFigure& f : r.figures)
+        line(f.label, analysisFigureText(f), "");
+    return out;
 }
 
 } // namespace amortiva

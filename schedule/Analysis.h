@@ -47,12 +47,14 @@ struct AnalysisPlan {
     // closing costs paid in cash or financed; the savings discounted at discountRate.
     long refinanceAfter = 0;
     double newRate = 0;
-    long newPayments = 0;
+    long newPayments = 360;
     double newPoints = 0;
     double closingCosts = 0;
     double cashOut = 0;
     bool financeCosts = false;
     double discountRate = 0;
+
+    bool operator==(const AnalysisPlan&) const = default;
 };
 
 // The model's command-line name ("extra-payment", "refinance", "compare", "consolidate"; "none"
@@ -104,7 +106,7 @@ struct AnalysisResult {
     std::string message;
     std::vector<AnalysisFigure> figures;
     AnalysisSide keep, fresh; // "keep" and "new"
-    loanTable schedule;       // the new schedule; its payment 1 falls on fresh.firstPaymentDate
+    loanTable schedule = loanTable(0); // the new schedule; its payment 1 falls on fresh.firstPaymentDate
     std::int32_t frequency = 12;
     bool ok() const { return message.empty(); }
 };
@@ -115,9 +117,24 @@ struct AnalysisResult {
 // result with a message and nothing else.
 AnalysisResult runAnalysis(const ::loan& l, const ScheduleInputs& inputs, const AnalysisPlan& plan,
                            ComputeControl* control = nullptr);
+// The same on the loan's schedule `keep` as amortizeLoan gave it (a failed one is refused).
+AnalysisResult runAnalysis(const AmortizeResult& keep, const ScheduleInputs& inputs,
+                           const AnalysisPlan& plan, ComputeControl* control = nullptr);
 
 // A figure's value as the view shows it: "1,803.040" for an amount (grouped), "184", a date as
 // MM/DD/CCYY; the figure's `none` text for no value.
 std::string analysisFigureText(const AnalysisFigure& figure);
+
+// One line of the side-by-side figures: its label and the keep and new values as shown.
+struct AnalysisSideLine {
+    std::string label, keep, fresh;
+};
+// The lines of the two sides: regular payment, payments, total interest, total of payments and
+// last payment date.
+std::vector<AnalysisSideLine> analysisSideLines(const AnalysisResult& result);
+
+// The answer as text, as the command line's summary prints it: the model, the side-by-side
+// lines under "Keep" and "New", then each figure; the message alone for a refusal.
+std::string analysisText(const AnalysisResult& result);
 
 } // namespace amortiva

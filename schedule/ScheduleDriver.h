@@ -191,7 +191,7 @@ struct AmortizeResult {
     std::vector<double> annualRates;
     std::vector<std::uint8_t> marks;
     // The solved schedule itself, when solved (the analysis models walk it again).
-    loanTable table;
+    loanTable table = loanTable(0);
 };
 
 // Solves and amortizes a copy of `l` and returns it with the summary figures and, when `fill`
