@@ -127,7 +127,7 @@ struct LoanField {
     // A number a plan holds.
     bool planNumber() const { return paymentCount || paymentAmount || rateCount || rateAmount; }
     // Stored as a whole number (an int32 document field, an integer json value).
-    bool storedWhole() const { return paymentCount || rateCount; }
+    bool storedWhole() const { return paymentCount || rateCount || analysisCount; }
     bool percent() const { return kind == FieldKind::Percent; }
     bool whole() const { return kind == FieldKind::Count; }
 };

@@ -1,32 +1,33 @@
-// The Analysis tab: the model menu, the rate-index fields and the model's fields.
+// The Analysis tab: the model menu, the model's entries and the rate-index fields.
 #include "input/AnalysisInputBox.h"
 
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
 #include "codes/CommandCodes.h"
-#include "document/LoanFields.h"
 #include "input/FormFields.h"
 #include "input/MenuField.h"
 #include "input/Metrics.h"
 #include "input/NumberInputControl.h"
+#include "input/TextControl.h"
 #include "platform/MenuItems.h"
 
 namespace amortiva {
 
 namespace {
 
+using Model = AnalysisPlan::Model;
+using Effect = AnalysisPlan::Effect;
+
 constexpr int kModelDivider = 135, kModelText = 75, kModelColumn = 210;
 constexpr int kRateDivider = 145, kRateText = 90, kRateColumn = 235;
+// Entries in a model column before the next one takes them.
+constexpr std::size_t kColumnEntries = 4;
 
-constexpr FormFieldSpec kModelFields[] = {
-    {"StartingPeriod", "Starting Period:", 'i', "0",
-     "The payment the extra payments start with, counted from 1. Not used yet."},
-    {"NumberOfPeriods", "Number of Periods:", 'i', "0",
-     "How many payments the extra payments last. Not used yet."}};
 // The rate index's fields, from the top; the interval below them is kept nowhere.
 constexpr FieldId kRateIndexFields[] = {FieldId::Index, FieldId::Margin, FieldId::IndexChange};
 constexpr FormFieldSpec kIntervalField{
@@ -34,10 +35,24 @@ constexpr FormFieldSpec kIntervalField{
     "Not used yet: the rate changes at the Interest tab's intervals, and this entry changes "
     "nothing."};
 
-constexpr PatternItem kModelItems[] = {{"Loan Comparison", code::AMlc},
+// The "Model:" menu, in the order of AnalysisPlan::Model.
+constexpr PatternItem kModelItems[] = {{"None", code::AMno},
+                                       {"Loan Comparison", code::AMlc},
                                        {"Refinancing", code::AMre},
                                        {"Debt Consolidation", code::AMdc},
                                        {"Extra Payment", code::AMep}};
+constexpr PatternItem kEffectItems[] = {{"Shorter Term", code::AEst},
+                                        {"Lower Payment", code::AElp}};
+constexpr PatternItem kCostItems[] = {{"Paid in Cash", code::AEca}, {"Financed", code::AEfi}};
+
+void markLabel(MenuField* menu, const char* label) {
+    if (!menu)
+        return;
+    for (QAction* item : menu->Menu()->actions())
+        if (item->text() == QLatin1String(label))
+            MarkItem(menu->Menu(), item);
+    menu->MenuButton()->setText(menu->MarkedLabel());
+}
 
 } // namespace
 
@@ -49,13 +64,17 @@ AnalysisInputBox::AnalysisInputBox(const QString& name, QWidget* parent)
     m_modelField = makePatternField(box, QStringLiteral("AnalysisBoxMenu"),
                                     QStringLiteral("Model:"), 35, kModelItems);
 
-    // The model column keeps its width while empty, so the rate-index fields never move.
-    m_modelColumn = makeFieldColumn(box, QStringLiteral("ModelColumn"), kModelColumn);
+    // The first model column keeps its width while empty, so the rate-index fields stay where
+    // they are for the models of few entries; the second shows only with entries in it.
+    m_modelColumns[0] = makeFieldColumn(box, QStringLiteral("ModelColumn"), kModelColumn);
+    m_modelColumns[1] = makeFieldColumn(box, QStringLiteral("ModelColumn2"), 0);
+    m_modelColumns[1]->hide();
     m_rateColumn = makeFieldColumn(box, QStringLiteral("RateIndexColumn"), kRateColumn);
     auto* columns = new QHBoxLayout;
-    columns->addWidget(m_modelColumn);
-    // The wide gap of the arrangement gives way first when the tab is narrow.
+    columns->addWidget(m_modelColumns[0]);
     columns->addSpacing(layoutUnits(this, 20));
+    columns->addWidget(m_modelColumns[1]);
+    // The wide gap of the arrangement gives way first when the tab is narrow.
     columns->addSpacerItem(
         new QSpacerItem(layoutUnits(this, 190), 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     columns->addWidget(m_rateColumn);
@@ -106,41 +125,144 @@ void AnalysisInputBox::SetRateIndex(const RatePlan& plan) {
     }
 }
 
-void AnalysisInputBox::DeleteInputCtrl() {
-    for (NumberInputControl*& field : m_modelFields) {
-        delete field;
-        field = nullptr;
+NumberInputControl* AnalysisInputBox::entryField(FieldId id) const {
+    for (const auto& [row, number] : m_numbers)
+        if (row == id)
+            return number;
+    return nullptr;
+}
+
+void AnalysisInputBox::harvest() const {
+    for (const auto& [id, number] : m_numbers)
+        setAnalysisValue(field(id), m_plan, enteredPlanValue(number, field(id)));
+    if (m_lumpSums) {
+        const bool read = parseLumpSums(m_lumpSums->Text().toStdString(), m_plan.lumps);
+        m_lumpSums->SetProblem(
+            read ? QString()
+                 : QStringLiteral("Lump Sums must be PAYMENT:AMOUNT items, a payment from 1 and "
+                                  "an amount from 0, with a comma between them."));
     }
+    if (m_effect)
+        m_plan.effect = m_effect->MarkedLabel() == QLatin1String(kEffectItems[1].label)
+                            ? Effect::LowerPayment
+                            : Effect::ShorterTerm;
+    if (m_costs)
+        m_plan.financeCosts = m_costs->MarkedLabel() == QLatin1String(kCostItems[1].label);
+}
+
+void AnalysisInputBox::GetAnalysis(AnalysisPlan& plan) const {
+    harvest();
+    plan = m_plan;
+}
+
+void AnalysisInputBox::SetAnalysis(const AnalysisPlan& plan) {
+    m_plan = plan;
+    const auto m = std::size_t(plan.model);
+    if (m < std::size(kModelItems))
+        markLabel(m_modelField, kModelItems[m].label);
+    SetModel(plan.model);
+}
+
+void AnalysisInputBox::DeleteInputCtrl() {
+    for (QWidget* widget : m_modelWidgets)
+        delete widget;
+    m_modelWidgets.clear();
+    m_numbers.clear();
+    m_lumpSums = nullptr;
+    m_effect = nullptr;
+    m_costs = nullptr;
+}
+
+void AnalysisInputBox::SetModel(Model model) {
+    DeleteInputCtrl();
+    m_plan.model = model;
+    std::array<QList<TextControl*>, 2> columns;
+    QList<QWidget*> focus;
+    for (const LoanField& f : analysisFields()) {
+        if (f.id == FieldId::AnalysisModel || !analysisFieldInUse(f, m_plan))
+            continue;
+        const std::size_t c = m_modelWidgets.size() < kColumnEntries ? 0 : 1;
+        QWidget* column = m_modelColumns[c];
+        QWidget* made = nullptr;
+        if (f.id == FieldId::ExtraEffect || f.id == FieldId::FinanceCosts) {
+            const bool effect = f.id == FieldId::ExtraEffect;
+            MenuField* menu = makePatternField(
+                column, QString::fromLatin1(f.object),
+                effect ? QString::fromLatin1(f.label) : QStringLiteral("Costs:"), 50,
+                effect ? std::span<const PatternItem>(kEffectItems)
+                       : std::span<const PatternItem>(kCostItems));
+            menu->setToolTip(QString::fromUtf8(f.tooltip));
+            (effect ? m_effect : m_costs) = menu;
+            markLabel(menu, effect ? kEffectItems[m_plan.effect == Effect::LowerPayment].label
+                                   : kCostItems[m_plan.financeCosts].label);
+            made = menu;
+            focus.append(menu->MenuButton());
+        } else if (f.kind == FieldKind::Text) {
+            m_lumpSums = new TextControl(QString::fromLatin1(f.object), QString::fromLatin1(f.label),
+                                         QString::fromStdString(lumpSumsText(m_plan.lumps)),
+                                         Message(code::ATen), column);
+            m_lumpSums->SetDivider(kModelDivider);
+            m_lumpSums->SetTextWidth(kModelText);
+            m_lumpSums->SetDescription(QString::fromUtf8(f.tooltip));
+            columns[c].append(m_lumpSums);
+            made = m_lumpSums;
+            focus.append(m_lumpSums);
+        } else {
+            NumberInputControl* number =
+                makeFormField(column, f, kModelDivider, kModelText, code::ATen);
+            showPlanValue(number, f, analysisValue(f, m_plan));
+            m_numbers.emplace_back(f.id, number);
+            columns[c].append(number);
+            made = number;
+            focus.append(number);
+        }
+        columnLayout(column)->addWidget(made);
+        made->show();
+        m_modelWidgets.push_back(made);
+    }
+    for (const QList<TextControl*>& column : columns)
+        alignDividers(column);
+    m_modelColumns[1]->setVisible(m_modelWidgets.size() > kColumnEntries);
+    // The model's columns come before the rate index beside them.
+    QWidget* first = m_modelField->MenuButton();
+    for (QWidget* w : focus) {
+        chainFocus(first, {w});
+        first = w;
+        while (first->focusProxy())
+            first = first->focusProxy();
+    }
+}
+
+void AnalysisInputBox::SetNone() {
+    harvest();
+    SetModel(Model::None);
 }
 
 void AnalysisInputBox::SetLoanComparison() {
-    DeleteInputCtrl();
+    harvest();
+    SetModel(Model::Comparison);
 }
 
 void AnalysisInputBox::SetRefinancing() {
-    DeleteInputCtrl();
+    harvest();
+    SetModel(Model::Refinancing);
 }
 
 void AnalysisInputBox::SetDebtConsolidation() {
-    DeleteInputCtrl();
+    harvest();
+    SetModel(Model::Consolidation);
 }
 
 void AnalysisInputBox::SetExtraPayment() {
-    DeleteInputCtrl();
-    QList<TextControl*> column;
-    for (std::size_t i = 0; i < m_modelFields.size(); ++i) {
-        m_modelFields[i] = makeFormField(m_modelColumn, kModelFields[i], kModelDivider, kModelText);
-        columnLayout(m_modelColumn)->addWidget(m_modelFields[i]);
-        m_modelFields[i]->show();
-        column.append(m_modelFields[i]);
-    }
-    alignDividers(column);
-    // The model's column comes before the rate index beside it.
-    chainFocus(m_modelField->MenuButton(), {m_modelFields[0], m_modelFields[1]});
+    harvest();
+    SetModel(Model::ExtraPayment);
 }
 
 void AnalysisInputBox::MessageReceived(Message& message) {
     switch (message.what) {
+    case code::AMno:
+        SetNone();
+        break;
     case code::AMlc:
         SetLoanComparison();
         break;
@@ -152,6 +274,14 @@ void AnalysisInputBox::MessageReceived(Message& message) {
         break;
     case code::AMep:
         SetExtraPayment();
+        break;
+    case code::AEst:
+    case code::AElp:
+        m_plan.effect = message.what == code::AElp ? Effect::LowerPayment : Effect::ShorterTerm;
+        break;
+    case code::AEca:
+    case code::AEfi:
+        m_plan.financeCosts = message.what == code::AEfi;
         break;
     default:
         Handler::MessageReceived(message);

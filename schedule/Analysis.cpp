@@ -53,6 +53,7 @@ AnalysisSide sideOf(const loanTable& t, std::uint32_t from, double payment,
     s.payment = payment;
     s.payments = long(t.count) - long(from);
     s.firstPaymentDate = firstDate;
+    s.startingBalance = from < t.count ? t.BegBalance[from] : 0;
     RunningSum interest, paid;
     s.balances.reserve(std::size_t(s.payments));
     for (std::uint32_t r = from; r < t.count; ++r) {

@@ -97,6 +97,7 @@ struct AnalysisSide {
     double totalPayments = 0;
     std::int32_t payoffDate = 0;
     std::int32_t firstPaymentDate = 0;
+    double startingBalance = 0; // owed before the first payment
     std::vector<double> balances;
 };
 

@@ -28,6 +28,7 @@
 #include "codes/CommandCodes.h"
 #include "document/LoanDocumentFile.h"
 #include "input/AnalysisInputBox.h"
+#include "window/AnalysisView.h"
 #include "input/ContactInputBox.h"
 #include "input/InputCodes.h"
 #include "input/InputTabView.h"
@@ -243,6 +244,8 @@ void AmortivaWindow::InitTableView() {
     chartView_ = new amortiva::LoanChartView(scheduleArea_);
     scheduleArea_->addWidget(table_);
     scheduleArea_->addWidget(chartView_);
+    analysisView_ = new amortiva::AnalysisView(scheduleArea_);
+    scheduleArea_->addWidget(analysisView_);
     static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(scheduleArea_, 1);
     table_->MakeEmpty();
 
@@ -329,7 +332,7 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                 add(&AmortivaWindow::choiceCommand, c.code);
         for (const amortiva::UnknownChoice& u : amortiva::unknownChoices())
             add(&AmortivaWindow::unknownCommand, u.code);
-        addAll(&AmortivaWindow::windowCommand, {code::Zoom, code::MWch, code::STea, code::STca,
+        addAll(&AmortivaWindow::windowCommand, {code::Zoom, code::MWch, code::MWan, code::STea, code::STca,
                                                 code::STia, code::STes, code::STcs, code::STis});
         addAll(&AmortivaWindow::helpCommand, {code::MHto});
         addAll(&AmortivaWindow::documentNotice,
@@ -337,7 +340,8 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
         addAll(&AmortivaWindow::paymentTabCommand, {code::PSio, code::PSef, code::PSas, code::PSfp,
                                                     code::PSre, code::PSps, code::PSsp});
         addAll(&AmortivaWindow::analysisTabCommand,
-               {code::AMep, code::AMdc, code::AMlc, code::AMre});
+               {code::AMep, code::AMdc, code::AMlc, code::AMre, code::AMno, code::AEst, code::AElp,
+                code::AEca, code::AEfi});
         addAll(&AmortivaWindow::interestTabCommand, {code::IPfx, code::IPad});
         addAll(&AmortivaWindow::planEntry, {code::PTen, code::ITen, code::ATen});
         return t;
@@ -383,6 +387,15 @@ bool AmortivaWindow::changesDocument(std::uint32_t what) {
     case code::PSio:
     case code::PSfp:
     case code::PSef:
+    case code::AMno:
+    case code::AMlc:
+    case code::AMre:
+    case code::AMdc:
+    case code::AMep:
+    case code::AEst:
+    case code::AElp:
+    case code::AEca:
+    case code::AEfi:
         return true;
     default:
         return false;
@@ -545,6 +558,9 @@ void AmortivaWindow::windowCommand(Message& message) {
     case code::MWch:
         ShowCharts(scheduleArea_->currentWidget() != chartView_);
         break;
+    case code::MWan:
+        ShowAnalysis(scheduleArea_->currentWidget() != analysisView_);
+        break;
     case code::STea:
         Arrange(1);
         break;
@@ -581,8 +597,7 @@ void AmortivaWindow::documentNotice(Message& message) {
     case amortiva::code::NMme:
     case amortiva::code::DMme:
         // Typing into an entry the document keeps changes the document, so Save is offered and
-        // closing asks. The Analysis tab's models and "Index Adjustment Interval:" are kept
-        // nowhere.
+        // closing asks. The Analysis tab's "Index Adjustment Interval:" is kept nowhere.
         if (const auto* field = amortiva::messageSource<amortiva::TextControl>(message);
             field && !opening_ &&
             (loanBox_->isAncestorOf(field) || paymentBox_->isAncestorOf(field) ||
@@ -624,9 +639,19 @@ void AmortivaWindow::interestTabCommand(Message&) {
         recordPlans(tr("Interest Pattern"), doc_.Payments, before);
 }
 
-// The Analysis tab's pattern menus: the tab handles them.
+// The Analysis tab's menus: the tab rebuilds its fields for a model, and the analysis is the new
+// one.
 void AmortivaWindow::analysisTabCommand(Message& message) {
-    amortiva::PostMessage(analysisBox_, message);
+    const amortiva::AnalysisPlan before = doc_.Analysis;
+    // Handled here and now (not posted), so that the analysis read next is of the fresh fields.
+    analysisBox_->MessageReceived(message);
+    if (opening_)
+        return;
+    readPlans();
+    doc_.setScheduleCurrent(false);
+    enableAndRecalculate();
+    if (!(doc_.Analysis == before))
+        recordAnalysis(tr("Analysis Model"), before);
 }
 
 void AmortivaWindow::UpdateStatusBar() {

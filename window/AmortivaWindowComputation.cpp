@@ -19,6 +19,7 @@
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "table/AmortizeTableView.h"
+#include "window/AnalysisView.h"
 #include "window/ScheduleComputation.h"
 
 using amortiva::DocumentState;
@@ -62,10 +63,18 @@ void AmortivaWindow::UpdateSolveFor(const std::optional<amortiva::SolvedValue>& 
 }
 
 void AmortivaWindow::ShowCharts(bool charts) {
-    QWidget* shown = charts ? static_cast<QWidget*>(chartView_) : table_;
+    showInScheduleArea(charts ? static_cast<QWidget*>(chartView_) : table_);
+}
+
+void AmortivaWindow::ShowAnalysis(bool analysis) {
+    showInScheduleArea(analysis ? static_cast<QWidget*>(analysisView_) : table_);
+}
+
+void AmortivaWindow::showInScheduleArea(QWidget* shown) {
     const bool hadFocus = scheduleArea_->currentWidget()->hasFocus();
     scheduleArea_->setCurrentWidget(shown);
-    chartItem_->setChecked(charts);
+    chartItem_->setChecked(shown == chartView_);
+    analysisItem_->setChecked(shown == analysisView_);
     if (hadFocus)
         shown->setFocus();
 }
@@ -142,6 +151,7 @@ void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
     scheduleItemCount_ = table_->FullListCountItems();
     chartView_->setData(amortiva::loanChartData(done.values, result.annualRates,
                                                 done.request.Payments, done.request.Rates));
+    analysisView_->setResult(std::move(done.analysis));
 
     // Current only with the rows the schedule switch now asks for.
     doc_.setScheduleCurrent(solved && ofPresentEntries && done.fill == doc_.TableCalculate);
@@ -218,6 +228,7 @@ void AmortivaWindow::showWhetherResultsAreCurrent() {
         dim(field->lineEdit(), outdated && field->lineEdit()->isReadOnly());
     table_->SetDimmed(outdated);
     chartView_->setStale(outdated);
+    analysisView_->setStale(outdated);
 }
 
 AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command,

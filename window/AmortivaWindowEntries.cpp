@@ -46,12 +46,14 @@ void AmortivaWindow::readPlans() {
     doc_.Payments = paymentBox_->GetPlan();
     interestBox_->GetPlan(doc_.Rates);
     analysisBox_->GetRateIndex(doc_.Rates);
+    analysisBox_->GetAnalysis(doc_.Analysis);
 }
 
 void AmortivaWindow::showPlans() {
     paymentBox_->SetPlan(doc_.Payments);
     interestBox_->SetPlan(doc_.Rates);
     analysisBox_->SetRateIndex(doc_.Rates);
+    analysisBox_->SetAnalysis(doc_.Analysis);
 }
 
 namespace amortiva::windowparts {

@@ -32,10 +32,14 @@ void ScheduleComputation::start(const DocumentState& document, bool fill) {
     watcher_->setFuture(QtConcurrent::run([control, request, fill] {
         if (const Hold hold = holdForTests_.load())
             hold(*request, *control);
-        ComputedSchedule done{*request, fill, {}, {}};
+        ComputedSchedule done{*request, fill, {}, {}, {}};
         MemoryLatch latch; // the window applies its own latch to the rows
         done.result = amortizeLoan(request->loan, request->scheduleInputs(), fill, latch,
                                    &done.values, control.get());
+        if (request->Analysis.model != AnalysisPlan::Model::None)
+            done.analysis = runAnalysis(done.result, request->scheduleInputs(),
+                                        request->Analysis, control.get());
+        done.analysis.model = request->Analysis.model;
         return done;
     }));
     progressTimer_.start();

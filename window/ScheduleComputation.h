@@ -15,6 +15,7 @@
 
 #include "document/DocumentState.h"
 #include "engine/ComputeControl.h"
+#include "schedule/Analysis.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -26,6 +27,7 @@ struct ComputedSchedule {
     bool fill = true;      // whether rows were asked for
     AmortizeResult result;
     std::vector<RowValues> values; // the values of the rows, for the charts
+    AnalysisResult analysis;       // the answer of the document's analysis model, if any
 };
 
 class ScheduleComputation : public QObject {
