@@ -89,7 +89,7 @@ void AnalysisView::setResult(AnalysisResult result) {
     showChart();
     schedule_->MakeEmpty();
     rows_.clear();
-    if (result_.ok() && result_.schedule.count > 0) {
+    if (answered() && result_.schedule.count > 0) {
         MemoryLatch latch;
         buildScheduleRows(result_.schedule, CDate::fromJulianDay(result_.fresh.firstPaymentDate),
                           result_.frequency, latch, rows_);
@@ -99,7 +99,7 @@ void AnalysisView::setResult(AnalysisResult result) {
 
 void AnalysisView::showFigures() {
     figures_->setRowCount(0);
-    if (!result_.ok())
+    if (!answered())
         return;
     const std::vector<AnalysisSideLine> sides = analysisSideLines(result_);
     figures_->setRowCount(int(sides.size() + result_.figures.size()));
@@ -119,7 +119,7 @@ void AnalysisView::showFigures() {
 
 void AnalysisView::showChart() {
     QChart* old = chart_->chart();
-    QChart* chart = result_.ok() ? makeAnalysisChart(result_, std::max(1, chart_->width()))
+    QChart* chart = answered() ? makeAnalysisChart(result_, std::max(1, chart_->width()))
                                  : new QChart;
     const ChartColors colors = ChartColors::fromPalette(palette());
     applyChartColors(chart, stale_ ? colors.faded() : colors);

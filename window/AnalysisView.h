@@ -42,6 +42,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Whether a model answered: one is chosen and took the loan.
+    bool answered() const { return result_.model != AnalysisPlan::Model::None && result_.ok(); }
     void showFigures();
     void showChart();
 
