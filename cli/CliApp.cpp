@@ -373,7 +373,7 @@ int writeOutput(const Options& o, const std::string& data, std::ostream& out, st
 // Draws the charts and prints the report the options ask for.
 int drawOutputs(const Options& o, const Calculation& c, const AmortizeResult& result,
                 const std::vector<RowValues>& values, bool wantCharts, bool reportCharts,
-                std::ostream& err) {
+                const std::optional<AnalysisResult>& analysis, std::ostream& err) {
     const Message* pageSettings =
         c.stored.layout.printConfig ? &*c.stored.layout.printConfig : nullptr;
     const bool wroteOutput = o.output && *o.output != "-";
@@ -422,6 +422,7 @@ int drawOutputs(const Options& o, const Calculation& c, const AmortizeResult& re
         if (o.document)
             request.documentPath = *o.document;
         request.summary = result.summary;
+        request.analysis = analysis;
         if (o.pages) {
             request.firstPage = std::int32_t(o.pages->first);
             request.lastPage = std::int32_t(o.pages->second);
@@ -486,7 +487,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 #ifdef AMORTIVA_CLI_PDF
     if (o.pages) {
         const std::int32_t count =
-            reportPageCount(result.rows.size(), reportCharts, pageSettings, result.summary);
+            reportPageCount(result.rows.size(), reportCharts, pageSettings, result.summary) +
+            (analysis ? 1 : 0);
         if (o.pages->first > count) {
             err << "amortiva-cli: --pages: the report has " << count
                 << (count == 1 ? " page\n" : " pages\n");
@@ -513,7 +515,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return written;
 #ifdef AMORTIVA_CLI_PDF
     if (o.pdf || o.chart)
-        if (const int drawn = drawOutputs(o, c, result, values, wantCharts, reportCharts, err);
+        if (const int drawn =
+                drawOutputs(o, c, result, values, wantCharts, reportCharts, analysis, err);
             drawn != kExitOk)
             return drawn;
 #endif

@@ -764,8 +764,12 @@ void AmortivaWindow::PrintLoan() {
     QPointer<AmortivaWindow> self(this);
     amortiva::PrintController print(
         this, printConfig_, [this](const Message& settings) { keepPageSettings(settings, false); });
-    const std::optional<QString> failure = print.Print(
-        ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(), scheduleSummary_);
+    // The analysis page shows the answer of the entries the schedule is of.
+    const amortiva::AnalysisResult& analysis = analysisView_->result();
+    const std::optional<QString> failure =
+        print.Print(ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(),
+                    scheduleSummary_,
+                    analysis.model != amortiva::AnalysisPlan::Model::None ? &analysis : nullptr);
     if (self && failure)
         showAlert(QStringLiteral("PrintErrorAlert"), *failure);
 }
