@@ -92,6 +92,46 @@ private slots:
             QVERIFY(size.width() > size.height());
     }
 
+    // With an analysis the report ends with its page: both sides, the model's figures and the
+    // chart of both balances; the page numbers before it stay as they were.
+    void analysisEndsTheReport_data() {
+        QTest::addColumn<QStringList>("analysis");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QStringList>("texts"); // on the analysis page
+        const QStringList extra{"--analysis", "extra-payment", "--extra", "1000"};
+        const QStringList extraTexts{"Analysis: Extra Payment", "Interest saved",
+                                     "Total extra paid", "Balance kept and new", "Keep", "New"};
+        QTest::newRow("extra payment, whole report")
+            << extra << QStringList{} << QList<int>{1, 2, 3, 4} << extraTexts;
+        QTest::newRow("extra payment, its page alone")
+            << extra << QStringList{"--pages", "4"} << QList<int>{4} << extraTexts;
+        QTest::newRow("refinancing, the last two pages")
+            << QStringList{"--analysis", "refinance", "--new-rate", "5", "--new-payments", "34",
+                           "--closing-costs", "500"}
+            << QStringList{"--pages", "3-4"} << QList<int>{3, 4}
+            << QStringList{"Analysis: Refinancing", "Simple break-even month", "Lifetime saving"};
+    }
+    void analysisEndsTheReport() {
+        QFETCH(QStringList, analysis);
+        QFETCH(QStringList, range);
+        QFETCH(QList<int>, numbers);
+        QFETCH(QStringList, texts);
+        const QString file = dir_.filePath(QStringLiteral("analysis.pdf"));
+        const Run r = cli(loanOptions(34) + analysis + QStringList{"--pdf", file} + range);
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), numbers.size());
+        for (int p = 0; p < pages.size(); ++p) {
+            QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(numbers[p])));
+            for (const QString& text : texts)
+                QCOMPARE(pages[p].contains(text), numbers[p] == 4);
+        }
+        const Run beyond = cli(loanOptions(34) + analysis + QStringList{"--pdf", file, "--pages", "5"});
+        QCOMPARE(beyond.status, 2);
+        QVERIFY2(beyond.err.contains("the report has 4 pages"), beyond.err.constData());
+    }
+
     void textOutputStaysAsItWas_data() {
         QTest::addColumn<QStringList>("format");
         QTest::newRow("summary") << QStringList{};
