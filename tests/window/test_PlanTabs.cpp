@@ -34,13 +34,6 @@ using namespace windowtest;
 
 namespace {
 
-NumberInputControl* fieldLabelled(QWidget* box, const QString& label) {
-    for (NumberInputControl* field : box->findChildren<NumberInputControl*>())
-        if (field->Label() == label)
-            return field;
-    return nullptr;
-}
-
 // Chooses `item` in a tab's pattern menu as a person would.
 void choosePattern(MenuField* field, const QString& item) {
     test::answerNextMenu([item](QMenu* menu) { test::chooseItem(menu, item); });

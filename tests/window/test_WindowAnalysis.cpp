@@ -49,13 +49,6 @@ void chooseModel(AmortivaWindow* w, const QString& model) {
     QVERIFY(waitForCalculations());
 }
 
-NumberInputControl* fieldLabelled(QWidget* box, const QString& label) {
-    for (NumberInputControl* field : box->findChildren<NumberInputControl*>())
-        if (field->Label() == label)
-            return field;
-    return nullptr;
-}
-
 // The row of the figures table whose label is `label`: its three texts.
 QStringList figureRow(AnalysisView* view, const QString& label) {
     QTableWidget* t = view->figures();
