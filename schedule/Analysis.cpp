@@ -245,6 +245,7 @@ AnalysisResult extraPayment(const AmortizeResult& keepRun, const ScheduleInputs&
     } else {
         paymentStart = in.paymentStartDate;
     }
+    nl.PrePaidIntDays = 0;
     nl.PV = amount;
     nl.NomAnRate = p.newRate;
     nl.FV = 0;
