@@ -203,6 +203,7 @@ void AnalysisInputBox::SetModel(Model model) {
                                          Message(code::ATen), column);
             m_lumpSums->SetDivider(kModelDivider);
             m_lumpSums->SetTextWidth(kModelText);
+            m_lumpSums->SetAlignment(Qt::AlignRight, Qt::AlignLeft);
             m_lumpSums->SetDescription(QString::fromUtf8(f.tooltip));
             columns[c].append(m_lumpSums);
             made = m_lumpSums;
