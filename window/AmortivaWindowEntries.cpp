@@ -32,10 +32,11 @@ using amortiva::windowparts::planFields;
 void AmortivaWindow::planEntry(Message& message) {
     if (opening_)
         return;
-    auto* field = amortiva::messageSource<amortiva::NumberInputControl>(message);
+    // A number field, or the Analysis tab's lump sums, which say their own problem when read.
+    auto* field = amortiva::messageSource<amortiva::TextControl>(message);
     const std::optional<FieldState> before = typedBefore(field, message);
-    if (field)
-        field->SetProblem(amortiva::formFieldProblem(field));
+    if (auto* number = qobject_cast<amortiva::NumberInputControl*>(field))
+        number->SetProblem(amortiva::formFieldProblem(number));
     readPlans();
     doc_.setScheduleCurrent(false);
     enableAndRecalculate();

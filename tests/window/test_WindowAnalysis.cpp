@@ -23,6 +23,7 @@
 #include "input/LoanInputBox.h"
 #include "input/MenuField.h"
 #include "input/NumberInputControl.h"
+#include "input/TextControl.h"
 #include "schedule/Analysis.h"
 #include "table/AmortizeTableView.h"
 #include "table/ColumnListView.h"
@@ -247,6 +248,32 @@ private slots:
         settle();
         QCOMPARE(w->state().Analysis.model, AnalysisPlan::Model::ExtraPayment);
         QVERIFY(fieldLabelled(analysis(w), QStringLiteral("Extra Payment:")));
+    }
+
+    // The lump sums are an entry as the numbers are: taken, refused with their reason while they
+    // are no list, and undone.
+    void lumpSumsAreTakenRefusedAndUndone() {
+        AmortivaWindow* w = loanWindow("100000", "7.5", "360");
+        chooseModel(w, QStringLiteral("Extra Payment"));
+        TextControl* lumps = analysis(w)->lumpSumsField();
+        QVERIFY(lumps);
+        enter(lumps, "12:5000, 24:2500");
+        QCOMPARE(w->state().Analysis.lumps, (std::vector<LumpSum>{{12, 5000}, {24, 2500}}));
+        QVERIFY(w->loanBox()->calculateButton()->isEnabled());
+
+        enter(lumps, "12:5000, 24");
+        QVERIFY(lumps->Problem().startsWith(QStringLiteral("Lump Sums must be")));
+        QVERIFY(!w->loanBox()->calculateButton()->isEnabled());
+        QCOMPARE(w->state().Analysis.lumps, (std::vector<LumpSum>{{12, 5000}, {24, 2500}}));
+
+        w->UndoStack()->undo();
+        settle();
+        QCOMPARE(lumps->Text(), QStringLiteral("12:5000, 24:2500"));
+        QVERIFY(lumps->Problem().isEmpty());
+        QVERIFY(w->loanBox()->calculateButton()->isEnabled());
+        w->UndoStack()->undo();
+        settle();
+        QVERIFY(w->state().Analysis.lumps.empty());
     }
 };
 
