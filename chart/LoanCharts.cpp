@@ -342,11 +342,9 @@ QChart* makeAnalysisChart(const AnalysisResult& result, int columns) {
     std::vector<ChartPoint> both = keep;
     both.insert(both.end(), fresh.begin(), fresh.end());
     const auto [low, high] = rangeOf(both, true);
-    QValueAxis* years = valueAxis("DateAxis", charttext::kYearAxis,
-                                  keep.empty() ? 0 : keep.front().x,
-                                  std::max(keep.empty() ? 1 : keep.back().x,
-                                           fresh.empty() ? 1 : fresh.back().x),
-                                  "%.0f");
+    QValueAxis* years = valueAxis(
+        "DateAxis", charttext::kYearAxis, keep.empty() ? 0 : keep.front().x,
+        std::max(keep.empty() ? 1 : keep.back().x, fresh.empty() ? 1 : fresh.back().x), "%.0f");
     chart->addAxis(years, Qt::AlignBottom);
     QValueAxis* balances = valueAxis("BalanceAxis", charttext::kBalanceAxis, low, high, "%.0f");
     chart->addAxis(balances, Qt::AlignLeft);

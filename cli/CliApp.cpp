@@ -476,8 +476,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     // The models this program answers; a document's other model is left for the window.
     std::optional<AnalysisResult> analysis;
-    if (c.doc.Analysis.model == AnalysisPlan::Model::ExtraPayment ||
-        c.doc.Analysis.model == AnalysisPlan::Model::Refinancing) {
+    if (analysisAnswers(c.doc.Analysis.model)) {
         analysis = runAnalysis(result, c.doc.scheduleInputs(), c.doc.Analysis);
         if (!analysis->ok()) {
             err << "amortiva-cli: " << analysis->message << '\n';
@@ -503,9 +502,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Delimited lines for the standard output go out as they are made.
     const bool toStandardOutput = !o.output || *o.output == "-";
     const bool streamed = toStandardOutput && (o.format == Format::Csv || o.format == Format::Tsv);
-    const std::string data =
-        formatOutput(o, result, values, c.doc, text, analysis ? &*analysis : nullptr,
-                     streamed ? &out : nullptr);
+    const std::string data = formatOutput(
+        o, result, values, c.doc, text, analysis ? &*analysis : nullptr, streamed ? &out : nullptr);
     auto writeFile = [&](QString* error) {
         return o.format == Format::Xlsx
                    ? writeWorkbook(o, c, result, values, today, error)

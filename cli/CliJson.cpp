@@ -288,8 +288,8 @@ void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowVa
 } // namespace
 
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
-                       const std::string& text, const PaymentPlan& payments,
-                       const RatePlan& rates, double otherCharges, const AnalysisPlan& plan,
+                       const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
+                       double otherCharges, const AnalysisPlan& plan,
                        const AnalysisResult* analysis) {
     std::string o;
     JsonWriter w(o);

@@ -134,11 +134,11 @@ constexpr OptionHelp kAnalysisHelp[] = {
      "extra-payment|refinance: analyse the loan (\"keep\") against extra payments or a "
      "refinancing (\"new\")"},
     {FieldId::Extra, "X", "extra-payment: paid on top of each payment from --extra-start, {range}"},
-    {FieldId::ExtraStart, "S", "extra-payment: the first payment with the extra, {range} (default 1)"},
+    {FieldId::ExtraStart, "S",
+     "extra-payment: the first payment with the extra, {range} (default 1)"},
     {FieldId::ExtraCount, "N",
      "extra-payment: payments with the extra, {range} (default 0: to the last payment)"},
-    {FieldId::LumpSums, "K:AMOUNT",
-     "extra-payment: AMOUNT paid on top of payment K (repeatable)"},
+    {FieldId::LumpSums, "K:AMOUNT", "extra-payment: AMOUNT paid on top of payment K (repeatable)"},
     {FieldId::ExtraEffect, "term|payment",
      "extra-payment: a shorter term (default), or a lower payment re-solved after each extra"},
     {FieldId::RefinanceAfter, "K",
@@ -206,8 +206,9 @@ std::string usageText() {
                     "limit):\n";
         text += helpLines(h);
     }
-    text += "\nAnalysis (with a DOCUMENT too; the figures follow the summary, or stand in the json's "
-            "\"analysis\"):\n";
+    text +=
+        "\nAnalysis (with a DOCUMENT too; the figures follow the summary, or stand in the json's "
+        "\"analysis\"):\n";
     for (const OptionHelp& h : kAnalysisHelp)
         text += helpLines(h);
     text += '\n';
@@ -334,16 +335,21 @@ void analysisFromOptions(Options& o) {
         return;
     }
     a.model = *o.analysisModel;
-    if (a.model != AnalysisPlan::Model::ExtraPayment && a.model != AnalysisPlan::Model::Refinancing)
+    if (!analysisAnswers(a.model))
         throw UsageError{std::string("--analysis: ") + analysisModelName(a.model) +
                          " is not available in this amortiva-cli"};
+    // An option of another model names the models it belongs to.
     auto belongs = [&a](FieldId id) {
         const LoanField& f = field(id);
-        if (!analysisFieldInUse(f, a))
-            throw UsageError{std::string(f.option) + ": only with --analysis " +
-                             analysisModelName(a.model == AnalysisPlan::Model::ExtraPayment
-                                                   ? AnalysisPlan::Model::Refinancing
-                                                   : AnalysisPlan::Model::ExtraPayment)};
+        if (analysisFieldInUse(f, a))
+            return;
+        std::string models;
+        for (AnalysisPlan::Model m :
+             {AnalysisPlan::Model::Comparison, AnalysisPlan::Model::Refinancing,
+              AnalysisPlan::Model::Consolidation, AnalysisPlan::Model::ExtraPayment})
+            if (analysisAnswers(m) && (f.models & analysisModelBit(m)))
+                models += (models.empty() ? "" : "|") + std::string(analysisModelName(m));
+        throw UsageError{std::string(f.option) + ": only with --analysis " + models};
     };
     for (const auto& [f, v] : o.analysisValues) {
         belongs(f->id);

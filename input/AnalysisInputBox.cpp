@@ -2,8 +2,8 @@
 #include "input/AnalysisInputBox.h"
 
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
@@ -198,9 +198,9 @@ void AnalysisInputBox::SetModel(Model model) {
             made = menu;
             focus.append(menu->MenuButton());
         } else if (f.kind == FieldKind::Text) {
-            m_lumpSums = new TextControl(QString::fromLatin1(f.object), QString::fromLatin1(f.label),
-                                         QString::fromStdString(lumpSumsText(m_plan.lumps)),
-                                         Message(code::ATen), column);
+            m_lumpSums = new TextControl(
+                QString::fromLatin1(f.object), QString::fromLatin1(f.label),
+                QString::fromStdString(lumpSumsText(m_plan.lumps)), Message(code::ATen), column);
             m_lumpSums->SetDivider(kModelDivider);
             m_lumpSums->SetTextWidth(kModelText);
             m_lumpSums->SetAlignment(Qt::AlignRight, Qt::AlignLeft);

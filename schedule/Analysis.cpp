@@ -47,8 +47,8 @@ std::string paymentWord(long k) {
 }
 
 // The keep side of the rows [from, n) of a solved schedule.
-AnalysisSide sideOf(const loanTable& t, std::uint32_t from, double payment,
-                    std::int32_t firstDate, std::int32_t frequency) {
+AnalysisSide sideOf(const loanTable& t, std::uint32_t from, double payment, std::int32_t firstDate,
+                    std::int32_t frequency) {
     AnalysisSide s;
     s.payment = payment;
     s.payments = long(t.count) - long(from);
@@ -107,8 +107,8 @@ std::string extraProblem(const AnalysisPlan& p, const ::loan& l, long n) {
                ", past the last payment, " + paymentWord(n) + ".";
     for (const LumpSum& lump : p.lumps)
         if (lump.payment > n)
-            return "The lump sum on " + paymentWord(lump.payment) + " falls past the last payment, " +
-                   paymentWord(n) + ".";
+            return "The lump sum on " + paymentWord(lump.payment) +
+                   " falls past the last payment, " + paymentWord(n) + ".";
     return {};
 }
 
@@ -186,11 +186,13 @@ loanTable extraRows(const loanTable& keep, const Extras& extras, AnalysisPlan::E
         rows = n;
     }
     loanTable out(rows);
-    for (auto [to, from] :
-         {std::pair{&out.BegBalance, &t.BegBalance}, {&out.AccruedInterest, &t.AccruedInterest},
-          {&out.PaymentAmount, &t.PaymentAmount}, {&out.InterestPaid, &t.InterestPaid},
-          {&out.PrincipalPaid, &t.PrincipalPaid}, {&out.InterestDue, &t.InterestDue},
-          {&out.PrincipalDue, &t.PrincipalDue}})
+    for (auto [to, from] : {std::pair{&out.BegBalance, &t.BegBalance},
+                            {&out.AccruedInterest, &t.AccruedInterest},
+                            {&out.PaymentAmount, &t.PaymentAmount},
+                            {&out.InterestPaid, &t.InterestPaid},
+                            {&out.PrincipalPaid, &t.PrincipalPaid},
+                            {&out.InterestDue, &t.InterestDue},
+                            {&out.PrincipalDue, &t.PrincipalDue}})
         std::copy_n(from->begin(), rows, to->begin());
     finishRows(out);
     totalExtra = extraPaid.value();
@@ -216,8 +218,8 @@ AnalysisResult extraPayment(const AmortizeResult& keepRun, const ScheduleInputs&
     out.frequency = l.NPPerYear;
     out.keep = sideOf(keep, 0, l.PerPayment, in.paymentStartDate, out.frequency);
     double totalExtra = 0, scale = 1;
-    out.schedule = extraRows(keep, Extras(p, n), p.effect, l.ComputeMethod == ::loan::kUSRule,
-                             l.FV, totalExtra, scale);
+    out.schedule = extraRows(keep, Extras(p, n), p.effect, l.ComputeMethod == ::loan::kUSRule, l.FV,
+                             totalExtra, scale);
     out.fresh = sideOf(out.schedule, 0, l.PerPayment * scale, in.paymentStartDate, out.frequency);
     const AnalysisSide &k = out.keep, &f = out.fresh;
     out.figures = {
@@ -257,8 +259,7 @@ AnalysisResult extraPayment(const AmortizeResult& keepRun, const ScheduleInputs&
 }
 
 // The first month m (from 1) at which `ahead(m)` holds, over `months`; NaN for none.
-template <class F>
-double firstMonth(long months, F&& ahead) {
+template <class F> double firstMonth(long months, F&& ahead) {
     for (long m = 1; m <= months; ++m)
         if (ahead(m))
             return double(m);
@@ -287,8 +288,8 @@ AnalysisResult refinancing(const AmortizeResult& keepRun, const ScheduleInputs& 
         return out;
     }
     const auto k = std::uint32_t(p.refinanceAfter);
-    const double balance = k == 0 ? keep.BegBalance[0] : keep.PrincipalDue[k - 1] +
-                                                             keep.InterestDue[k - 1];
+    const double balance =
+        k == 0 ? keep.BegBalance[0] : keep.PrincipalDue[k - 1] + keep.InterestDue[k - 1];
     const double points = p.newPoints / 100;
     const double amount = p.financeCosts ? (balance + p.cashOut + p.closingCosts) / (1 - points)
                                          : balance + p.cashOut;
@@ -339,8 +340,7 @@ AnalysisResult refinancing(const AmortizeResult& keepRun, const ScheduleInputs& 
     const double presentValue =
         breakEven([&](long m) { return discounted[std::size_t(m)] >= costs; });
     const double net = breakEven([&](long m) {
-        return discounted[std::size_t(m)] + (owed(kp, m) - owed(np, m)) + p.cashOut - cashPaid >=
-               0;
+        return discounted[std::size_t(m)] + (owed(kp, m) - owed(np, m)) + p.cashOut - cashPaid >= 0;
     });
     out.figures = {
         figure("New loan amount", "newAmount", Kind::Amount, amount),
@@ -349,8 +349,8 @@ AnalysisResult refinancing(const AmortizeResult& keepRun, const ScheduleInputs& 
         figure("Payment saving", "paymentSaving", Kind::Amount, saving),
         figure("Simple break-even month", "breakEvenSimple", Kind::Count, simple, none),
         figure("Cumulative break-even month", "breakEvenCumulative", Kind::Count, cumulative, none),
-        figure("Present-value break-even month", "breakEvenPresentValue", Kind::Count,
-               presentValue, none),
+        figure("Present-value break-even month", "breakEvenPresentValue", Kind::Count, presentValue,
+               none),
         figure("Net break-even month", "breakEvenNet", Kind::Count, net, none),
         figure("Lifetime saving", "lifetimeSaving", Kind::Amount,
                kp.totalPayments - np.totalPayments - cashPaid + p.cashOut),
@@ -377,6 +377,10 @@ bool analysisModelByName(std::string_view name, Model& model) {
     return false;
 }
 
+bool analysisAnswers(Model model) {
+    return model == Model::ExtraPayment || model == Model::Refinancing;
+}
+
 const char* analysisEffectName(AnalysisPlan::Effect effect) {
     return effect == AnalysisPlan::Effect::LowerPayment ? "payment" : "term";
 }
@@ -384,7 +388,8 @@ const char* analysisEffectName(AnalysisPlan::Effect effect) {
 bool analysisEffectByName(std::string_view name, AnalysisPlan::Effect& effect) {
     if (name != "term" && name != "payment")
         return false;
-    effect = name == "term" ? AnalysisPlan::Effect::ShorterTerm : AnalysisPlan::Effect::LowerPayment;
+    effect =
+        name == "term" ? AnalysisPlan::Effect::ShorterTerm : AnalysisPlan::Effect::LowerPayment;
     return true;
 }
 
@@ -393,7 +398,8 @@ std::string lumpSumsText(const std::vector<LumpSum>& lumps) {
     for (const LumpSum& l : lumps) {
         if (!s.empty())
             s += ", ";
-        s += std::to_string(l.payment) + ":" + text(l.amount, l.amount == std::floor(l.amount) ? 0 : 3);
+        s += std::to_string(l.payment) + ":" +
+             text(l.amount, l.amount == std::floor(l.amount) ? 0 : 3);
     }
     return s;
 }
@@ -440,11 +446,11 @@ AnalysisResult runAnalysis(const ::loan& l, const ScheduleInputs& in, const Anal
 AnalysisResult runAnalysis(const AmortizeResult& keep, const ScheduleInputs& in,
                            const AnalysisPlan& plan, ComputeControl* control) {
     AnalysisResult out;
-    if (plan.model != Model::ExtraPayment && plan.model != Model::Refinancing)
-        out.message = plan.model == Model::None ? "No analysis model is chosen."
-                                                : std::string("The ") +
-                                                      analysisModelLabel(plan.model) +
-                                                      " model is not available here.";
+    if (!analysisAnswers(plan.model))
+        out.message = plan.model == Model::None
+                          ? "No analysis model is chosen."
+                          : std::string("The ") + analysisModelLabel(plan.model) +
+                                " model is not available here.";
     else if (keep.status != SolveStatus::Solved)
         out.message = "The loan does not solve: " + keep.message;
     else
@@ -493,10 +499,12 @@ std::string analysisText(const AnalysisResult& r) {
         return out + r.message + '\n';
     auto line = [&out](const std::string& label, const std::string& a, const std::string& b) {
         std::string l = label.empty() ? "" : label + ":";
-        l.resize(std::max<std::size_t>(l.size() + 1, 32 - std::min<std::size_t>(a.size(), 16)), ' ');
+        l.resize(std::max<std::size_t>(l.size() + 1, 32 - std::min<std::size_t>(a.size(), 16)),
+                 ' ');
         l += a;
         if (!b.empty()) {
-            l.resize(std::max<std::size_t>(l.size() + 2, 50 - std::min<std::size_t>(b.size(), 18)), ' ');
+            l.resize(std::max<std::size_t>(l.size() + 2, 50 - std::min<std::size_t>(b.size(), 18)),
+                     ' ');
             l += b;
         }
         out += l + '\n';

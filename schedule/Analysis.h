@@ -63,6 +63,8 @@ const char* analysisModelName(AnalysisPlan::Model model);
 const char* analysisModelLabel(AnalysisPlan::Model model);
 // The model a command-line name stands for; false for a name of none.
 bool analysisModelByName(std::string_view name, AnalysisPlan::Model& model);
+// Whether runAnalysis answers the model (None is no model to answer).
+bool analysisAnswers(AnalysisPlan::Model model);
 // The effect's command-line name: "term" or "payment".
 const char* analysisEffectName(AnalysisPlan::Effect effect);
 bool analysisEffectByName(std::string_view name, AnalysisPlan::Effect& effect);
@@ -107,7 +109,8 @@ struct AnalysisResult {
     std::string message;
     std::vector<AnalysisFigure> figures;
     AnalysisSide keep, fresh; // "keep" and "new"
-    loanTable schedule = loanTable(0); // the new schedule; its payment 1 falls on fresh.firstPaymentDate
+    loanTable schedule =
+        loanTable(0); // the new schedule; its payment 1 falls on fresh.firstPaymentDate
     std::int32_t frequency = 12;
     bool ok() const { return message.empty(); }
 };

@@ -28,7 +28,6 @@
 #include "codes/CommandCodes.h"
 #include "document/LoanDocumentFile.h"
 #include "input/AnalysisInputBox.h"
-#include "window/AnalysisView.h"
 #include "input/ContactInputBox.h"
 #include "input/InputCodes.h"
 #include "input/InputTabView.h"
@@ -42,6 +41,7 @@
 #include "table/AmortizeTableView.h"
 #include "table/ScheduleModel.h"
 #include "window/AmortivaWindowParts.h"
+#include "window/AnalysisView.h"
 #include "window/ApplicationShell.h"
 #include "window/Help.h"
 #include "window/LoanStatusBox.h"
@@ -332,8 +332,9 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                 add(&AmortivaWindow::choiceCommand, c.code);
         for (const amortiva::UnknownChoice& u : amortiva::unknownChoices())
             add(&AmortivaWindow::unknownCommand, u.code);
-        addAll(&AmortivaWindow::windowCommand, {code::Zoom, code::MWch, code::MWan, code::STea, code::STca,
-                                                code::STia, code::STes, code::STcs, code::STis});
+        addAll(&AmortivaWindow::windowCommand,
+               {code::Zoom, code::MWch, code::MWan, code::STea, code::STca, code::STia, code::STes,
+                code::STcs, code::STis});
         addAll(&AmortivaWindow::helpCommand, {code::MHto});
         addAll(&AmortivaWindow::documentNotice,
                {code::LOmo, code::EFup, amortiva::code::NMme, amortiva::code::DMme, code::OLco});
@@ -766,10 +767,9 @@ void AmortivaWindow::PrintLoan() {
         this, printConfig_, [this](const Message& settings) { keepPageSettings(settings, false); });
     // The analysis page shows the answer of the entries the schedule is of.
     const amortiva::AnalysisResult& analysis = analysisView_->result();
-    const std::optional<QString> failure =
-        print.Print(ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(),
-                    scheduleSummary_,
-                    analysis.model != amortiva::AnalysisPlan::Model::None ? &analysis : nullptr);
+    const std::optional<QString> failure = print.Print(
+        ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(), scheduleSummary_,
+        analysis.model != amortiva::AnalysisPlan::Model::None ? &analysis : nullptr);
     if (self && failure)
         showAlert(QStringLiteral("PrintErrorAlert"), *failure);
 }

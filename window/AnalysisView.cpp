@@ -80,8 +80,9 @@ void AnalysisView::setResult(AnalysisResult result) {
         heading = tr("No analysis model is chosen: pick one on the Analysis tab to see this loan "
                      "(\"Keep\") beside an alternative (\"New\").");
     else if (!result_.ok())
-        heading = QStringLiteral("%1: %2").arg(QString::fromLatin1(analysisModelLabel(result_.model)),
-                                               QString::fromStdString(result_.message));
+        heading =
+            QStringLiteral("%1: %2").arg(QString::fromLatin1(analysisModelLabel(result_.model)),
+                                         QString::fromStdString(result_.message));
     else
         heading = QString::fromLatin1(analysisModelLabel(result_.model));
     heading_->setText(heading);
@@ -119,8 +120,8 @@ void AnalysisView::showFigures() {
 
 void AnalysisView::showChart() {
     QChart* old = chart_->chart();
-    QChart* chart = answered() ? makeAnalysisChart(result_, std::max(1, chart_->width()))
-                                 : new QChart;
+    QChart* chart =
+        answered() ? makeAnalysisChart(result_, std::max(1, chart_->width())) : new QChart;
     const ChartColors colors = ChartColors::fromPalette(palette());
     applyChartColors(chart, stale_ ? colors.faded() : colors);
     chart_->setChart(chart);

@@ -37,8 +37,8 @@ void ScheduleComputation::start(const DocumentState& document, bool fill) {
         done.result = amortizeLoan(request->loan, request->scheduleInputs(), fill, latch,
                                    &done.values, control.get());
         if (request->Analysis.model != AnalysisPlan::Model::None)
-            done.analysis = runAnalysis(done.result, request->scheduleInputs(),
-                                        request->Analysis, control.get());
+            done.analysis = runAnalysis(done.result, request->scheduleInputs(), request->Analysis,
+                                        control.get());
         done.analysis.model = request->Analysis.model;
         return done;
     }));

@@ -218,8 +218,8 @@ class LowerPayment : public testing::TestWithParam<LowerCase> {};
 
 TEST_P(LowerPayment, ReSolvesThePaymentOverThePaymentsLeft) {
     const LowerCase& c = GetParam();
-    const AnalysisResult r = runAnalysis(monthlyLoan(c.pv, c.ratePercent, c.payments),
-                                         inputsOf(), c.plan);
+    const AnalysisResult r =
+        runAnalysis(monthlyLoan(c.pv, c.ratePercent, c.payments), inputsOf(), c.plan);
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.fresh.payments, r.keep.payments);
     EXPECT_NEAR(r.fresh.balances.back(), 0, 1e-6);
@@ -277,8 +277,8 @@ AnalysisPlan refinancePlan(double ratePercent, long payments, double costs, long
 
 TEST(Refinancing, MatchesThePublishedFigures) {
     // 250,000 owed at 6.8 % over 300 payments, refinanced at 5.8 % over 300, 5,000 in cash.
-    const AnalysisResult r = runAnalysis(monthlyLoan(250000, 6.8, 300), inputsOf(),
-                                         refinancePlan(5.8, 300, 5000));
+    const AnalysisResult r =
+        runAnalysis(monthlyLoan(250000, 6.8, 300), inputsOf(), refinancePlan(5.8, 300, 5000));
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_NEAR(r.keep.payment, 1735.18, 0.005);
     EXPECT_NEAR(r.fresh.payment, 1580.33, 0.005);
@@ -289,15 +289,15 @@ TEST(Refinancing, MatchesThePublishedFigures) {
     // 300 x 154.85 - 5,000 with the payments in cents; the exact saving of each payment differs
     // from 154.85 by less than a cent (154.8517...), so over 300 of them by less than 3.00.
     EXPECT_NEAR(value(r, "lifetimeSaving"), 41455.00, 3.00);
-    EXPECT_NEAR(value(r, "lifetimeSaving"),
-                r.keep.totalPayments - r.fresh.totalPayments - 5000, 1e-6);
+    EXPECT_NEAR(value(r, "lifetimeSaving"), r.keep.totalPayments - r.fresh.totalPayments - 5000,
+                1e-6);
     EXPECT_EQ(r.keep.payments, 300);
     EXPECT_EQ(r.fresh.payments, 300);
 }
 
 TEST(Refinancing, AtTheSameTermsSavesNothingAndNeverBreaksEven) {
-    const AnalysisResult r = runAnalysis(monthlyLoan(100000, 7.5, 360), inputsOf(),
-                                         refinancePlan(7.5, 300, 0, 60));
+    const AnalysisResult r =
+        runAnalysis(monthlyLoan(100000, 7.5, 360), inputsOf(), refinancePlan(7.5, 300, 0, 60));
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(r.keep.payments, 300);
     EXPECT_NEAR(value(r, "paymentSaving"), 0, 1e-9);
@@ -330,11 +330,10 @@ TEST_P(RefinancingCosts, AreFinancedOrPaidInCash) {
     const AnalysisResult r = runAnalysis(monthlyLoan(200000, 7, 360), inputsOf(), p);
     ASSERT_TRUE(r.ok()) << r.message;
     MemoryLatch latch;
-    const AmortizeResult keep =
-        amortizeLoan(monthlyLoan(200000, 7, 360), inputsOf(), false, latch);
+    const AmortizeResult keep = amortizeLoan(monthlyLoan(200000, 7, 360), inputsOf(), false, latch);
     const double balance = keep.table.PrincipalDue[23];
-    const double amount = c.financed ? (balance + c.cashOut + c.closing) / (1 - c.points / 100)
-                                     : balance + c.cashOut;
+    const double amount =
+        c.financed ? (balance + c.cashOut + c.closing) / (1 - c.points / 100) : balance + c.cashOut;
     const double costs = c.closing + c.points / 100 * amount;
     EXPECT_NEAR(value(r, "newAmount"), amount, 1e-6);
     EXPECT_NEAR(value(r, "costs"), costs, 1e-6);
@@ -397,12 +396,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "The new loan's number of payments must be a whole number from 1 to 100000."},
         RefusalCase{"newLoanPastTheLastDate", refinancePlan(5, 100000, 0, 12), loan::kActuarial,
                     "No payment solves the new loan: The schedule would run past 12/31/9999."},
-        RefusalCase{"allPointsFinanced", [] {
+        RefusalCase{"allPointsFinanced",
+                    [] {
                         AnalysisPlan p = refinancePlan(5, 120, 1000, 12);
                         p.newPoints = 100;
                         p.financeCosts = true;
                         return p;
-                    }(), loan::kActuarial,
+                    }(),
+                    loan::kActuarial,
                     "Points of 100 or more leave nothing of a loan that finances them."},
         RefusalCase{"noModel", withModel(Model::None), loan::kActuarial,
                     "No analysis model is chosen."}),
@@ -430,17 +431,13 @@ TEST_P(LumpSums, ReadAsTheyAreWritten) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LumpSums,
-                         testing::Values(LumpText{"", true, {}},
-                                         LumpText{"12:5000", true, {{12, 5000}}},
-                                         LumpText{"12:5000, 24:2500.5", true,
-                                                  {{12, 5000}, {24, 2500.5}}},
-                                         LumpText{"1:0.125 2:3", true, {{1, 0.125}, {2, 3}}},
-                                         LumpText{"0:100", false, {}},
-                                         LumpText{"12:-5", false, {}},
-                                         LumpText{"12", false, {}},
-                                         LumpText{"12:5,000", false, {}},
-                                         LumpText{"1.5:100", false, {}},
-                                         LumpText{"12:nan", false, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LumpSums,
+    testing::Values(LumpText{"", true, {}}, LumpText{"12:5000", true, {{12, 5000}}},
+                    LumpText{"12:5000, 24:2500.5", true, {{12, 5000}, {24, 2500.5}}},
+                    LumpText{"1:0.125 2:3", true, {{1, 0.125}, {2, 3}}},
+                    LumpText{"0:100", false, {}}, LumpText{"12:-5", false, {}},
+                    LumpText{"12", false, {}}, LumpText{"12:5,000", false, {}},
+                    LumpText{"1.5:100", false, {}}, LumpText{"12:nan", false, {}}));
 
 } // namespace

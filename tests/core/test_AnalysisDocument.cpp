@@ -73,9 +73,9 @@ TEST(AnalysisDocument, EveryMemberHasOneRow) {
     auto& [model, extra, extraStart, extraCount, lumps, effect, refinanceAfter, newRate,
            newPayments, newPoints, closingCosts, cashOut, financeCosts, discountRate] = a;
     (void)model, (void)lumps, (void)effect, (void)financeCosts;
-    const std::set<const void*> numbers = {&extra,     &extraStart,   &extraCount, &refinanceAfter,
-                                           &newRate,   &newPayments,  &newPoints,  &closingCosts,
-                                           &cashOut,   &discountRate};
+    const std::set<const void*> numbers = {&extra,   &extraStart,  &extraCount, &refinanceAfter,
+                                           &newRate, &newPayments, &newPoints,  &closingCosts,
+                                           &cashOut, &discountRate};
     std::multiset<const void*> placed;
     for (const LoanField& f : analysisFields()) {
         if (f.analysisCount)
@@ -126,23 +126,23 @@ TEST_P(DamagedAnalysis, IsRefusedNamingTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, DamagedAnalysis,
-    testing::Values(
-        Damage{"modelOfNone", "AnalysisModel", Damage::Int32, 5, "",
-               "field \"AnalysisModel\" holds a model that is none of the four"},
-        Damage{"modelBelowNone", "AnalysisModel", Damage::Int32, -1, "",
-               "field \"AnalysisModel\" holds a model that is none of the four"},
-        Damage{"modelAsText", "AnalysisModel", Damage::String, 0, "4",
-               "field \"AnalysisModel\" has the wrong type"},
-        Damage{"effectOfNone", "AnalysisExtraEffect", Damage::Int32, 2, "",
-               "field \"AnalysisExtraEffect\" holds an effect that is neither of the two"},
-        Damage{"negativeStart", "AnalysisExtraStart", Damage::Int32, -3, "",
-               "field \"AnalysisExtraStart\" holds a negative count of payments"},
-        Damage{"countAsDouble", "AnalysisNewPayments", Damage::Double, 240, "",
-               "field \"AnalysisNewPayments\" has the wrong type"},
-        Damage{"lumpsNoList", "AnalysisLumpSums", Damage::String, 0, "12:5000, 24",
-               "field \"AnalysisLumpSums\" holds no list of lump sums"},
-        Damage{"flagAsNumber", "AnalysisFinanceCosts", Damage::Int32, 1, "",
-               "field \"AnalysisFinanceCosts\" has the wrong type"}),
+    testing::Values(Damage{"modelOfNone", "AnalysisModel", Damage::Int32, 5, "",
+                           "field \"AnalysisModel\" holds a model that is none of the four"},
+                    Damage{"modelBelowNone", "AnalysisModel", Damage::Int32, -1, "",
+                           "field \"AnalysisModel\" holds a model that is none of the four"},
+                    Damage{"modelAsText", "AnalysisModel", Damage::String, 0, "4",
+                           "field \"AnalysisModel\" has the wrong type"},
+                    Damage{
+                        "effectOfNone", "AnalysisExtraEffect", Damage::Int32, 2, "",
+                        "field \"AnalysisExtraEffect\" holds an effect that is neither of the two"},
+                    Damage{"negativeStart", "AnalysisExtraStart", Damage::Int32, -3, "",
+                           "field \"AnalysisExtraStart\" holds a negative count of payments"},
+                    Damage{"countAsDouble", "AnalysisNewPayments", Damage::Double, 240, "",
+                           "field \"AnalysisNewPayments\" has the wrong type"},
+                    Damage{"lumpsNoList", "AnalysisLumpSums", Damage::String, 0, "12:5000, 24",
+                           "field \"AnalysisLumpSums\" holds no list of lump sums"},
+                    Damage{"flagAsNumber", "AnalysisFinanceCosts", Damage::Int32, 1, "",
+                           "field \"AnalysisFinanceCosts\" has the wrong type"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -21,9 +21,8 @@ using clitest::run;
 
 namespace {
 
-const std::vector<std::string> kLoan = {"--amount",     "240000",     "--rate",
-                                        "8.25",         "--payments", "360",
-                                        "--loan-start", "01/01/2024"};
+const std::vector<std::string> kLoan = {"--amount",   "240000", "--rate",       "8.25",
+                                        "--payments", "360",    "--loan-start", "01/01/2024"};
 
 std::vector<std::string> with(std::vector<std::string> more,
                               const std::vector<std::string>& base = kLoan) {
@@ -111,35 +110,34 @@ TEST_P(CliAnalysis, AnswersAsTheModelDoes) {
 
     const CliRun summary = run(args);
     ASSERT_EQ(summary.status, kExitOk) << summary.err;
-    EXPECT_NE(summary.out.find(std::string("Analysis:          ") +
-                               analysisModelLabel(c.plan.model)),
-              std::string::npos);
+    EXPECT_NE(
+        summary.out.find(std::string("Analysis:          ") + analysisModelLabel(c.plan.model)),
+        std::string::npos);
     for (const AnalysisFigure& f : expected.figures)
         EXPECT_NE(summary.out.find(f.label + ":"), std::string::npos) << f.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CliAnalysis,
-    testing::Values(
-        OptionCase{"extraEveryPayment",
-                   {"--analysis", "extra-payment", "--extra", "500"},
-                   extraPlan(500, 1, 0, AnalysisPlan::Effect::ShorterTerm, {})},
-        OptionCase{"extraLowerPayment",
-                   {"--analysis=extra-payment", "--extra", "200", "--extra-start", "13",
-                    "--extra-count", "24", "--lump", "60:10000", "--lump", "120:5000.5",
-                    "--effect", "payment"},
-                   extraPlan(200, 13, 24, AnalysisPlan::Effect::LowerPayment,
-                             {{60, 10000}, {120, 5000.5}})},
-        OptionCase{"refinanceInCash",
-                   {"--analysis", "refinance", "--refinance-after", "60", "--new-rate", "6.5",
-                    "--new-payments", "300", "--closing-costs", "4000", "--new-points", "1",
-                    "--discount-rate", "5"},
-                   refinancePlan(60, 0.065, 300, 1, 4000, 0, false, 0.05)},
-        OptionCase{"refinanceFinanced",
-                   {"--analysis", "refinance", "--refinance-after", "24", "--new-rate", "9",
-                    "--new-payments", "360", "--closing-costs", "3000", "--cash-out", "20000",
-                    "--finance-costs"},
-                   refinancePlan(24, 0.09, 360, 0, 3000, 20000, true, 0)}),
+    testing::Values(OptionCase{"extraEveryPayment",
+                               {"--analysis", "extra-payment", "--extra", "500"},
+                               extraPlan(500, 1, 0, AnalysisPlan::Effect::ShorterTerm, {})},
+                    OptionCase{"extraLowerPayment",
+                               {"--analysis=extra-payment", "--extra", "200", "--extra-start", "13",
+                                "--extra-count", "24", "--lump", "60:10000", "--lump", "120:5000.5",
+                                "--effect", "payment"},
+                               extraPlan(200, 13, 24, AnalysisPlan::Effect::LowerPayment,
+                                         {{60, 10000}, {120, 5000.5}})},
+                    OptionCase{"refinanceInCash",
+                               {"--analysis", "refinance", "--refinance-after", "60", "--new-rate",
+                                "6.5", "--new-payments", "300", "--closing-costs", "4000",
+                                "--new-points", "1", "--discount-rate", "5"},
+                               refinancePlan(60, 0.065, 300, 1, 4000, 0, false, 0.05)},
+                    OptionCase{"refinanceFinanced",
+                               {"--analysis", "refinance", "--refinance-after", "24", "--new-rate",
+                                "9", "--new-payments", "360", "--closing-costs", "3000",
+                                "--cash-out", "20000", "--finance-costs"},
+                               refinancePlan(24, 0.09, 360, 0, 3000, 20000, true, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -208,8 +206,9 @@ class CliAnalysisDocuments : public clitest::ScratchFolder {};
 TEST_F(CliAnalysisDocuments, KeepTheModelAndItsEntries) {
     const std::string doc = path("extra.amortiva");
     const std::vector<std::string> analysis = {
-        "--analysis", "extra-payment", "--extra", "150", "--extra-start", "7", "--extra-count",
-        "100",        "--lump",        "12:2500", "--lump", "36:1000.25", "--effect", "payment"};
+        "--analysis", "extra-payment", "--extra",  "150",    "--extra-start",
+        "7",          "--extra-count", "100",      "--lump", "12:2500",
+        "--lump",     "36:1000.25",    "--effect", "payment"};
     const CliRun saved = run(with({"--format", "json", "--save", doc}, with(analysis)));
     ASSERT_EQ(saved.status, kExitOk) << saved.err;
     const CliRun read = run({doc, "--format", "json"});

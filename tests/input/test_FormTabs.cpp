@@ -208,13 +208,17 @@ private slots:
     void modelsShowTheirEntriesAndKeepThem_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("extra payment") << "Extra Payment"
-                                       << QStringList{"Extra Payment:", "Starting Period:",
-                                                      "Number of Periods:", "Lump Sums:"};
-        QTest::newRow("refinancing")
-            << "Refinancing"
-            << QStringList{"Refinance After Payment:", "New Rate:", "New Number of Payments:",
-                           "New Points:", "Closing Costs:", "Cash Out:", "Discount Rate:"};
+        QTest::newRow("extra payment")
+            << "Extra Payment"
+            << QStringList{
+                   "Extra Payment:", "Starting Period:", "Number of Periods:", "Lump Sums:"};
+        QTest::newRow("refinancing") << "Refinancing" << QStringList{"Refinance After Payment:",
+                                                                     "New Rate:",
+                                                                     "New Number of Payments:",
+                                                                     "New Points:",
+                                                                     "Closing Costs:",
+                                                                     "Cash Out:",
+                                                                     "Discount Rate:"};
     }
 
     // A model shows the entries of its rows; what is typed into them survives another model and
@@ -231,7 +235,8 @@ private slots:
         QStringList shown;
         for (TextControl* field : f.analysis()->findChildren<TextControl*>())
             if (field->GetMessage().what == code::ATen && field->isVisible() &&
-                !f.analysis()->findChild<QWidget*>(QStringLiteral("RateIndexColumn"))
+                !f.analysis()
+                     ->findChild<QWidget*>(QStringLiteral("RateIndexColumn"))
                      ->isAncestorOf(field))
                 shown << field->Label();
         QCOMPARE(shown, labels);

@@ -100,15 +100,16 @@ private slots:
         QTest::addColumn<QList<int>>("numbers");
         QTest::addColumn<QStringList>("texts"); // on the analysis page
         const QStringList extra{"--analysis", "extra-payment", "--extra", "1000"};
-        const QStringList extraTexts{"Analysis: Extra Payment", "Interest saved",
-                                     "Total extra paid", "Balance kept and new", "Keep", "New"};
+        const QStringList extraTexts{
+            "Analysis: Extra Payment", "Interest saved", "Total extra paid",
+            "Balance kept and new",    "Keep",           "New"};
         QTest::newRow("extra payment, whole report")
             << extra << QStringList{} << QList<int>{1, 2, 3, 4} << extraTexts;
         QTest::newRow("extra payment, its page alone")
             << extra << QStringList{"--pages", "4"} << QList<int>{4} << extraTexts;
         QTest::newRow("refinancing, the last two pages")
-            << QStringList{"--analysis", "refinance", "--new-rate", "5", "--new-payments", "34",
-                           "--closing-costs", "500"}
+            << QStringList{"--analysis",     "refinance", "--new-rate",      "5",
+                           "--new-payments", "34",        "--closing-costs", "500"}
             << QStringList{"--pages", "3-4"} << QList<int>{3, 4}
             << QStringList{"Analysis: Refinancing", "Simple break-even month", "Lifetime saving"};
     }
@@ -127,7 +128,8 @@ private slots:
             for (const QString& text : texts)
                 QCOMPARE(pages[p].contains(text), numbers[p] == 4);
         }
-        const Run beyond = cli(loanOptions(34) + analysis + QStringList{"--pdf", file, "--pages", "5"});
+        const Run beyond =
+            cli(loanOptions(34) + analysis + QStringList{"--pdf", file, "--pages", "5"});
         QCOMPARE(beyond.status, 2);
         QVERIFY2(beyond.err.contains("the report has 4 pages"), beyond.err.constData());
     }

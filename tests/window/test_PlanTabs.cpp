@@ -394,16 +394,18 @@ private slots:
         const QStringList rateIndex{"Initial Rate Index:", "Rate Margin:",
                                     "Index Change Per Adjustment:", "Index Adjustment Interval:"};
         QTest::newRow("extra payment")
-            << "Analysis" << "Extra Payment"
+            << "Analysis"
+            << "Extra Payment"
             << QStringList{"Extra Payment:", "Starting Period:", "Number of Periods:",
                            "LumpSumsText", "EffectMenuButton"} +
                    rateIndex;
-        QTest::newRow("refinancing")
-            << "Analysis" << "Refinancing"
-            << QStringList{"Refinance After Payment:", "New Rate:", "New Number of Payments:",
-                           "New Points:", "Closing Costs:", "Cash Out:", "FinanceCostsButton",
-                           "Discount Rate:"} +
-                   rateIndex;
+        QTest::newRow("refinancing") << "Analysis"
+                                     << "Refinancing"
+                                     << QStringList{"Refinance After Payment:", "New Rate:",
+                                                    "New Number of Payments:",  "New Points:",
+                                                    "Closing Costs:",           "Cash Out:",
+                                                    "FinanceCostsButton",       "Discount Rate:"} +
+                                            rateIndex;
     }
 
     // With the keyboard alone: from the pattern menu's button, Tab goes through the fields of the

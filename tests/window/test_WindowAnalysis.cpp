@@ -121,20 +121,21 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<Entries>("entries");
         QTest::addColumn<Cells>("cells");
-        QTest::newRow("extra payment")
-            << QStringList{"240000", "8.25", "360"} << "Extra Payment"
-            << Entries{{"Extra Payment:", "500"}}
-            << Cells{{"Payments", "360", "184"},
-                     {"Regular payment", "1,803.040", "1,803.040"},
-                     {"Payments saved", "", "176"}};
+        QTest::newRow("extra payment") << QStringList{"240000", "8.25", "360"} << "Extra Payment"
+                                       << Entries{{"Extra Payment:", "500"}}
+                                       << Cells{{"Payments", "360", "184"},
+                                                {"Regular payment", "1,803.040", "1,803.040"},
+                                                {"Payments saved", "", "176"}};
         QTest::newRow("extra payment, lower payment")
             << QStringList{"100000", "6", "120"} << "Extra Payment"
-            << Entries{{"Starting Period:", "12"}, {"Number of Periods:", "1"},
+            << Entries{{"Starting Period:", "12"},
+                       {"Number of Periods:", "1"},
                        {"Extra Payment:", "20000"}}
             << Cells{{"Payments", "120", "120"}, {"Payments saved", "", "0"}};
         QTest::newRow("refinancing")
             << QStringList{"250000", "6.8", "300"} << "Refinancing"
-            << Entries{{"New Rate:", "5.8"}, {"New Number of Payments:", "300"},
+            << Entries{{"New Rate:", "5.8"},
+                       {"New Number of Payments:", "300"},
                        {"Closing Costs:", "5000"}}
             << Cells{{"Simple break-even month", "", "33"}, {"Payments", "300", "300"}};
     }
@@ -162,8 +163,8 @@ private slots:
         choose(w, code::MCca);
         choose(w, code::MWan);
         AnalysisView* view = w->analysisView();
-        const AnalysisResult expected = runAnalysis(w->state().loan, w->state().scheduleInputs(),
-                                                    w->state().Analysis);
+        const AnalysisResult expected =
+            runAnalysis(w->state().loan, w->state().scheduleInputs(), w->state().Analysis);
         QVERIFY2(expected.ok(), expected.message.c_str());
         QVERIFY2(view->result().ok(), view->result().message.c_str());
         QCOMPARE(view->heading()->text(), model);
