@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "AnalysisFixtures.h"
 #include "PlanFixtures.h"
 #include "calendar/CDate.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 using Model = AnalysisPlan::Model;
 using Effect = AnalysisPlan::Effect;
+using analysistest::extraPlan;
+using analysistest::refinancePlan;
 
 std::int32_t jd(int y, int m, int d) {
     return CDate(m, d, y).JulianDay();
@@ -32,17 +35,6 @@ loan monthlyLoan(double pv, double ratePercent, long payments, int method = loan
 
 ScheduleInputs inputsOf(PaymentPlan payments = {}, RatePlan rates = {}) {
     return ScheduleInputs(jd(2024, 2, 1), 0, 0, payments, rates);
-}
-
-AnalysisPlan extraPlan(double extra, long start = 1, long count = 0,
-                       Effect effect = Effect::ShorterTerm) {
-    AnalysisPlan p;
-    p.model = Model::ExtraPayment;
-    p.extra = extra;
-    p.extraStart = start;
-    p.extraCount = count;
-    p.effect = effect;
-    return p;
 }
 
 const AnalysisFigure& figureOf(const AnalysisResult& r, const std::string& json) {
@@ -265,20 +257,10 @@ TEST(LowerPayment, AfterOneLumpSumIsTheAnnuityOfWhatIsLeft) {
     EXPECT_NEAR(value(r, "totalExtra"), 20000, 1e-9);
 }
 
-AnalysisPlan refinancePlan(double ratePercent, long payments, double costs, long after = 0) {
-    AnalysisPlan p;
-    p.model = Model::Refinancing;
-    p.refinanceAfter = after;
-    p.newRate = ratePercent / 100;
-    p.newPayments = payments;
-    p.closingCosts = costs;
-    return p;
-}
-
 TEST(Refinancing, MatchesThePublishedFigures) {
     // 250,000 owed at 6.8 % over 300 payments, refinanced at 5.8 % over 300, 5,000 in cash.
     const AnalysisResult r =
-        runAnalysis(monthlyLoan(250000, 6.8, 300), inputsOf(), refinancePlan(5.8, 300, 5000));
+        runAnalysis(monthlyLoan(250000, 6.8, 300), inputsOf(), refinancePlan(0, 0.058, 300, 5000));
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_NEAR(r.keep.payment, 1735.18, 0.005);
     EXPECT_NEAR(r.fresh.payment, 1580.33, 0.005);
@@ -297,7 +279,7 @@ TEST(Refinancing, MatchesThePublishedFigures) {
 
 TEST(Refinancing, AtTheSameTermsSavesNothingAndNeverBreaksEven) {
     const AnalysisResult r =
-        runAnalysis(monthlyLoan(100000, 7.5, 360), inputsOf(), refinancePlan(7.5, 300, 0, 60));
+        runAnalysis(monthlyLoan(100000, 7.5, 360), inputsOf(), refinancePlan(60, 0.075, 300, 0));
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(r.keep.payments, 300);
     EXPECT_NEAR(value(r, "paymentSaving"), 0, 1e-9);
@@ -322,7 +304,7 @@ class RefinancingCosts : public testing::TestWithParam<CostCase> {};
 TEST_P(RefinancingCosts, AreFinancedOrPaidInCash) {
     const CostCase& c = GetParam();
     // Over the payments left, so that each month saves the same.
-    AnalysisPlan p = refinancePlan(5, 336, c.closing, 24);
+    AnalysisPlan p = refinancePlan(24, 0.05, 336, c.closing);
     p.newPoints = c.points;
     p.cashOut = c.cashOut;
     p.financeCosts = c.financed;
@@ -389,16 +371,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ruleOf78", extraPlan(100), loan::kRuleOf78,
                     "Extra payments need the Actuarial or the U.S. Rule method: the Rule of 78 "
                     "fixes each payment's interest in advance."},
-        RefusalCase{"refinanceAtTheEnd", refinancePlan(5, 120, 0, 360), loan::kActuarial,
+        RefusalCase{"refinanceAtTheEnd", refinancePlan(360, 0.05, 120, 0), loan::kActuarial,
                     "Refinance After Payment must be a payment of the schedule: a whole number "
                     "from 0 to 359."},
-        RefusalCase{"noNewTerm", refinancePlan(5, 0, 0, 12), loan::kActuarial,
+        RefusalCase{"noNewTerm", refinancePlan(12, 0.05, 0, 0), loan::kActuarial,
                     "The new loan's number of payments must be a whole number from 1 to 100000."},
-        RefusalCase{"newLoanPastTheLastDate", refinancePlan(5, 100000, 0, 12), loan::kActuarial,
+        RefusalCase{"newLoanPastTheLastDate", refinancePlan(12, 0.05, 100000, 0), loan::kActuarial,
                     "No payment solves the new loan: The schedule would run past 12/31/9999."},
         RefusalCase{"allPointsFinanced",
                     [] {
-                        AnalysisPlan p = refinancePlan(5, 120, 1000, 12);
+                        AnalysisPlan p = refinancePlan(12, 0.05, 120, 1000);
                         p.newPoints = 100;
                         p.financeCosts = true;
                         return p;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisFixtures.h"
 #include "CliRun.h"
 #include "ScratchFolder.h"
 #include "cli/CliApp.h"
@@ -16,6 +17,8 @@
 #include "schedule/Analysis.h"
 
 using namespace amortiva;
+using analysistest::extraPlan;
+using analysistest::refinancePlan;
 using clitest::CliRun;
 using clitest::run;
 
@@ -49,33 +52,6 @@ struct OptionCase {
     std::vector<std::string> options;
     AnalysisPlan plan; // what the options describe
 };
-
-AnalysisPlan extraPlan(double extra, long start, long count, AnalysisPlan::Effect effect,
-                       std::vector<LumpSum> lumps) {
-    AnalysisPlan p;
-    p.model = AnalysisPlan::Model::ExtraPayment;
-    p.extra = extra;
-    p.extraStart = start;
-    p.extraCount = count;
-    p.effect = effect;
-    p.lumps = std::move(lumps);
-    return p;
-}
-
-AnalysisPlan refinancePlan(long after, double rate, long payments, double points, double costs,
-                           double cashOut, bool financed, double discount) {
-    AnalysisPlan p;
-    p.model = AnalysisPlan::Model::Refinancing;
-    p.refinanceAfter = after;
-    p.newRate = rate;
-    p.newPayments = payments;
-    p.newPoints = points;
-    p.closingCosts = costs;
-    p.cashOut = cashOut;
-    p.financeCosts = financed;
-    p.discountRate = discount;
-    return p;
-}
 
 class CliAnalysis : public testing::TestWithParam<OptionCase> {};
 
@@ -132,12 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--analysis", "refinance", "--refinance-after", "60", "--new-rate",
                                 "6.5", "--new-payments", "300", "--closing-costs", "4000",
                                 "--new-points", "1", "--discount-rate", "5"},
-                               refinancePlan(60, 0.065, 300, 1, 4000, 0, false, 0.05)},
+                               refinancePlan(60, 0.065, 300, 4000, 1, 0, false, 0.05)},
                     OptionCase{"refinanceFinanced",
                                {"--analysis", "refinance", "--refinance-after", "24", "--new-rate",
                                 "9", "--new-payments", "360", "--closing-costs", "3000",
                                 "--cash-out", "20000", "--finance-costs"},
-                               refinancePlan(24, 0.09, 360, 0, 3000, 20000, true, 0)}),
+                               refinancePlan(24, 0.09, 360, 3000, 0, 20000, true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
