@@ -1,8 +1,12 @@
-// Benchmarks of the analysis models: Extra Payment (shorter term, and lower payment with an extra
-// on every payment, which solves the payment again after each one) and Refinancing, each on the
-// loan's own schedule solved through the driver, beside that one schedule alone. A 360-payment
-// monthly loan and 36,500 daily payments; items are payments of the loan.
+// Benchmarks of the analysis models, each over 360 monthly and 36,500 daily payments beside one
+// schedule of the same loan built by the driver (solve, amortize, rows and their values): Extra
+// Payment (shorter term, and lower payment with an extra on every payment, which solves the
+// payment again after each one) and Refinancing on the loan's own schedule, Loan Comparison of
+// two and of four loans and Debt Consolidation of ten debts into one loan.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "calendar/CDate.h"
 #include "engine/loan.h"
@@ -11,40 +15,42 @@
 
 namespace {
 
+using namespace amortiva;
+
 struct Shape {
     const char* name;
     int perYear;
-    double years;
+    int years;
 };
 
 constexpr Shape kShapes[] = {{"monthly-360", 12, 30}, {"daily-36500", 365, 100}};
+
 const CDate kLoanStart(1, 15, 2024);
 
-long paymentStart(const Shape& s) {
-    CDate d = kLoanStart;
-    d.AddTimePeriod(s.perYear, 1);
-    return d.JulianDay();
+// 250,000 at `rate` (fraction), the payment unknown, the first payment one period on.
+ComparedLoan shapedLoan(const Shape& s, double rate, const char* name = "loan") {
+    const long start = CDate(kLoanStart).AddTimePeriod(s.perYear, 1).JulianDay();
+    loan l(kLoanStart.JulianDay(), start);
+    l.setNPPerYear(s.perYear, false);
+    l.setCompoundPerYear(s.perYear, false);
+    l.setPV(250'000, false);
+    l.setNomAnRate(rate, false);
+    l.setYears(s.years, true);
+    return ComparedLoan{name, l, ScheduleInputs(std::int32_t(start))};
 }
 
-loan makeLoan(const Shape& s) {
-    loan l(kLoanStart.JulianDay(), paymentStart(s), 365, loan::kActuarial);
-    l.set(250'000, 0.0675, s.years, 0, loan::kSolvePayment, s.perYear, s.perYear, 0, 365,
-          loan::kActuarial);
-    return l;
-}
-
-amortiva::AnalysisPlan extraPlan(const Shape& s, amortiva::AnalysisPlan::Effect effect) {
-    amortiva::AnalysisPlan p;
-    p.model = amortiva::AnalysisPlan::Model::ExtraPayment;
+AnalysisPlan extraPlan(const Shape& s, AnalysisPlan::Effect effect) {
+    AnalysisPlan p;
+    p.model = AnalysisModel::ExtraPayment;
     p.extra = 1200.0 / s.perYear;
     p.effect = effect;
     p.lumps = {{12, 5000}};
     return p;
 }
 
-amortiva::AnalysisPlan refinancePlan(const Shape& s) {
-    amortiva::AnalysisPlan p;
-    p.model = amortiva::AnalysisPlan::Model::Refinancing;
+AnalysisPlan refinancePlan(const Shape& s) {
+    AnalysisPlan p;
+    p.model = AnalysisModel::Refinancing;
     p.refinanceAfter = s.perYear;
     p.newRate = 0.0575;
     p.newPayments = long(s.perYear * s.years) - s.perYear;
@@ -57,21 +63,21 @@ void setItems(benchmark::State& state, const Shape& s) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(s.perYear * s.years));
 }
 
-void schedule(benchmark::State& state, const Shape& s) {
-    const loan l = makeLoan(s);
-    const amortiva::ScheduleInputs in(std::int32_t(paymentStart(s)));
+void oneSchedule(benchmark::State& state, const Shape& s) {
+    const ComparedLoan given = shapedLoan(s, 0.0675);
     for (auto _ : state) {
-        amortiva::MemoryLatch latch;
-        benchmark::DoNotOptimize(amortiva::amortizeLoan(l, in, false, latch));
+        MemoryLatch latch;
+        std::vector<RowValues> values;
+        benchmark::DoNotOptimize(
+            amortizeLoan(given.terms, given.inputs, true, latch, &values).summary);
     }
     setItems(state, s);
 }
 
-void model(benchmark::State& state, const Shape& s, const amortiva::AnalysisPlan& plan) {
-    const loan l = makeLoan(s);
-    const amortiva::ScheduleInputs in(std::int32_t(paymentStart(s)));
+void model(benchmark::State& state, const Shape& s, const AnalysisPlan& plan) {
+    const ComparedLoan given = shapedLoan(s, 0.0675);
     for (auto _ : state) {
-        amortiva::AnalysisResult r = amortiva::runAnalysis(l, in, plan);
+        AnalysisResult r = runAnalysis(given.terms, given.inputs, plan);
         if (!r.ok()) {
             state.SkipWithError(r.message.c_str());
             break;
@@ -81,13 +87,32 @@ void model(benchmark::State& state, const Shape& s, const amortiva::AnalysisPlan
     setItems(state, s);
 }
 
-} // namespace
+void compare(benchmark::State& state, const Shape& s, int count) {
+    std::vector<ComparedLoan> loans;
+    for (int k = 0; k < count; ++k)
+        loans.push_back(shapedLoan(s, 0.06 + 0.0025 * k));
+    loans[1].inputs.pointsPaid = 2;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compareLoans(loans, {10, 0.05}).cheapest);
+    setItems(state, s);
+}
 
-int main(int argc, char** argv) {
-    using Effect = amortiva::AnalysisPlan::Effect;
+void consolidate(benchmark::State& state, const Shape& s) {
+    ConsolidationTerms terms;
+    for (int k = 0; k < 10; ++k)
+        terms.debts.push_back(Debt{5'000.0 + 2'500 * k, 0.12 + 0.01 * k, 150.0 + 50 * k});
+    terms.fee = 750;
+    const ComparedLoan newLoan = shapedLoan(s, 0.0675);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(consolidateDebts(terms, newLoan.terms, newLoan.inputs).costSaved);
+    setItems(state, s);
+}
+
+const bool kRegistered = [] {
+    using Effect = AnalysisPlan::Effect;
     for (const Shape& s : kShapes) {
         const std::string size = s.name;
-        benchmark::RegisterBenchmark(("schedule/" + size).c_str(), schedule, s)
+        benchmark::RegisterBenchmark(("schedule/" + size).c_str(), oneSchedule, s)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("extra-term/" + size).c_str(), model, s,
                                      extraPlan(s, Effect::ShorterTerm))
@@ -97,9 +122,16 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("refinance/" + size).c_str(), model, s, refinancePlan(s))
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("compare-2/" + size).c_str(), compare, s, 2)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("compare-4/" + size).c_str(), compare, s, 4)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("consolidate-10/" + size).c_str(), consolidate, s)
+            ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();

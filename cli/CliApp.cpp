@@ -6,6 +6,8 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/CliAnalysis.h"
 #include "cli/CliJson.h"
 #include "cli/CliOptions.h"
 #include "codes/CommandCodes.h"
@@ -22,6 +25,7 @@
 #include "document/LoanDocumentFile.h"
 #include "document/LoanFields.h"
 #include "document/LoanWorkbook.h"
+#include "engine/Reconcile.h"
 #include "engine/StructuredSchedule.h"
 #include "platform/SafeFile.h"
 #include "schedule/CellFormat.h"
@@ -94,6 +98,7 @@ void enterOptions(const Options& o, DocumentState& doc) {
             doc.enterNumber(field(id).entry, *v);
     doc.Payments = o.paymentPlan;
     doc.Rates = o.ratePlan;
+    doc.Rounding = roundingFromOptions(o);
 }
 
 // The loan of a document, restored as the window restores it, with its settings replayed.
@@ -134,6 +139,12 @@ void checkOutputs(const Options& o) {
         if (o.document && path != &o.save && names(*path) && sameFile(*o.document, **path))
             throw UsageError{std::string(option) + ": " + **path +
                              " is the document being read; writing there would replace it"};
+    // A document compared with is read after the outputs are written.
+    for (const std::string& compared : o.compare)
+        for (const auto& [option, path] : outputs)
+            if (names(*path) && sameFile(compared, **path))
+                throw UsageError{std::string(option) + ": " + **path +
+                                 " is a document being compared; writing there would replace it"};
     for (std::size_t a = 0; a < std::size(outputs); ++a)
         for (std::size_t b = a + 1; b < std::size(outputs); ++b)
             if (names(*outputs[a].second) && names(*outputs[b].second) &&
@@ -157,7 +168,7 @@ void checkRequest(Options& o, const CDate& today) {
         throw UsageError{"--format xlsx: needs -o FILE (a workbook is never written to the "
                          "terminal)"};
     checkOutputs(o);
-    analysisFromOptions(o);
+    checkAnalysisOptions(o);
 #ifndef AMORTIVA_CLI_PDF
     if (o.pdf)
         throw UsageError{"--pdf: this amortiva-cli was built without the desktop program and "
@@ -189,6 +200,12 @@ void checkRequest(Options& o, const CDate& today) {
         o.term(FieldId::PaymentStart) =
             CDate::fromJulianDay(loanStart).AddTimePeriod(perYear, 1).JulianDay();
     }
+    if (o.analysisModel == AnalysisModel::Consolidation) {
+        // The new loan's amount is the debts' sum.
+        AnalysisPlan plan;
+        applyAnalysisOptions(o, plan);
+        o.term(FieldId::Amount) = consolidationAmount(plan.consolidationTerms());
+    }
     checkTerms(o);
     planFromOptions(o, o.paymentPlan, o.ratePlan);
 }
@@ -202,6 +219,28 @@ struct Calculation {
     LoanDocument stored;
 };
 
+// Whether the loan can be calculated, as Calculate checks it: kExitOk, or kExitUsage after
+// telling `err` why, `from` naming the document it comes from ("" for this loan).
+int checkCalculable(const DocumentState& doc, const std::string& from, std::ostream& err) {
+    // What the plans and the loan together cannot be is bad input, as an entry out of range.
+    if (const std::string why = doc.planProblem(); !why.empty()) {
+        err << "amortiva-cli: " << from << why << '\n';
+        return kExitUsage;
+    }
+    if (!doc.canCalculate()) {
+        // Only a document can leave entries missing or outside their ranges; name them.
+        std::string which;
+        for (std::uint32_t e : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen,
+                                code::EBen, code::LSen, code::PSen, code::PIen})
+            if (!(doc.LoanCalculateFlag & entryBit(e)))
+                which += (which.empty() ? "" : ", ") + entryName(e);
+        err << "amortiva-cli: " << from
+            << "the entries are incomplete or outside their ranges: " << which << '\n';
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
 // The loan of the options or of the document, checked as Calculate checks it; kExitOk when it
 // can be calculated.
 int prepareLoan(const Options& o, Calculation& c, std::ostream& err) {
@@ -211,13 +250,6 @@ int prepareLoan(const Options& o, Calculation& c, std::ostream& err) {
             return kExitUsage;
     } else {
         enterOptions(o, doc);
-    }
-    if (o.analysisModel)
-        doc.Analysis = o.analysis;
-    // A document's analysis entries outside their ranges are bad input, as the options' are.
-    if (const std::string why = analysisRangeProblem(doc.Analysis); !why.empty()) {
-        err << "amortiva-cli: " << why << '\n';
-        return kExitUsage;
     }
 #ifdef AMORTIVA_CLI_PDF
     if (const std::optional<Message>& printConfig = c.stored.layout.printConfig;
@@ -230,22 +262,61 @@ int prepareLoan(const Options& o, Calculation& c, std::ostream& err) {
         }
     }
 #endif
-    // What the plans and the loan together cannot be is bad input, as an entry out of range.
-    if (const std::string why = doc.planProblem(); !why.empty()) {
-        err << "amortiva-cli: " << why << '\n';
+    if (const int prepared = prepareAnalysis(o, doc, err); prepared != kExitOk)
+        return prepared;
+    return checkCalculable(doc, "", err);
+}
+
+// A document to compare with, read and checked as the document of the run is.
+bool loadComparedLoan(const std::string& path, DocumentState& doc, std::ostream& err) {
+    MemoryLatch latch;
+    Message message{0};
+    LoanDocument stored;
+    return loadDocument(path, doc, latch, message, stored, err) &&
+           checkCalculable(doc, path + ": ", err) == kExitOk;
+}
+
+// The policies that reproduce the statement in FILE (--reconcile), or the nearest miss: kExitOk
+// when one does, kExitNoSolve when none does, kExitUsage for a statement that cannot be read or
+// is not of this loan.
+int reconcileStatement(const std::string& path, const DocumentState& doc, std::ostream& out,
+                       std::ostream& err) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file) {
+        err << "amortiva-cli: --reconcile: cannot read " << path << '\n';
         return kExitUsage;
     }
-    if (!doc.canCalculate()) {
-        // Only a document can leave entries missing or outside their ranges; name them.
-        std::string which;
-        for (std::uint32_t e : {code::LBen, code::ARen, code::PPen, code::NPen, code::POen,
-                                code::EBen, code::LSen, code::PSen, code::PIen})
-            if (!(doc.LoanCalculateFlag & entryBit(e)))
-                which += (which.empty() ? "" : ", ") + entryName(e);
-        err << "amortiva-cli: the entries are incomplete or outside their ranges: " << which
-            << '\n';
+    std::vector<StatementRow> rows;
+    std::string problem;
+    if (!parseStatement(text.str(), rows, problem)) {
+        err << "amortiva-cli: --reconcile: " << path << ": " << problem << '\n';
         return kExitUsage;
     }
+    ::loan l = doc.loan;
+    const StructuredSchedule exact = amortize(l, doc.Payments, doc.Rates);
+    if (!l.Solved || exact.table.count == 0) {
+        err << "amortiva-cli: the loan cannot be solved, so no statement can be reconciled\n";
+        return kExitNoSolve;
+    }
+    const ReconcileResult r = reconcile(l, exact, doc.Payments, rows);
+    if (!r.error.empty()) {
+        err << "amortiva-cli: --reconcile: " << path << ": " << r.error << '\n';
+        return kExitUsage;
+    }
+    if (r.matches.empty()) {
+        const StatementRow& row = rows[r.row];
+        out << "No rounding reproduces every row. Nearest: " << policyText(r.nearest) << ", "
+            << (row.line ? "line " + std::to_string(row.line) : "row " + std::to_string(r.row + 1))
+            << ", " << columnName(r.column) << " " << fixedText(r.scheduled + r.difference, 2)
+            << " against " << fixedText(r.scheduled, 2) << " (off by "
+            << fixedText(r.difference, 2) << ").\n";
+        return kExitNoSolve;
+    }
+    out << "Rounding that reproduces every row (--rounding or the single choices):\n";
+    for (const RoundingPolicy& p : r.matches)
+        out << "  " << policyText(p) << '\n';
     return kExitOk;
 }
 
@@ -286,15 +357,15 @@ int checkApr(double percent, const SummaryFigures& summary, std::ostream& err) {
 // made, a block at a time (the rest is returned), so that a long schedule is never held whole.
 std::string formatOutput(const Options& o, const AmortizeResult& result,
                          const std::vector<RowValues>& values, const DocumentState& doc,
-                         const std::string& text, const AnalysisResult* analysis,
+                         const std::string& text, const AnalysisReport& analysis,
                          std::ostream* stream = nullptr) {
     constexpr std::size_t kStreamBlock = 64 * 1024;
     std::string data;
     switch (o.format) {
     case Format::Summary:
         data = solvedValueText(*result.solved) + '\n' + text + '\n';
-        if (analysis)
-            data += '\n' + analysisText(*analysis);
+        if (!analysis.text.empty())
+            data += '\n' + analysis.text;
         break;
     case Format::Csv:
     case Format::Tsv: {
@@ -321,7 +392,7 @@ std::string formatOutput(const Options& o, const AmortizeResult& result,
     }
     case Format::Json:
         data = jsonOutput(result, values, text, doc.Payments, doc.Rates, doc.OtherCharges,
-                          doc.Analysis, analysis);
+                          doc.Rounding, analysis.json);
         break;
     case Format::Xlsx:
         break; // written by writeWorkbook
@@ -458,6 +529,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     Calculation c(today);
     if (const int prepared = prepareLoan(o, c, err); prepared != kExitOk)
         return prepared;
+    if (o.reconcile)
+        return reconcileStatement(*o.reconcile, c.doc, out, err);
 #ifdef AMORTIVA_CLI_PDF
     const Message* pageSettings =
         c.stored.layout.printConfig ? &*c.stored.layout.printConfig : nullptr;
@@ -474,20 +547,18 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "amortiva-cli: " << result.message << '\n';
         return kExitNoSolve;
     }
-    // The models this program answers; a document's other model is left for the window.
-    std::optional<AnalysisResult> analysis;
-    if (analysisAnswers(c.doc.Analysis.model)) {
-        analysis = runAnalysis(result, c.doc.scheduleInputs(), c.doc.Analysis);
-        if (!analysis->ok()) {
-            err << "amortiva-cli: " << analysis->message << '\n';
-            return kExitUsage;
-        }
-    }
+    AnalysisReport analysis;
+    const LoanLoader load = [&err](const std::string& path, DocumentState& doc) {
+        return loadComparedLoan(path, doc, err);
+    };
+    if (const int analysed = analyseLoan(o, c.doc, result, load, today, analysis, err);
+        analysed != kExitOk)
+        return analysed;
 #ifdef AMORTIVA_CLI_PDF
     if (o.pages) {
         const std::int32_t count =
             reportPageCount(result.rows.size(), reportCharts, pageSettings, result.summary) +
-            (analysis ? 1 : 0);
+            (analysis.answer ? 1 : 0);
         if (o.pages->first > count) {
             err << "amortiva-cli: --pages: the report has " << count
                 << (count == 1 ? " page\n" : " pages\n");
@@ -502,8 +573,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Delimited lines for the standard output go out as they are made.
     const bool toStandardOutput = !o.output || *o.output == "-";
     const bool streamed = toStandardOutput && (o.format == Format::Csv || o.format == Format::Tsv);
-    const std::string data = formatOutput(
-        o, result, values, c.doc, text, analysis ? &*analysis : nullptr, streamed ? &out : nullptr);
+    const std::string data =
+        formatOutput(o, result, values, c.doc, text, analysis, streamed ? &out : nullptr);
     auto writeFile = [&](QString* error) {
         return o.format == Format::Xlsx
                    ? writeWorkbook(o, c, result, values, today, error)
@@ -514,7 +585,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 #ifdef AMORTIVA_CLI_PDF
     if (o.pdf || o.chart)
         if (const int drawn =
-                drawOutputs(o, c, result, values, wantCharts, reportCharts, analysis, err);
+                drawOutputs(o, c, result, values, wantCharts, reportCharts, analysis.answer, err);
             drawn != kExitOk)
             return drawn;
 #endif

@@ -133,59 +133,29 @@ void appendPlans(JsonWriter& w, const PaymentPlan& p, const RatePlan& r) {
     }
 }
 
-// The analysis asked for, every field of the table once.
-void appendAnalysisPlan(JsonWriter& w, const AnalysisPlan& a) {
-    w.open("},\"analysisPlan\":{");
-    for (const LoanField& f : analysisFields())
-        switch (f.id) {
-        case FieldId::AnalysisModel:
-            w.string(f.json, analysisModelName(a.model));
-            break;
-        case FieldId::ExtraEffect:
-            w.string(f.json, analysisEffectName(a.effect));
-            break;
-        case FieldId::FinanceCosts:
-            w.flag(f.json, a.financeCosts);
-            break;
-        case FieldId::LumpSums:
-            w.string(f.json, lumpSumsText(a.lumps));
-            break;
-        default:
-            if (f.analysisCount)
-                w.integer(f.json, a.*f.analysisCount);
-            else
-                w.num(f.json, analysisValue(f, a));
-        }
-}
-
-void appendSide(JsonWriter& w, std::string& o, const char* name, const AnalysisSide& s) {
-    o += ',';
-    appendString(o, name);
-    w.open(":{");
-    w.num("payment", s.payment);
-    w.integer("payments", s.payments);
-    w.num("totalInterest", s.totalInterest);
-    w.num("totalPayments", s.totalPayments);
-    w.integer("payoffDate", s.payoffDate);
-    o += '}';
-}
-
-// The analysis' answer: its figures by their names (null for none), then the two sides.
-void appendAnalysis(JsonWriter& w, std::string& o, const AnalysisResult* a) {
-    o += ",\"analysis\":";
-    if (!a) {
-        o += "null";
-        return;
-    }
+// The rounding policy: the preset's label (null for none) and each choice by its name.
+// With rounding, "residual": the last payment less the regular one (last payment "adjust") or
+// the balance left beyond the ending balance ("level"); null for exact figures or no schedule.
+void appendRounding(JsonWriter& w, std::string& o, const RoundingPolicy& p,
+                    const std::optional<RoundingResidual>& residual) {
+    o += "},\"rounding\":";
     w.open("{");
-    for (const AnalysisFigure& f : a->figures)
-        if (f.kind == AnalysisFigure::Kind::Amount || !f.known())
-            w.num(f.json, f.value);
-        else
-            w.integer(f.json, (long long)f.value);
-    appendSide(w, o, "keep", a->keep);
-    appendSide(w, o, "new", a->fresh);
-    o += '}';
+    RoundingPreset preset;
+    if (presetOf(p, preset)) {
+        w.string(json(FieldId::Rounding), presetLabel(preset));
+    } else {
+        w.key(json(FieldId::Rounding));
+        o += "null";
+    }
+    for (const LoanField& f : roundingFields())
+        if (f.id != FieldId::Rounding)
+            w.string(f.json, roundingChoiceNames(f.id)[std::size_t(roundingChoice(f.id, p))]);
+    if (residual) {
+        w.num("residual", residual->amount);
+    } else {
+        w.key("residual");
+        o += "null";
+    }
 }
 
 void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult& r,
@@ -233,6 +203,139 @@ void appendSolvedAndSummary(JsonWriter& w, std::string& o, const AmortizeResult&
     } else {
         o += "null";
     }
+}
+
+// A json array of one object per item, `members` writing the members of each.
+template <class T, class Members>
+void appendObjects(JsonWriter& w, std::string& o, const std::vector<T>& items, Members members) {
+    o += '[';
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        w.open(k ? ",{" : "{");
+        members(items[k], k);
+        o += '}';
+    }
+    o += ']';
+}
+
+// The analysis asked for, every field of the table once (rates as fractions).
+void appendAnalysisPlan(JsonWriter& w, std::string& o, const AnalysisPlan& a) {
+    w.open("\"analysisPlan\":{");
+    for (const LoanField& f : analysisFields())
+        switch (f.id) {
+        case FieldId::AnalysisModel:
+            w.string(f.json, analysisModelName(a.model));
+            break;
+        case FieldId::ExtraEffect:
+            w.string(f.json, analysisEffectName(a.effect));
+            break;
+        case FieldId::FinanceCosts:
+            w.flag(f.json, a.financeCosts);
+            break;
+        case FieldId::FinanceFee:
+            w.flag(f.json, a.financeFee);
+            break;
+        case FieldId::Debt:
+            w.key(f.json);
+            appendObjects(w, o, a.debts, [&w](const Debt& d, std::size_t) {
+                w.num("balance", d.balance);
+                w.num("rate", d.rate);
+                w.num("payment", d.payment);
+            });
+            break;
+        case FieldId::LumpSums:
+            w.string(f.json, lumpSumsText(a.lumps));
+            break;
+        default:
+            if (f.analysisCount)
+                w.integer(f.json, a.*f.analysisCount);
+            else
+                w.num(f.json, analysisValue(f, a));
+        }
+    o += '}';
+}
+
+void appendSide(JsonWriter& w, std::string& o, const char* name, const AnalysisSide& s) {
+    o += ',';
+    appendString(o, name);
+    w.open(":{");
+    w.num("payment", s.payment);
+    w.integer("payments", s.payments);
+    w.num("totalInterest", s.totalInterest);
+    w.num("totalPayments", s.totalPayments);
+    w.integer("payoffDate", s.payoffDate);
+    o += '}';
+}
+
+// The answer of Extra Payment or Refinancing: its figures by their names (null for none), then
+// the two sides.
+void appendAnswer(JsonWriter& w, std::string& o, const AnalysisResult& a) {
+    w.open(",\"analysis\":{");
+    for (const AnalysisFigure& f : a.figures)
+        if (f.kind == AnalysisFigure::Kind::Amount || !f.known())
+            w.num(f.json, f.value);
+        else
+            w.integer(f.json, (long long)f.value);
+    appendSide(w, o, "keep", a.keep);
+    appendSide(w, o, "new", a.fresh);
+    o += '}';
+}
+
+// The value of figure `f` in column `k` under its json name: a count as an integer, a rate in
+// percent; a flag is left to its model.
+void appendFigure(JsonWriter& w, const FigureRow& f, std::size_t k) {
+    const double v = f.values[k];
+    switch (f.kind) {
+    case FigureKind::Count:
+        w.integer(f.json, (long long)v);
+        break;
+    case FigureKind::Percent:
+        w.num(f.json, v * 100);
+        break;
+    case FigureKind::Amount:
+        w.num(f.json, v);
+        break;
+    case FigureKind::Flag:
+        break;
+    }
+}
+
+void appendComparison(JsonWriter& w, std::string& o, const ComparisonResult& r) {
+    const std::vector<FigureRow> figures = r.figures();
+    w.open(",\"analysis\":{\"loans\":");
+    appendObjects(w, o, r.loans, [&](const LoanCost& l, std::size_t k) {
+        w.integer("number", (long long)(k + 1));
+        w.string("name", l.name);
+        for (const FigureRow& f : figures)
+            appendFigure(w, f, k);
+    });
+    w.integer("cheapest", (long long)(r.cheapest + 1));
+    o += '}';
+}
+
+void appendConsolidation(JsonWriter& w, std::string& o, const ConsolidationResult& r,
+                         const ConsolidationTerms& t) {
+    const std::vector<FigureRow> figures = r.figures();
+    w.open(",\"analysis\":{");
+    w.num("newAmount", consolidationAmount(t));
+    // The figures of both ways in "keep" and "new"; one of the new way alone beside them.
+    for (std::size_t k = 0; k < 2; ++k) {
+        w.key(k == 0 ? "keep" : "new");
+        w.open("{");
+        for (const FigureRow& f : figures)
+            if (!std::isnan(f.values[0]))
+                appendFigure(w, f, k);
+        o += '}';
+    }
+    for (const FigureRow& f : figures)
+        if (std::isnan(f.values[0]))
+            appendFigure(w, f, 1);
+    w.key("payoffs");
+    appendObjects(w, o, r.payoffs, [&w](const DebtPayoff& p, std::size_t) {
+        w.integer("months", p.months);
+        w.num("interest", p.interest);
+        w.num("paid", p.paid);
+    });
+    o += '}';
 }
 
 void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowValues>& values) {
@@ -289,16 +392,32 @@ void appendRows(std::string& o, const AmortizeResult& r, const std::vector<RowVa
 
 std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& values,
                        const std::string& text, const PaymentPlan& payments, const RatePlan& rates,
-                       double otherCharges, const AnalysisPlan& plan,
-                       const AnalysisResult* analysis) {
+                       double otherCharges, const RoundingPolicy& rounding,
+                       const std::string& analysis) {
     std::string o;
     JsonWriter w(o);
     appendLoan(w, r.loan, otherCharges);
     appendPlans(w, payments, rates);
-    appendAnalysisPlan(w, plan);
+    appendRounding(w, o, rounding, r.summary.rounding);
     appendSolvedAndSummary(w, o, r, text);
-    appendAnalysis(w, o, analysis);
+    o += ',';
+    o += analysis;
     appendRows(o, r, values);
+    return o;
+}
+
+std::string analysisJson(const AnalysisPlan& plan, AnalysisFiguresJson figures) {
+    std::string o;
+    JsonWriter w(o);
+    appendAnalysisPlan(w, o, plan);
+    if (figures.answer)
+        appendAnswer(w, o, *figures.answer);
+    else if (figures.comparison)
+        appendComparison(w, o, *figures.comparison);
+    else if (figures.consolidation)
+        appendConsolidation(w, o, *figures.consolidation, plan.consolidationTerms());
+    else
+        o += ",\"analysis\":null";
     return o;
 }
 

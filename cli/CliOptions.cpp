@@ -64,9 +64,10 @@ refused, and so is a symbolic link of another user in a folder such as /tmp.
 
 Every quantity but the unknown must be given (the ending balance and points default to 0).
 Exit status: 0 solved, 1 output not written, 2 bad input (a payment series or rate plan the
-loan cannot take among it), 3 the loan cannot be solved (no rate or number of payments solves
-it, the solved value lies outside its entry's range, the schedule would run past 12/31/9999
-or its figures would not be finite), 4 the rate --check-apr gives lies outside the tolerance of
+loan cannot take among it; fewer than two loans to compare, a debt its payment does not pay
+off), 3 the loan cannot be solved (no rate or number of payments solves it, the solved value
+lies outside its entry's range, the schedule would run past 12/31/9999 or its figures would
+not be finite), 4 the rate --check-apr gives lies outside the tolerance of
 the computed annual percentage rate, or that rate cannot be computed.
 )";
 
@@ -129,10 +130,29 @@ constexpr OptionHelp kPlanHelp[] = {
     {FieldId::IndexChange, "P", "the index moves by this at each later change, {range}"},
 };
 
+// The rounding options: the preset, then the choices it sets.
+constexpr OptionHelp kRoundingHelp[] = {
+    {FieldId::Rounding, "{choices}",
+     "a preset: Exact, Statement (cents), Daily simple interest 365, Daily actual/actual, "
+     "Payment rounded up to the unit (default exact)"},
+    {FieldId::RoundPayment, "{choices}", "the regular payment, to its unit (default exact)"},
+    {FieldId::RoundUnit, "{choices}", "the payment's unit (default 0.01)"},
+    {FieldId::RoundInterest, "{choices}",
+     "each row's interest, to the cent, before the payment is applied (default exact)"},
+    {FieldId::Accrual, "{choices}",
+     "periodic: balance x periodic rate; daily: balance x rate x days since the last payment / "
+     "basis (default periodic)"},
+    {FieldId::AccrualBasis, "{choices}",
+     "the basis of daily accrual; actual: each day over its own year's length (default 365)"},
+    {FieldId::LastPayment, "{choices}",
+     "adjust: the last payment settles the balance; level: every payment is regular and what is "
+     "left is the ending balance (default adjust)"},
+};
+
 constexpr OptionHelp kAnalysisHelp[] = {
     {FieldId::AnalysisModel, "MODEL",
-     "extra-payment|refinance: analyse the loan (\"keep\") against extra payments or a "
-     "refinancing (\"new\")"},
+     "compare|refinance|consolidate|extra-payment: analyse the loan (\"keep\") against other "
+     "loans, a refinancing, debts it consolidates or extra payments (\"new\")"},
     {FieldId::Extra, "X", "extra-payment: paid on top of each payment from --extra-start, {range}"},
     {FieldId::ExtraStart, "S",
      "extra-payment: the first payment with the extra, {range} (default 1)"},
@@ -151,14 +171,25 @@ constexpr OptionHelp kAnalysisHelp[] = {
     {FieldId::FinanceCosts, "",
      "refinance: lend the points and closing costs with the new loan (default: paid in cash)"},
     {FieldId::DiscountRate, "PERCENT",
-     "refinance: the annual rate savings are discounted at, {range} (default 0)"},
+     "refinance, compare: the annual rate savings and the costs to the horizon are discounted "
+     "at, {range} (default 5)"},
+    {FieldId::HorizonYears, "H",
+     "compare: the years the loans are compared over, {range} (default 10)"},
+    {FieldId::Debt, "BALANCE:RATE:PAYMENT",
+     "consolidate: a debt kept, paid by its own monthly payment until paid off (rate in "
+     "percent); two to ten, one option each"},
+    {FieldId::ConsolidationFee, "X", "consolidate: the new loan's fee, {range} (default 0)"},
+    {FieldId::FinanceFee, "",
+     "consolidate: the fee joins the new loan's amount instead of being paid in cash"},
 };
 
 // One option's lines of --help: the option at the margin, what it is from column 24, wrapped
 // before column 97.
 std::string helpLines(const OptionHelp& h) {
     const LoanField& f = field(h.id);
-    std::string head = std::string("  ") + f.option + (*h.value ? " " : "") + h.value;
+    const std::string value =
+        std::string_view(h.value) == "{choices}" ? roundingChoiceList(h.id) : h.value;
+    std::string head = std::string("  ") + f.option + (value.empty() ? "" : " ") + value;
     std::string text = h.help;
     // The range is kept on one line: its spaces break no line.
     std::string range = fieldRangeText(f);
@@ -206,13 +237,32 @@ std::string usageText() {
                     "limit):\n";
         text += helpLines(h);
     }
-    text +=
-        "\nAnalysis (with a DOCUMENT too; the figures follow the summary, or stand in the json's "
-        "\"analysis\"):\n";
+    text += "\nRounding (as a lender's statements round; a preset first, then any choice):\n";
+    for (const OptionHelp& h : kRoundingHelp)
+        text += helpLines(h);
+    text += "  --reconcile FILE      find the rounding that reproduces a lender's statement: FILE "
+            "holds\n                        three to six rows of payment number or date, "
+            "payment, interest,\n                        principal and balance (csv, a header "
+            "line allowed)\n";
+    text += "\nAnalysis (with a DOCUMENT too; the figures follow the summary, or stand in the json's "
+            "\"analysis\"):\n";
+    text += "  --compare DOC [DOC...]  compare: the loans to compare this one with, after the "
+            "document\n";
     for (const OptionHelp& h : kAnalysisHelp)
         text += helpLines(h);
     text += '\n';
     return text + kRest;
+}
+
+RoundingPolicy roundingFromOptions(const Options& o) {
+    RoundingPolicy p;
+    for (const auto& [id, index] : o.roundingChoices)
+        if (id == FieldId::Rounding)
+            setRoundingChoice(id, index, p);
+    for (const auto& [id, index] : o.roundingChoices)
+        if (id != FieldId::Rounding)
+            setRoundingChoice(id, index, p);
+    return p;
 }
 
 bool endsWithSuffix(const std::string& path, std::string_view suffix) {
@@ -326,51 +376,6 @@ void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates) {
         throw UsageError{"--make-count, --skip-count: cannot both be 0"};
 }
 
-void analysisFromOptions(Options& o) {
-    AnalysisPlan& a = o.analysis;
-    a = AnalysisPlan{};
-    if (!o.analysisModel) {
-        if (!o.firstAnalysisOption.empty())
-            throw UsageError{o.firstAnalysisOption + ": needs --analysis MODEL"};
-        return;
-    }
-    a.model = *o.analysisModel;
-    if (!analysisAnswers(a.model))
-        throw UsageError{std::string("--analysis: ") + analysisModelName(a.model) +
-                         " is not available in this amortiva-cli"};
-    // An option of another model names the models it belongs to.
-    auto belongs = [&a](FieldId id) {
-        const LoanField& f = field(id);
-        if (analysisFieldInUse(f, a))
-            return;
-        std::string models;
-        for (AnalysisPlan::Model m :
-             {AnalysisPlan::Model::Comparison, AnalysisPlan::Model::Refinancing,
-              AnalysisPlan::Model::Consolidation, AnalysisPlan::Model::ExtraPayment})
-            if (analysisAnswers(m) && (f.models & analysisModelBit(m)))
-                models += (models.empty() ? "" : "|") + std::string(analysisModelName(m));
-        throw UsageError{std::string(f.option) + ": only with --analysis " + models};
-    };
-    for (const auto& [f, v] : o.analysisValues) {
-        belongs(f->id);
-        if (!inFieldRange(*f, v))
-            throw UsageError{std::string(f->option) + ": " + fieldRangeMessage(*f)};
-        setAnalysisValue(*f, a, fromGiven(*f, v));
-    }
-    if (o.effect) {
-        belongs(FieldId::ExtraEffect);
-        a.effect = *o.effect;
-    }
-    if (!o.lumps.empty()) {
-        belongs(FieldId::LumpSums);
-        a.lumps = o.lumps;
-    }
-    if (o.financeCosts) {
-        belongs(FieldId::FinanceCosts);
-        a.financeCosts = true;
-    }
-}
-
 namespace {
 
 // One option of the arguments and the reading of its value.
@@ -428,6 +433,15 @@ struct OptionReader {
 
 // A setting of the table's loan fields: a choice menu's item.
 void readChoice(Options& o, const LoanField& f, OptionReader& r) {
+    if (!roundingChoiceNames(f.id).empty()) {
+        std::string text = r.value();
+        const int index = roundingChoiceIndex(f.id, text);
+        if (index < 0)
+            throw UsageError{r.name + ": '" + text + "' is not one of " +
+                             roundingChoiceList(f.id)};
+        o.roundingChoices.emplace_back(f.id, index);
+        return;
+    }
     switch (f.id) {
     case FieldId::Series: {
         std::string text = r.value();
@@ -452,14 +466,33 @@ void readChoice(Options& o, const LoanField& f, OptionReader& r) {
     }
 }
 
+// A debt as --debt gives it: BALANCE:RATE:PAYMENT, the rate in percent, each in the range of
+// its field (the rate's and the payment's those of the loan's own).
+Debt readDebt(OptionReader& r) {
+    const std::string text = r.value();
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    double parts[3];
+    if (second == std::string::npos || text.find(':', second + 1) != std::string::npos ||
+        !parseDecimal(text.substr(0, first), parts[0]) ||
+        !parseDecimal(text.substr(first + 1, second - first - 1), parts[1]) ||
+        !parseDecimal(text.substr(second + 1), parts[2]))
+        throw UsageError{r.name + ": '" + text +
+                         "' is not BALANCE:RATE:PAYMENT (three numbers, the rate in percent)"};
+    const FieldId ids[] = {FieldId::Debt, FieldId::Rate, FieldId::Payment};
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!inFieldRange(field(ids[k]), parts[k]))
+            throw UsageError{r.name + " " + text + ": " + fieldRangeMessage(field(ids[k]))};
+    return Debt{parts[0], fromGiven(field(FieldId::Rate), parts[1]), parts[2]};
+}
+
 // An option of the analysis, its value read as the field's kind says.
 void readAnalysisOption(Options& o, const LoanField& f, OptionReader& r) {
     if (f.id == FieldId::AnalysisModel) {
         const std::string text = r.value();
-        AnalysisPlan::Model model;
-        if (!analysisModelByName(text, model) || model == AnalysisPlan::Model::None)
-            throw UsageError{r.name + ": '" + text +
-                             "' is not one of extra-payment|refinance|compare|consolidate"};
+        AnalysisModel model;
+        if (!analysisModelByName(text, model) || model == AnalysisModel::None)
+            throw UsageError{r.name + ": '" + text + "' is not one of " + analysisModelNames()};
         o.analysisModel = model;
     } else if (f.id == FieldId::ExtraEffect) {
         const std::string text = r.value();
@@ -474,10 +507,12 @@ void readAnalysisOption(Options& o, const LoanField& f, OptionReader& r) {
             throw UsageError{r.name + ": '" + text +
                              "' is not K:AMOUNT, a payment from 1 and an amount from 0"};
         o.lumps.push_back(lump);
-    } else if (f.id == FieldId::FinanceCosts) {
+    } else if (f.id == FieldId::Debt) {
+        o.debts.push_back(readDebt(r));
+    } else if (f.kind == FieldKind::Flag) {
         if (r.inlineValue)
             throw UsageError{"unknown option '" + r.name + "=" + *r.inlineValue + "' (see --help)"};
-        o.financeCosts = true;
+        (f.id == FieldId::FinanceFee ? o.financeFee : o.financeCosts) = true;
     } else {
         o.analysisValues.emplace_back(&f, r.decimal(f.whole()));
     }
@@ -601,8 +636,10 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         o.help = true;
         return;
     }
-    // A second value for an option would silently replace the first.
+    // A second value for an option would silently replace the first; each lump sum and each debt
+    // is one option.
     if (name.size() > 1 && name[0] == '-' && name != field(FieldId::LumpSums).option &&
+        name != field(FieldId::Debt).option &&
         !given.insert(name == "-o" ? std::string("--output") : name).second)
         throw UsageError{name + " given twice"};
     if (name == "--header" && !r.inlineValue) {
@@ -615,17 +652,25 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
     }
     if (readOutputOption(o, r))
         return; // the outputs are no loan term or setting
+    if (name == "--reconcile") {
+        o.reconcile = r.value();
+        return;
+    }
+    if (name == "--compare") {
+        o.compare.push_back(r.fileName());
+        while (!r.inlineValue && k + 1 < args.size() && !args[k + 1].empty() &&
+               args[k + 1][0] != '-')
+            o.compare.push_back(args[++k]);
+        return;
+    }
     const std::string whole = args[k];
     if (name == "--adjustable" && !r.inlineValue) {
         o.adjustable = true;
     } else if (const LoanField* f = findOption(name)) {
         readFieldOption(o, *f, r);
-        if (f->analysis()) {
-            // The analysis is no loan term: it may be asked of a document.
-            if (o.firstAnalysisOption.empty())
-                o.firstAnalysisOption = name;
-            return;
-        }
+        if (f->analysis())
+            return; // the analysis is no loan term: it may be asked of a document
+
     } else if (name == "--solve") {
         std::string text = r.value();
         o.solve = findUnknownByName(text);
@@ -699,6 +744,101 @@ void checkTerms(Options& o) {
         throw UsageError{"--payment-start: must not be before the loan start"};
     if (prepaid && !prepaidDaysFit((long long)std::min(*prepaid, 9e18), loanStart, paymentStart))
         throw UsageError{"--prepaid-days: " + prepaidDaysLimit(loanStart, paymentStart)};
+}
+
+namespace {
+
+// The models an analysis field belongs to, "|" between them: "refinance|compare".
+std::string fieldModels(const LoanField& f) {
+    std::string models;
+    for (AnalysisModel m : {AnalysisModel::Comparison, AnalysisModel::Refinancing,
+                            AnalysisModel::Consolidation, AnalysisModel::ExtraPayment})
+        if (f.models & analysisModelBit(m))
+            models += (models.empty() ? "" : "|") + std::string(analysisModelName(m));
+    return models;
+}
+
+// Refuses an option given without the model, or one model, it belongs to.
+void needModel(const Options& o, FieldId id, const std::string& option = {}) {
+    const LoanField& f = field(id);
+    if (o.analysisModel && (f.models & analysisModelBit(*o.analysisModel)))
+        return;
+    throw UsageError{(option.empty() ? std::string(f.option) : option) + ": only with " +
+                     field(FieldId::AnalysisModel).option + " " + fieldModels(f)};
+}
+
+// What Loan Comparison and Debt Consolidation need of the options alone.
+void checkModelNeeds(const Options& o) {
+    const std::string model =
+        std::string(field(FieldId::AnalysisModel).option) + " " + analysisModelName(*o.analysisModel);
+    switch (*o.analysisModel) {
+    case AnalysisModel::Comparison:
+        if (o.compare.empty())
+            throw UsageError{model + ": fewer than two loans to compare; give the others with "
+                                     "--compare DOC [DOC...]"};
+        if (o.compare.size() + 1 > kMaxComparedLoans)
+            throw UsageError{"--compare: at most " + std::to_string(kMaxComparedLoans - 1) +
+                             " documents to compare this loan with"};
+        break;
+    case AnalysisModel::Consolidation:
+        // A document may hold the debts; the options alone must give them.
+        if (const std::string why = debtCountProblem(o.debts.size());
+            !why.empty() && (!o.document || o.debts.size() > kMaxDebts))
+            throw UsageError{model + ": " + why + " Give each as " + field(FieldId::Debt).option +
+                             " BALANCE:RATE:PAYMENT."};
+        if (o.term(FieldId::Amount))
+            throw UsageError{std::string(field(FieldId::Amount).option) +
+                             ": the new loan's amount is the debts' sum (with the fee when it is "
+                             "financed); leave it out"};
+        if (o.solve && o.solve->solveFlag == loan::kSolvePV)
+            throw UsageError{"--solve amount: the new loan's amount is the debts' sum; solve for "
+                             "another quantity"};
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void checkAnalysisOptions(const Options& o) {
+    for (const auto& [f, v] : o.analysisValues) {
+        needModel(o, f->id);
+        if (!inFieldRange(*f, v))
+            throw UsageError{std::string(f->option) + ": " + fieldRangeMessage(*f)};
+    }
+    if (o.effect)
+        needModel(o, FieldId::ExtraEffect);
+    if (!o.lumps.empty())
+        needModel(o, FieldId::LumpSums);
+    if (o.financeCosts)
+        needModel(o, FieldId::FinanceCosts);
+    if (!o.debts.empty())
+        needModel(o, FieldId::Debt);
+    if (o.financeFee)
+        needModel(o, FieldId::FinanceFee);
+    if (!o.compare.empty() && o.analysisModel != AnalysisModel::Comparison)
+        throw UsageError{"--compare: only with " + std::string(field(FieldId::AnalysisModel).option) +
+                         " " + analysisModelName(AnalysisModel::Comparison)};
+    if (o.analysisModel)
+        checkModelNeeds(o);
+}
+
+void applyAnalysisOptions(const Options& o, AnalysisPlan& a) {
+    if (o.analysisModel)
+        a.model = *o.analysisModel;
+    for (const auto& [f, v] : o.analysisValues)
+        setAnalysisValue(*f, a, fromGiven(*f, v));
+    if (o.effect)
+        a.effect = *o.effect;
+    if (!o.lumps.empty())
+        a.lumps = o.lumps;
+    if (o.financeCosts)
+        a.financeCosts = true;
+    if (!o.debts.empty())
+        a.debts = o.debts;
+    if (o.financeFee)
+        a.financeFee = true;
 }
 
 } // namespace amortiva

@@ -46,15 +46,21 @@ struct Options {
     std::vector<std::pair<const LoanField*, double>> planValues;
     PaymentPlan paymentPlan; // the plans the options above describe
     RatePlan ratePlan;
-    // The analysis as given: the model, the first of its options met, and each option's value
-    // (as given, a percent in percent); the effect, the flag and the lump sums as read.
-    std::optional<AnalysisPlan::Model> analysisModel;
+    // The analysis as given: the model, the first of its options met, each number (as given, a
+    // percent in percent), the effect, the flags, the lump sums, the debts (their rates as
+    // fractions) and the other loans' documents to compare with.
+    std::optional<AnalysisModel> analysisModel;
     std::string firstAnalysisOption;
     std::vector<std::pair<const LoanField*, double>> analysisValues;
     std::optional<AnalysisPlan::Effect> effect;
     bool financeCosts = false;
+    bool financeFee = false;
     std::vector<LumpSum> lumps;
-    AnalysisPlan analysis; // the analysis the options above describe
+    std::vector<Debt> debts;
+    std::vector<std::string> compare;
+    // The rounding options given: the preset's and each choice's index among its names.
+    std::vector<std::pair<FieldId, int>> roundingChoices;
+    std::optional<std::string> reconcile; // a lender's statement to reconcile the loan with
 };
 
 struct UsageError {
@@ -76,9 +82,16 @@ void checkTerms(Options& o);
 // against the series or rate plan it belongs to.
 void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates);
 
-// The analysis the analysis options describe, each value checked against its range and against
-// the model it belongs to; nothing without --analysis.
-void analysisFromOptions(Options& o);
+// Checks that each analysis option goes with the model asked for and lies in its range, and that
+// the model has what it needs of the options alone: a loan to compare with, debts to
+// consolidate and a loan amount left to them.
+void checkAnalysisOptions(const Options& o);
+
+// The analysis options over the analysis a document (or a new one) holds: the model and the
+// options given replace what they name; lump sums and debts given replace the document's.
+void applyAnalysisOptions(const Options& o, AnalysisPlan& analysis);
+// The rounding policy the options give: "Exact", then the preset, then each choice given.
+RoundingPolicy roundingFromOptions(const Options& o);
 
 // True when `path` ends in `suffix` (lower case), in any case.
 bool endsWithSuffix(const std::string& path, std::string_view suffix);

@@ -42,6 +42,8 @@ AMORTIVA_CODE(OCen);
 // The Loan tab's check of a disclosed annual percentage rate; no entry of the document.
 AMORTIVA_CODE(CKap);
 AMORTIVA_CODE(LCbt);
+// The Loan tab's "Rounding…" button.
+AMORTIVA_CODE(LRnd);
 // Updates of the solved value, to the Loan tab.
 AMORTIVA_CODE(UPba);
 AMORTIVA_CODE(UPar);

@@ -491,6 +491,7 @@ AmortizeResult DocumentState::amortize(bool fill, Latch& latch, std::vector<RowV
 ScheduleInputs DocumentState::scheduleInputs() const {
     ScheduleInputs in(PaymentStartdate, PointsPaid, PrePaidIntDays, Payments, Rates);
     in.otherCharges = OtherCharges;
+    in.rounding = Rounding;
     return in;
 }
 

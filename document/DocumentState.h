@@ -175,6 +175,8 @@ public:
     RatePlan Rates;
     // The analysis model chosen on the Analysis tab and its entries; None: no analysis.
     AnalysisPlan Analysis;
+    // How the figures are rounded; "Exact" for a new document and for one saved without it.
+    RoundingPolicy Rounding;
 
     // The document's own state besides its entries, which its window shows: whether it has
     // changes not yet saved, whether the schedule shown is current, and whether the figures

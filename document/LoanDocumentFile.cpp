@@ -43,8 +43,23 @@ void addPlans(Message& m, const PaymentPlan& p, const RatePlan& r) {
     }
 }
 
-// The analysis model and every model's entries; rates as fractions, the lump sums as text.
+// The rounding policy's choices, each as the index of its name; none under "Exact", so that a
+// document of exact figures is stored as before rounding existed.
+void addRounding(Message& m, const RoundingPolicy& p) {
+    if (p.exact())
+        return;
+    for (const LoanField& f : roundingFields())
+        if (*f.key)
+            m.AddInt32(f.key, roundingChoice(f.id, p));
+}
+
+// The analysis model and every model's entries (rates as fractions, the lump sums as text), only
+// when they differ from a new document's, so that a document without an analysis is stored as
+// before the models existed. The debts are one field of three values each: balance, annual rate
+// and monthly payment.
 void addAnalysis(Message& m, const AnalysisPlan& a) {
+    if (a == AnalysisPlan{})
+        return;
     for (const LoanField& f : analysisFields())
         switch (f.id) {
         case FieldId::AnalysisModel:
@@ -56,8 +71,16 @@ void addAnalysis(Message& m, const AnalysisPlan& a) {
         case FieldId::FinanceCosts:
             m.AddBool(f.key, a.financeCosts);
             break;
+        case FieldId::FinanceFee:
+            m.AddBool(f.key, a.financeFee);
+            break;
         case FieldId::LumpSums:
             m.AddString(f.key, QString::fromStdString(lumpSumsText(a.lumps)));
+            break;
+        case FieldId::Debt:
+            for (const Debt& d : a.debts)
+                for (double v : {d.balance, d.rate, d.payment})
+                    m.AddDouble(f.key, v);
             break;
         default:
             if (f.analysisCount)
@@ -158,6 +181,7 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddBool("TableCalculate", s.TableCalculate);
     m.AddInt32("SolveFlag", std::int32_t(l.SFlag));
     addPlans(m, s.Payments, s.Rates);
+    addRounding(m, s.Rounding);
     addAnalysis(m, s.Analysis);
     if (layout.frame)
         m.AddRect("FrameRect", *layout.frame);
@@ -263,52 +287,6 @@ std::string entryRuleProblem(const LoanDocument& d) {
 
 namespace {
 
-// The analysis of a document; false when a field has the wrong type or the lump sums are no
-// list of them. A document without the fields has none.
-bool readAnalysis(const Message& m, AnalysisPlan& a, std::string* why) {
-    bool ok = true;
-    auto check = [&](Status st, const char* name) { ok = ok && acceptable(st, name, why); };
-    for (const LoanField& f : analysisFields()) {
-        std::int32_t whole = 0;
-        switch (f.id) {
-        case FieldId::AnalysisModel:
-        case FieldId::ExtraEffect:
-            whole = f.id == FieldId::AnalysisModel ? std::int32_t(a.model) : std::int32_t(a.effect);
-            check(m.FindInt32(f.key, &whole), f.key);
-            if (f.id == FieldId::AnalysisModel)
-                a.model = AnalysisPlan::Model(whole);
-            else
-                a.effect = AnalysisPlan::Effect(whole);
-            break;
-        case FieldId::FinanceCosts:
-            check(m.FindBool(f.key, &a.financeCosts), f.key);
-            break;
-        case FieldId::LumpSums: {
-            QString text;
-            const Status st = m.FindString(f.key, &text);
-            check(st, f.key);
-            if (st == Status::Ok && !parseLumpSums(text.toStdString(), a.lumps)) {
-                if (why)
-                    *why = std::string("field \"") + f.key + "\" holds no list of lump sums";
-                return false;
-            }
-            break;
-        }
-        default:
-            if (f.analysisCount) {
-                whole = count32(a.*f.analysisCount);
-                check(m.FindInt32(f.key, &whole), f.key);
-                a.*f.analysisCount = whole;
-            } else {
-                double v = analysisValue(f, a);
-                check(m.FindDouble(f.key, &v), f.key);
-                setAnalysisValue(f, a, v);
-            }
-        }
-    }
-    return ok;
-}
-
 // The loan's terms, settings and entry state, and the plans; false when a field has the wrong
 // type. A document without the plans has the plain schedule.
 bool readTerms(const Message& m, LoanDocument& d, std::int32_t& series, std::string* why) {
@@ -348,6 +326,25 @@ bool readTerms(const Message& m, LoanDocument& d, std::int32_t& series, std::str
     return ok;
 }
 
+// The rounding policy's choices; false when a field has the wrong type or a value that names no
+// choice.
+bool readRounding(const Message& m, RoundingPolicy& p, std::string* why) {
+    for (const LoanField& f : roundingFields()) {
+        if (!*f.key)
+            continue;
+        std::int32_t v = roundingChoice(f.id, p);
+        if (!acceptable(m.FindInt32(f.key, &v), f.key, why))
+            return false;
+        if (!setRoundingChoice(f.id, v, p)) {
+            if (why)
+                *why = std::string("field \"") + f.key + "\" holds " + std::to_string(v) +
+                       ", none of its choices (" + roundingChoiceList(f.id) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The window's frame, its schedule's columns, the Borrower and Lender texts and the expanded
 // years; false when a field has the wrong type.
 bool readLayout(const Message& m, DocumentLayout& layout, std::string* why) {
@@ -384,6 +381,120 @@ bool readLayout(const Message& m, DocumentLayout& layout, std::string* why) {
                 layout.texts.emplace_back(key, text.toStdString());
         }
     return acceptable(m.FindMessage("LatchMessage", &layout.latch), "LatchMessage", why);
+}
+
+// Whether `given` lies in the range of field `id`, a percent stored as a fraction.
+bool storedInRange(FieldId id, double stored) {
+    const LoanField& f = field(id);
+    return inFieldRange(f, toGiven(f, stored));
+}
+
+// What the analysis fields of Loan Comparison and Debt Consolidation hold that no document of
+// this program holds; empty when nothing is.
+std::string analysisProblem(const AnalysisPlan& a) {
+    auto holds = [](FieldId id) { return std::string("field \"") + key(id) + "\" holds "; };
+    for (const auto& [id, v] : {std::pair{FieldId::HorizonYears, double(a.horizonYears)},
+                                std::pair{FieldId::DiscountRate, a.discountRate},
+                                std::pair{FieldId::ConsolidationFee, a.consolidationFee}})
+        if (!storedInRange(id, v))
+            return holds(id) + "a value outside its range: " + fieldRangeMessage(field(id));
+    if (a.debts.size() > kMaxDebts)
+        return holds(FieldId::Debt) + "more than " + std::to_string(kMaxDebts) + " debts";
+    for (const Debt& debt : a.debts)
+        for (const auto& [id, v] :
+             {std::pair{FieldId::Debt, debt.balance}, std::pair{FieldId::Rate, debt.rate},
+              std::pair{FieldId::Payment, debt.payment}})
+            if (!storedInRange(id, v))
+                return holds(FieldId::Debt) +
+                       "a debt outside its ranges: " + fieldRangeMessage(field(id));
+    return {};
+}
+
+// The debts, three values each; false, with the reason, for a field of the wrong type or one
+// whose count of values is no multiple of three.
+bool readDebts(const Message& m, std::vector<Debt>& debts, std::string* why) {
+    std::uint32_t type = 0;
+    int count = 0;
+    const char* debtKey = key(FieldId::Debt);
+    if (m.GetInfo(debtKey, &type, &count) != Status::Ok)
+        return true;
+    std::string problem;
+    if (type != kDoubleType)
+        problem = std::string("field \"") + debtKey + "\" has the wrong type";
+    else if (count % 3 != 0)
+        problem = std::string("field \"") + debtKey + "\" holds no whole number of debts";
+    if (!problem.empty()) {
+        if (why)
+            *why = problem;
+        return false;
+    }
+    debts.clear();
+    for (int k = 0; k + 2 < count; k += 3) {
+        Debt& debt = debts.emplace_back();
+        m.FindDouble(debtKey, k, &debt.balance);
+        m.FindDouble(debtKey, k + 1, &debt.rate);
+        m.FindDouble(debtKey, k + 2, &debt.payment);
+    }
+    return true;
+}
+
+// The analysis of a document; false, with the reason, when a field has the wrong type, the lump
+// sums are no list of them or a value is one no document of this program holds. A document
+// without the fields has none.
+bool readAnalysis(const Message& m, AnalysisPlan& a, std::string* why) {
+    bool ok = true;
+    auto check = [&](Status st, const char* name) { ok = ok && acceptable(st, name, why); };
+    for (const LoanField& f : analysisFields()) {
+        std::int32_t whole = 0;
+        switch (f.id) {
+        case FieldId::AnalysisModel:
+        case FieldId::ExtraEffect:
+            whole = f.id == FieldId::AnalysisModel ? std::int32_t(a.model) : std::int32_t(a.effect);
+            check(m.FindInt32(f.key, &whole), f.key);
+            if (f.id == FieldId::AnalysisModel)
+                a.model = AnalysisPlan::Model(whole);
+            else
+                a.effect = AnalysisPlan::Effect(whole);
+            break;
+        case FieldId::FinanceCosts:
+        case FieldId::FinanceFee:
+            check(m.FindBool(f.key, f.id == FieldId::FinanceFee ? &a.financeFee : &a.financeCosts),
+                  f.key);
+            break;
+        case FieldId::Debt:
+            ok = ok && readDebts(m, a.debts, why);
+            break;
+        case FieldId::LumpSums: {
+            QString text;
+            const Status st = m.FindString(f.key, &text);
+            check(st, f.key);
+            if (st == Status::Ok && !parseLumpSums(text.toStdString(), a.lumps)) {
+                if (why)
+                    *why = std::string("field \"") + f.key + "\" holds no list of lump sums";
+                return false;
+            }
+            break;
+        }
+        default:
+            if (f.analysisCount) {
+                whole = count32(a.*f.analysisCount);
+                check(m.FindInt32(f.key, &whole), f.key);
+                a.*f.analysisCount = whole;
+            } else {
+                double v = analysisValue(f, a);
+                check(m.FindDouble(f.key, &v), f.key);
+                setAnalysisValue(f, a, v);
+            }
+        }
+    }
+    if (!ok)
+        return false;
+    if (const std::string problem = analysisProblem(a); !problem.empty()) {
+        if (why)
+            *why = problem;
+        return false;
+    }
+    return true;
 }
 
 // What a document holds that no document of this program holds; empty when nothing is.
@@ -428,8 +539,8 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
     if (printStatus == Status::Ok)
         d.layout.printConfig = safePageSettings(print);
     std::int32_t series = 0;
-    if (!ok || !readTerms(m, d, series, why) || !readAnalysis(m, d.analysis, why) ||
-        !readLayout(m, d.layout, why))
+    if (!ok || !readTerms(m, d, series, why) || !readRounding(m, d.rounding, why) ||
+        !readAnalysis(m, d.analysis, why) || !readLayout(m, d.layout, why))
         return false;
     std::string problem = valueProblem(d, series);
     if (problem.empty())
@@ -472,6 +583,7 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
     s.Payments = d.payments;
     s.Rates = d.rates;
     s.Analysis = d.analysis;
+    s.Rounding = d.rounding;
     s.LoanCalculateFlag = d.calculateFlag;
     s.AutoCalculate = d.autoCalculate;
     s.TableCalculate = d.tableCalculate;
@@ -541,6 +653,14 @@ bool isColumnLayoutKey(std::string_view key) {
     return key == "SchedColPos" || key == "SchedColWidth" || key == "SchedColVisible";
 }
 
+// The analysis fields are the state's to write or leave out: a resave never keeps old ones.
+bool isAnalysisKey(std::string_view key) {
+    for (const LoanField& f : analysisFields())
+        if (key == f.key)
+            return true;
+    return false;
+}
+
 } // namespace
 
 Message safePageSettings(const Message& stored) {
@@ -575,7 +695,7 @@ Message resavedDocumentMessage(const DocumentState& state, DocumentLayout layout
         std::uint32_t type = 0;
         int count = 0;
         if (stored.GetInfo(k, &name, &type, &count) == Status::Ok && !m.HasField(name) &&
-            !(oldSchema && isColumnLayoutKey(name)))
+            !(oldSchema && isColumnLayoutKey(name)) && !isAnalysisKey(name))
             copyField(stored, name, type, count, m, false);
     }
     return m;

@@ -59,7 +59,8 @@ struct LoanDocument {
     std::optional<std::int32_t> solveFlag;
     PaymentPlan payments; // "Regular" and fixed when the document has no plan fields
     RatePlan rates;
-    AnalysisPlan analysis; // None when the document has no analysis fields
+    AnalysisPlan analysis; // None and a new document's entries when the document has none
+    RoundingPolicy rounding; // "Exact" when the document has no rounding fields
     DocumentLayout layout;
 };
 

@@ -34,6 +34,7 @@ using M = AnalysisPlan::Model;
 constexpr unsigned kExtra = analysisModelBit(M::ExtraPayment);
 constexpr unsigned kRefinance = analysisModelBit(M::Refinancing);
 constexpr unsigned kCompare = analysisModelBit(M::Comparison);
+constexpr unsigned kConsolidate = analysisModelBit(M::Consolidation);
 constexpr unsigned kAnyModel = ~analysisModelBit(M::None);
 
 constexpr LoanField analysisRow(F id, const char* key, const char* json, const char* option,
@@ -187,6 +188,32 @@ constexpr LoanField kFields[] = {
      "How far the index moves at each later change, in percent per year.", "0.000", K::Percent,
      kSignedPercent, T::Analysis, 0, 0, nullptr, nullptr, nullptr, &RatePlan::indexChange},
 
+    {F::Rounding, "", "preset", "--rounding", "Rounding:", "RoundingPreset",
+     "How the figures are rounded, as a lender's statements round them: a preset of the choices "
+     "below.",
+     "Exact", K::Choice, kNone, T::Loan},
+    {F::RoundPayment, "RoundPayment", "roundPayment", "--round-payment", "Payment:",
+     "RoundPayment", "How the regular payment is rounded to its unit.", "exact", K::Choice, kNone,
+     T::Loan},
+    {F::RoundUnit, "RoundUnit", "roundUnit", "--round-unit", "Payment Unit:", "RoundUnit",
+     "The unit the payment is rounded to: a cent or a whole currency unit.", "0.01", K::Choice,
+     kNone, T::Loan},
+    {F::RoundInterest, "RoundInterest", "roundInterest", "--round-interest", "Interest:",
+     "RoundInterest", "How each row's interest is rounded to the cent before the payment is "
+     "applied.",
+     "exact", K::Choice, kNone, T::Loan},
+    {F::Accrual, "InterestAccrual", "accrual", "--accrual", "Accrual:", "InterestAccrual",
+     "Periodic: the balance times the periodic rate; daily: the balance times the rate times the "
+     "days since the last payment over the basis.",
+     "periodic", K::Choice, kNone, T::Loan},
+    {F::AccrualBasis, "AccrualBasis", "accrualBasis", "--accrual-basis", "Daily Basis:",
+     "AccrualBasis", "The days of a year for daily accrual (actual: each day over its own "
+     "calendar year's length).",
+     "365", K::Choice, kNone, T::Loan},
+    {F::LastPayment, "LastPaymentRule", "lastPayment", "--last-payment", "Last Payment:",
+     "LastPaymentRule", "Adjust: the last payment settles the balance; level: every payment is "
+     "regular and what is left is the ending balance.",
+     "adjust", K::Choice, kNone, T::Loan},
     // The analysis: the model, then each model's entries.
     analysisRow(F::AnalysisModel, "AnalysisModel", "model", "--analysis",
                 "Model:", "AnalysisModelMenu", "The question this loan is analysed for.", "None",
@@ -240,8 +267,27 @@ constexpr LoanField kFields[] = {
                 "", K::Flag, kNone, kRefinance),
     analysisRow(F::DiscountRate, "AnalysisDiscountRate", "discountRate", "--discount-rate",
                 "Discount Rate:", "DiscountRate",
-                "The annual rate later savings are discounted at, in percent per year.", "0.000",
-                K::Percent, kLimit, kRefinance | kCompare, nullptr, &AnalysisPlan::discountRate),
+                "The annual rate later savings and the costs to a comparison's horizon are discounted "
+                "at, in percent per year.",
+                "5.000", K::Percent, kLimit, kRefinance | kCompare, nullptr,
+                &AnalysisPlan::discountRate),
+    analysisRow(F::HorizonYears, "AnalysisHorizonYears", "horizonYears", "--horizon-years",
+                "Horizon (Years):", "HorizonYears",
+                "How many years from the loan start the loans are compared over: a whole number "
+                "of years.",
+                "10", K::Count, FieldRange{1, 1000}, kCompare, &AnalysisPlan::horizonYears),
+    analysisRow(F::Debt, "AnalysisDebt", "debts", "--debt", "Debt Balance:", "DebtBalance",
+                "A debt kept, in currency units; its annual rate and monthly payment stand beside "
+                "it, in the ranges of the loan's rate and payment.",
+                "0.000", K::Amount, kPositiveAmount, kConsolidate),
+    analysisRow(F::ConsolidationFee, "AnalysisConsolidationFee", "consolidationFee",
+                "--consolidation-fee", "Consolidation Fee:", "ConsolidationFee",
+                "The new loan's fee, in currency units.", "0.000", K::Amount, kAnyAmount,
+                kConsolidate, nullptr, &AnalysisPlan::consolidationFee),
+    analysisRow(F::FinanceFee, "AnalysisFinanceFee", "financeFee", "--finance-fee",
+                "Finance the Fee", "FinanceFee",
+                "Whether the fee joins the new loan's amount instead of being paid in cash.", "",
+                K::Flag, kNone, kConsolidate),
 };
 
 // Each row stands at its id's place, so that field() finds it at once.
@@ -254,7 +300,18 @@ constexpr bool rowsInIdOrder() {
 static_assert(rowsInIdOrder());
 
 constexpr std::size_t kFirstPlanNumber = std::size_t(F::SeriesStart);
-constexpr std::size_t kFirstAnalysis = std::size_t(F::AnalysisModel);
+constexpr std::size_t kFirstRounding = std::size_t(F::Rounding);
+
+using Policy = RoundingPolicy;
+constexpr const char* kPresetNames[] = {"exact", "statement", "daily-365", "daily-actual",
+                                        "unit-up"};
+constexpr const char* kPaymentNames[] = {"exact", "nearest", "up", "down"};
+constexpr const char* kUnitNames[] = {"0.01", "1"};
+constexpr const char* kInterestNames[] = {"exact", "nearest", "down", "up"};
+constexpr const char* kAccrualNames[] = {"periodic", "daily"};
+constexpr const char* kBasisNames[] = {"360", "365", "actual"};
+constexpr const char* kLastNames[] = {"adjust", "level"};
+constexpr std::size_t kFirstAnalysisField = std::size_t(F::AnalysisModel);
 
 // The series' command-line names, in the order of PaymentPlan::Series.
 constexpr const char* kSeriesNames[] = {"regular",       "amount-step",     "percent-step",  "skip",
@@ -273,11 +330,128 @@ std::span<const LoanField> loanFields() {
 
 std::span<const LoanField> planFields() {
     std::span<const LoanField> all = kFields;
-    return all.subspan(kFirstPlanNumber, kFirstAnalysis - kFirstPlanNumber);
+    return all.subspan(kFirstPlanNumber, kFirstRounding - kFirstPlanNumber);
+}
+
+std::span<const LoanField> roundingFields() {
+    return std::span<const LoanField>(kFields).subspan(kFirstRounding,
+                                                    kFirstAnalysisField - kFirstRounding);
+}
+
+std::span<const char* const> roundingChoiceNames(FieldId id) {
+    switch (id) {
+    case F::Rounding:
+        return kPresetNames;
+    case F::RoundPayment:
+        return kPaymentNames;
+    case F::RoundUnit:
+        return kUnitNames;
+    case F::RoundInterest:
+        return kInterestNames;
+    case F::Accrual:
+        return kAccrualNames;
+    case F::AccrualBasis:
+        return kBasisNames;
+    case F::LastPayment:
+        return kLastNames;
+    default:
+        return {};
+    }
+}
+
+std::string roundingChoiceList(FieldId id) {
+    std::string names;
+    for (const char* name : roundingChoiceNames(id))
+        names += (names.empty() ? "" : "|") + std::string(name);
+    return names;
+}
+
+int roundingChoice(FieldId id, const RoundingPolicy& p) {
+    switch (id) {
+    case F::Rounding: {
+        RoundingPreset preset;
+        return presetOf(p, preset) ? int(preset) : -1;
+    }
+    case F::RoundPayment:
+        return int(p.payment);
+    case F::RoundUnit:
+        return p.unit == 1 ? 1 : 0;
+    case F::RoundInterest:
+        return int(p.interest);
+    case F::Accrual:
+        return int(p.accrual);
+    case F::AccrualBasis:
+        return int(p.basis);
+    case F::LastPayment:
+        return int(p.last);
+    default:
+        return -1;
+    }
+}
+
+bool setRoundingChoice(FieldId id, int index, RoundingPolicy& p) {
+    if (index < 0 || std::size_t(index) >= roundingChoiceNames(id).size())
+        return false;
+    switch (id) {
+    case F::Rounding:
+        p = presetPolicy(RoundingPreset(index));
+        break;
+    case F::RoundPayment:
+        p.payment = Policy::Payment(index);
+        break;
+    case F::RoundUnit:
+        p.unit = index == 1 ? 1 : 0.01;
+        break;
+    case F::RoundInterest:
+        p.interest = Policy::Interest(index);
+        break;
+    case F::Accrual:
+        p.accrual = Policy::Accrual(index);
+        break;
+    case F::AccrualBasis:
+        p.basis = Policy::Basis(index);
+        break;
+    case F::LastPayment:
+        p.last = Policy::Last(index);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+std::string policyText(const RoundingPolicy& p) {
+    RoundingPreset preset;
+    if (presetOf(p, preset))
+        return presetLabel(preset);
+    auto name = [&](FieldId id) { return std::string(roundingChoiceNames(id)[std::size_t(roundingChoice(id, p))]); };
+    std::string text = "payment " + name(F::RoundPayment);
+    if (p.payment != Policy::Payment::Exact)
+        text += " " + name(F::RoundUnit);
+    text += ", interest " + name(F::RoundInterest) + ", accrual " + name(F::Accrual);
+    if (p.accrual == Policy::Accrual::Daily)
+        text += " " + name(F::AccrualBasis);
+    return text + ", last payment " + name(F::LastPayment);
+}
+
+int roundingChoiceIndex(FieldId id, std::string_view name) {
+    const auto names = roundingChoiceNames(id);
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (name == names[k])
+            return int(k);
+    return -1;
 }
 
 std::span<const LoanField> analysisFields() {
-    return std::span<const LoanField>(kFields).subspan(kFirstAnalysis);
+    return std::span<const LoanField>(kFields).subspan(kFirstAnalysisField);
+}
+
+std::string analysisModelNames() {
+    std::string names;
+    for (AnalysisModel m : {AnalysisModel::Comparison, AnalysisModel::Refinancing,
+                            AnalysisModel::Consolidation, AnalysisModel::ExtraPayment})
+        names += (names.empty() ? "" : "|") + std::string(analysisModelName(m));
+    return names;
 }
 
 const LoanField& field(FieldId id) {

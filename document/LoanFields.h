@@ -12,6 +12,7 @@
 
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
+#include "engine/Rounding.h"
 #include "schedule/Analysis.h"
 
 namespace amortiva {
@@ -58,7 +59,16 @@ enum class FieldId {
     Index,
     Margin,
     IndexChange,
-    // The analysis model and its entries.
+    // The rounding policy: a preset, and the choices it sets.
+    Rounding,
+    RoundPayment,
+    RoundUnit,
+    RoundInterest,
+    Accrual,
+    AccrualBasis,
+    LastPayment,
+    // The analysis model and its entries: Extra Payment's, Refinancing's (the discount rate
+    // serving Loan Comparison too), Loan Comparison's and Debt Consolidation's.
     AnalysisModel,
     Extra,
     ExtraStart,
@@ -73,6 +83,10 @@ enum class FieldId {
     CashOut,
     FinanceCosts,
     DiscountRate,
+    HorizonYears,
+    Debt,
+    ConsolidationFee,
+    FinanceFee,
 };
 
 // What a field holds. A percent is given in percent (7.5 for 7.5 %) wherever a user gives it and
@@ -132,12 +146,14 @@ struct LoanField {
     bool whole() const { return kind == FieldKind::Count; }
 };
 
-// Every field, the loan's terms first, then the payment series, the rate plan and the analysis,
-// each in the order a document stores them.
+// Every field, the loan's terms first, then the payment series, the rate plan, the rounding
+// policy and the analysis, each in the order a document stores them.
 std::span<const LoanField> loanFields();
 // The rows after the series itself, in the document's order: the series' numbers, then the
 // adjustable flag, which opens the rate plan, and the rate plan's numbers.
 std::span<const LoanField> planFields();
+// The rounding policy's rows: the preset (no document field of its own), then the choices.
+std::span<const LoanField> roundingFields();
 // The analysis model's row and the rows of the models' entries after it.
 std::span<const LoanField> analysisFields();
 const LoanField& field(FieldId id);
@@ -183,6 +199,9 @@ bool seriesByName(std::string_view name, PaymentPlan::Series& series);
 // The names of the series a plan field belongs to, "|" between them: "amount-step|percent-step".
 std::string seriesNames(unsigned seriesBits = kAnySeries);
 
+// The names of the four models, "|" between them, in the tab's order.
+std::string analysisModelNames();
+
 // What is wrong with the counts of plans read from a document, naming the field; empty when
 // nothing is. A count is never negative, whatever the series (0 is each count's "not given").
 std::string documentCountProblem(const PaymentPlan& p, const RatePlan& r);
@@ -202,5 +221,21 @@ bool analysisFieldInUse(const LoanField& f, const AnalysisPlan& a);
 std::string analysisRangeProblem(const AnalysisPlan& a);
 // What is wrong with an analysis read from a document, naming the field; empty when nothing is.
 std::string documentAnalysisProblem(const AnalysisPlan& a);
+// The names a rounding row's value takes, in the order of its values: "exact", "nearest", ...
+// ("0.01", "1" for the unit; the presets' command-line names for the preset).
+std::span<const char* const> roundingChoiceNames(FieldId id);
+// The "|"-joined names: "exact|nearest|up|down".
+std::string roundingChoiceList(FieldId id);
+// The value of a rounding row in `policy`: the index of its name; -1 for the preset of a policy
+// that is none.
+int roundingChoice(FieldId id, const RoundingPolicy& policy);
+// Sets the value of a rounding row (the preset sets every choice); false for an index that
+// names none.
+bool setRoundingChoice(FieldId id, int index, RoundingPolicy& policy);
+// The policy in words: the preset's label, or its choices by their names ("payment nearest
+// 0.01, interest down, accrual daily actual, last payment level").
+std::string policyText(const RoundingPolicy& policy);
+// The index of `name` among a rounding row's names; -1 when it is none of them.
+int roundingChoiceIndex(FieldId id, std::string_view name);
 
 } // namespace amortiva

@@ -48,6 +48,7 @@ void addTerms(std::vector<WorkbookLine>& lines, const DocumentState& doc, const 
         if (const Choice* c = findChoice(codes[k], &group))
             lines.push_back(textLine(kSettingLabels[std::size_t(group)], c->label));
     }
+    lines.push_back(textLine(fieldName(field(FieldId::Rounding)), policyText(doc.Rounding)));
 }
 
 // The payment series and the rate plan, each field in use with its value.
@@ -91,6 +92,10 @@ void addSummary(std::vector<WorkbookLine>& lines, const SummaryFigures& s, const
         lines.push_back(line("Total of payments", Kind::Amount, d.totalOfPayments));
         lines.push_back(textLine("Transaction", d.irregular ? "irregular" : "regular"));
     }
+    if (s.rounding)
+        lines.push_back(line(s.rounding->kind == RoundingPolicy::Last::Adjust ? "Last pmt. adjusted"
+                                                                          : "Balance left",
+                             Kind::Amount, s.rounding->amount));
     if (s.plan) {
         lines.push_back(line("Highest payment", Kind::Amount, s.plan->highestPayment));
         lines.push_back(line("Lowest payment", Kind::Amount, s.plan->lowestPayment));

@@ -112,20 +112,16 @@ Disclosure disclose(const DisclosureTerms& t, std::span<const double> payments,
     if (payments.empty())
         return d;
 
-    // The ending balance is one more payment: with the last one, or a period after it.
-    const bool balanceApart = t.advance && endingBalance != 0;
-    const bool single = payments.size() == 1 && !balanceApart;
-    const UnitPeriod unit =
-        single ? singlePaymentPeriod(t.loanDate, t.firstPayment) : unitPeriodOf(t.frequency);
+    // The ending balance is what is owed right after the last payment, whatever the timing of
+    // the payments: one more payment, due with the last one.
+    const UnitPeriod unit = payments.size() == 1 ? singlePaymentPeriod(t.loanDate, t.firstPayment)
+                                                 : unitPeriodOf(t.frequency);
     const UnitTime first = unitTime(t.loanDate, t.firstPayment, unit);
     std::vector<Flow> flows;
-    flows.reserve(payments.size() + 1);
+    flows.reserve(payments.size());
     for (std::size_t k = 0; k < payments.size(); ++k)
         flows.push_back({payments[k], {first.periods + long(k), first.fraction}});
-    if (balanceApart)
-        flows.push_back({endingBalance, {first.periods + long(payments.size()), first.fraction}});
-    else
-        flows.back().amount += endingBalance;
+    flows.back().amount += endingBalance;
     d.apr = actuarialRate(d.amountFinanced, flows, unit, t.guess);
     return d;
 }

@@ -66,7 +66,6 @@ struct DisclosureTerms {
     double prepaidCharges = 0; // points, prepaid interest and other prepaid finance charges
     CDate loanDate, firstPayment;
     long frequency = 12;    // payments a year, as CDate::AddTimePeriod takes it
-    bool advance = false;   // payments at the start of their periods
     bool irregular = false; // a payment series or a rate change
     double guess = 0;       // where the rate search starts (annual, fraction): the note rate
 };
@@ -83,8 +82,8 @@ struct Disclosure {
 };
 
 // The disclosure of a loan whose scheduled payments are `payments`, one a period from the first
-// payment date, and whose balance `endingBalance` is due with the last payment (in arrears) or
-// one period after it (payments in advance).
+// payment date, and whose balance `endingBalance`, owed right after the last payment, is due with
+// it.
 Disclosure disclose(const DisclosureTerms& terms, std::span<const double> payments,
                     double endingBalance);
 

@@ -101,6 +101,16 @@ LoanInputBox::LoanInputBox(const QString& name, QWidget* parent) : QWidget(paren
         message.AddPointer("source", static_cast<QObject*>(m_calculate));
         PostMessage(window(), std::move(message));
     });
+    m_rounding = new QPushButton(
+        QString::fromStdString(fieldName(field(FieldId::Rounding))) + QStringLiteral("…"), this);
+    m_rounding->setObjectName(QStringLiteral("Rounding"));
+    m_rounding->setToolTip(QString::fromLatin1(field(FieldId::Rounding).tooltip));
+    m_rounding->setMinimumWidth(layoutUnits(this, kButtonWidth));
+    connect(m_rounding, &QPushButton::clicked, this, [this] {
+        Message message(code::LRnd);
+        message.AddPointer("source", static_cast<QObject*>(m_rounding));
+        PostMessage(window(), std::move(message));
+    });
 
     Arrange();
     SetInfoText(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -161,7 +171,10 @@ void LoanInputBox::Arrange() {
     middle->addWidget(m_aprCheck);
     middle->addWidget(m_aprVerdict);
     middle->addStretch(1);
-    middle->addWidget(m_calculate, 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_rounding);
+    buttons->addWidget(m_calculate);
+    middle->addLayout(buttons);
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(layoutUnits(this, 4), layoutUnits(this, 10), layoutUnits(this, 10),
@@ -173,7 +186,7 @@ void LoanInputBox::Arrange() {
 
     QWidget* order[] = {m_infoView,     m_loanBalance,   m_rate,      m_payment,      m_payments,
                         m_points,       m_endingBalance, m_loanStart, m_paymentStart, m_prepaidDays,
-                        m_otherCharges, m_aprCheck,      m_calculate};
+                        m_otherCharges, m_aprCheck,      m_rounding,  m_calculate};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

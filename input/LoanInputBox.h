@@ -49,6 +49,8 @@ public:
     DateInputControl* loanStartDate() const { return m_loanStart; }
     DateInputControl* paymentStartDate() const { return m_paymentStart; }
     QPushButton* calculateButton() const { return m_calculate; }
+    // "Rounding…": posts 'LRnd' to the window, which opens the rounding sheet.
+    QPushButton* roundingButton() const { return m_rounding; }
     // The number field of an entry code ('LBen', 'ARen', 'PPen', 'NPen', 'POen', 'EBen',
     // 'PIen', 'OCen'); null for any other code.
     NumberInputControl* numberField(std::uint32_t entryCode) const;
@@ -114,6 +116,7 @@ private:
     DateInputControl* m_loanStart;
     DateInputControl* m_paymentStart;
     QPushButton* m_calculate;
+    QPushButton* m_rounding;
     QPlainTextEdit* m_infoView;
     std::string m_infoText;
 };

@@ -11,6 +11,7 @@
 
 #include "calendar/CDate.h"
 #include "chart/LoanCharts.h"
+#include "document/LoanFields.h"
 #include "engine/RowSums.h"
 #include "print/PrintDestination.h"
 #include "schedule/CellFormat.h"
@@ -153,7 +154,7 @@ int ReportLayout::summaryLinesFor(const std::optional<SummaryFigures>& summary) 
     // them, and the disclosure's line under all.
     if (!summary)
         return kSummaryLines;
-    const int lines = 5 + (summary->plan ? 1 : 0) +
+    const int lines = 5 + (summary->plan ? 1 : 0) + (summary->rounding ? 1 : 0) +
                       (showsNonZero(summary->interestCapitalized) ? 1 : 0) +
                       (summary->disclosure ? 1 : 0);
     return std::max(kSummaryLines, lines);
@@ -266,6 +267,25 @@ LoanReport::LoanReport(const ::loan& l, std::vector<AmorTableItem> rows, const Q
         values[0] << QString::fromStdString(lines[0].second);
         values[1] << QString::fromStdString(lines[2].second + " to " + lines[1].second);
         values[2] << QString::fromStdString(lines[3].second);
+    }
+    if (summary && summary->rounding) {
+        // How the figures are rounded: a line in each pair of blocks.
+        const RoundingPolicy& p = summary->rounding->policy;
+        auto name = [&](FieldId id) {
+            return QString::fromLatin1(roundingChoiceNames(id)[std::size_t(roundingChoice(id, p))]);
+        };
+        const bool daily = p.accrual == RoundingPolicy::Accrual::Daily;
+        labels[0] << QStringLiteral("Payment Rounding:");
+        labels[1] << QStringLiteral("Interest Rounding:");
+        labels[2] << QStringLiteral("Accrual, Last Pmt.:");
+        values[0] << name(FieldId::RoundPayment) +
+                         (p.payment == RoundingPolicy::Payment::Exact
+                              ? QString()
+                              : QStringLiteral(" ") + name(FieldId::RoundUnit));
+        values[1] << name(FieldId::RoundInterest);
+        values[2] << name(FieldId::Accrual) +
+                         (daily ? QStringLiteral(" ") + name(FieldId::AccrualBasis) : QString()) +
+                         QStringLiteral(", ") + name(FieldId::LastPayment);
     }
     // Interest the payments did not cover joined the balance: a line of its own, under the loan's
     // terms, when it shows.

@@ -14,6 +14,9 @@
 #include "engine/ComputeControl.h"
 #include "engine/loan.h"
 #include "engine/loanTable.h"
+#include "schedule/AnalysisFigures.h"
+#include "schedule/DebtConsolidation.h"
+#include "schedule/LoanComparison.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -27,8 +30,7 @@ struct LumpSum {
 
 // The analysis model chosen and every model's entries. Rates are fractions per year.
 struct AnalysisPlan {
-    // In the order of the Analysis tab's "Model:" menu, None first.
-    enum class Model : std::int32_t { None, Comparison, Refinancing, Consolidation, ExtraPayment };
+    using Model = AnalysisModel;
     // What extra payments do: end the loan sooner, or lower the later regular payments.
     enum class Effect : std::int32_t { ShorterTerm, LowerPayment };
 
@@ -44,7 +46,8 @@ struct AnalysisPlan {
 
     // Refinancing: after payment refinanceAfter (0: at once), a new loan of the balance (and the
     // cash out) at newRate over newPayments, with points (one point = 1 % of the new amount) and
-    // closing costs paid in cash or financed; the savings discounted at discountRate.
+    // closing costs paid in cash or financed; the savings discounted at discountRate, which also
+    // discounts a comparison's costs to its horizon.
     long refinanceAfter = 0;
     double newRate = 0;
     long newPayments = 360;
@@ -52,7 +55,19 @@ struct AnalysisPlan {
     double closingCosts = 0;
     double cashOut = 0;
     bool financeCosts = false;
-    double discountRate = 0;
+    double discountRate = 0.05;
+
+    // Loan Comparison: the horizon in whole years from the loan start (the loans compared are
+    // named each time, never kept).
+    long horizonYears = 10;
+
+    // Debt Consolidation: the debts kept and the new loan's fee, financed or paid in cash.
+    std::vector<Debt> debts;
+    double consolidationFee = 0;
+    bool financeFee = false;
+
+    ComparisonTerms comparisonTerms() const { return {horizonYears, discountRate}; }
+    ConsolidationTerms consolidationTerms() const { return {debts, consolidationFee, financeFee}; }
 
     bool operator==(const AnalysisPlan&) const = default;
 };

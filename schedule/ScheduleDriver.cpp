@@ -100,6 +100,10 @@ std::string summaryText(const SummaryFigures& f, const CDate& today) {
         addLine("Finance charge", amount(true, f.disclosure->financeCharge));
         addLine("Total of payments", amount(true, f.disclosure->totalOfPayments));
     }
+    if (f.rounding)
+        addLine(f.rounding->kind == RoundingPolicy::Last::Adjust ? "Last pmt. adjusted"
+                                                                 : "Balance left",
+                amount(true, f.rounding->amount));
     if (f.plan)
         for (const auto& [label, value] : planLines(*f.plan))
             addLine(label, value);
@@ -170,6 +174,7 @@ SummaryFigures widestSummaryFigures() {
     d.prepaidCharges = d.amountFinanced = d.totalOfPayments = d.financeCharge = kAmount;
     d.apr = kRate;
     f.disclosure = d;
+    f.rounding = RoundingResidual{RoundingPolicy::Last::Adjust, kAmount, RoundingPolicy{}};
     return f;
 }
 
@@ -592,7 +597,6 @@ Disclosure loanDisclosure(const ::loan& given, const ::loan& l, const ScheduleIn
     t.loanDate = l.LoanStartDate;
     t.firstPayment = CDate::fromJulianDay(in.paymentStartDate);
     t.frequency = l.NPPerYear;
-    t.advance = (std::int32_t(l.SFlag) & ::loan::kAdvance) != 0;
     t.guess = l.NomAnRate;
     const StructuredSchedule* disclosed = &schedule;
     StructuredSchedule held;
@@ -655,6 +659,10 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
     if (control)
         control->beginStage(0, kSolveShare);
     StructuredSchedule schedule = amortize(l, in.payments, in.rates, control);
+    RoundingResidual residual;
+    if (l.Solved && !in.rounding.exact() && !stopRequested(control) &&
+        !roundSchedule(l, schedule, in.payments, in.rounding, residual, control))
+        l.Failure = ::loan::SolveFailure::NotComputable, l.Solved = false;
     if (stopRequested(control))
         return cancelledResult(given, values);
     const loanTable& table = schedule.table;
@@ -777,6 +785,8 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
     }
     if (table.count > 0)
         s.disclosure = loanDisclosure(given, l, in, schedule, s);
+    if (!in.rounding.exact())
+        s.rounding = residual;
     result.annualRates = std::move(schedule.AnnualRate);
     result.marks = std::move(schedule.Marks);
     if (fill) {

@@ -17,6 +17,7 @@
 #include "engine/Disclosure.h"
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
+#include "engine/Rounding.h"
 #include "engine/loan.h"
 #include "schedule/AmorTableItem.h"
 
@@ -104,12 +105,16 @@ struct SummaryFigures {
     std::optional<PlanFigures> plan;
     // The lending disclosure of a solved schedule (its apr NaN when no rate solves it).
     std::optional<Disclosure> disclosure;
+    // What the rounding of a solved schedule leaves (present unless the figures are exact).
+    std::optional<RoundingResidual> rounding;
 };
 
 // The summary text: ten labelled lines, as the Loan tab shows it, "." as the decimal point
 // whatever the locale, an "Int. capitalized:" line after "Total interest:" when capitalized
 // interest shows (showsNonZero), the disclosure's annual percentage rate, finance charge and total
-// of payments when there is one, and the lines of the plan figures after them when there are any.
+// of payments when there is one, what rounding leaves ("Last pmt. adjusted:" under "adjust",
+// "Balance left:" under "level") when the figures are rounded, and the lines of the plan figures
+// after them when there are any.
 // `today` stands in for an ending date of 0; an unknown figure leaves its line with the label
 // alone. Never longer than 795 bytes.
 std::string summaryText(const SummaryFigures& figures, const CDate& today);
@@ -171,6 +176,7 @@ struct ScheduleInputs {
     PaymentPlan payments; // "Regular" with `rates` fixed: the loan's plain schedule
     RatePlan rates;
     double otherCharges = 0; // other prepaid finance charges, in currency units
+    RoundingPolicy rounding; // exact unless set
 };
 
 // The 14 values of one schedule row, in cell order, as numbers: the year (year rows), the payment

@@ -340,6 +340,7 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                {code::LOmo, code::EFup, amortiva::code::NMme, amortiva::code::DMme, code::OLco});
         addAll(&AmortivaWindow::paymentTabCommand, {code::PSio, code::PSef, code::PSas, code::PSfp,
                                                     code::PSre, code::PSps, code::PSsp});
+        addAll(&AmortivaWindow::roundingCommand, {code::LRnd});
         addAll(&AmortivaWindow::analysisTabCommand,
                {code::AMep, code::AMdc, code::AMlc, code::AMre, code::AMno, code::AEst, code::AElp,
                 code::AEca, code::AEfi});

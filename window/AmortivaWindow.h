@@ -203,6 +203,11 @@ private:
     void documentNotice(amortiva::Message& message);
     void paymentTabCommand(amortiva::Message& message);
     void analysisTabCommand(amortiva::Message& message);
+    // The Loan tab's "Rounding…": the rounding sheet, with the reconcile.
+    void roundingCommand(amortiva::Message& message);
+    // Takes `policy` as the document's rounding (an undoable change) and recalculates.
+    void applyRounding(const amortiva::RoundingPolicy& policy);
+    void setRounding(const amortiva::RoundingPolicy& policy);
     void interestTabCommand(amortiva::Message& message);
     // An entry of the Payment tab, the Interest tab or the Analysis tab's rate index.
     void planEntry(amortiva::Message& message);

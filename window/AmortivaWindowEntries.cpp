@@ -22,6 +22,7 @@
 #include "table/AmortizeTableView.h"
 #include "window/AmortivaWindowParts.h"
 #include "window/LoanStatusBox.h"
+#include "window/RoundingSheet.h"
 
 using amortiva::DocumentState;
 using amortiva::Message;
@@ -41,6 +42,42 @@ void AmortivaWindow::planEntry(Message& message) {
     doc_.setScheduleCurrent(false);
     enableAndRecalculate();
     recordEntry(field, before);
+}
+
+void AmortivaWindow::roundingCommand(Message&) {
+    // The statement is tried against the loan the entries give, solved with exact figures.
+    auto reconciler = [this](const std::vector<amortiva::StatementRow>& rows) {
+        ::loan l = doc_.loan;
+        const amortiva::StructuredSchedule exact = amortiva::amortize(l, doc_.Payments, doc_.Rates);
+        if (!calculable() || !l.Solved || exact.table.count == 0) {
+            amortiva::ReconcileResult none;
+            none.error = "The loan cannot be calculated as it stands: no statement can be "
+                         "reconciled with it.";
+            return none;
+        }
+        return amortiva::reconcile(l, exact, doc_.Payments, rows, "Row");
+    };
+    auto* sheet = new amortiva::RoundingSheet(doc_.Rounding, reconciler, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::accepted, this, [this, sheet] { applyRounding(sheet->policy()); });
+    sheet->open();
+}
+
+void AmortivaWindow::applyRounding(const amortiva::RoundingPolicy& policy) {
+    const amortiva::RoundingPolicy before = doc_.Rounding;
+    if (policy == before)
+        return;
+    setRounding(policy);
+    recordUndo(
+        tr("Rounding"), [this, before] { setRounding(before); },
+        [this, policy] { setRounding(policy); });
+}
+
+void AmortivaWindow::setRounding(const amortiva::RoundingPolicy& policy) {
+    doc_.Rounding = policy;
+    SetLoanModified(true);
+    doc_.setScheduleCurrent(false);
+    enableAndRecalculate();
 }
 
 void AmortivaWindow::readPlans() {

@@ -29,6 +29,10 @@ AnalysisPlan everyEntry(AnalysisPlan::Model model) {
     a.cashOut = 20000;
     a.financeCosts = true;
     a.discountRate = 0.04;
+    a.horizonYears = 7;
+    a.debts = {{12000, 0.229, 350}, {5000, 0.18, 150}};
+    a.consolidationFee = 400;
+    a.financeFee = true;
     return a;
 }
 
@@ -54,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Models, AnalysisDocument,
                          testing::Values(AnalysisPlan{}, everyEntry(AnalysisPlan::Model::None),
                                          everyEntry(AnalysisPlan::Model::ExtraPayment),
                                          everyEntry(AnalysisPlan::Model::Refinancing),
-                                         everyEntry(AnalysisPlan::Model::Comparison)));
+                                         everyEntry(AnalysisPlan::Model::Comparison),
+                                         everyEntry(AnalysisPlan::Model::Consolidation)));
 
 TEST(AnalysisDocument, WithoutTheFieldsHasNone) {
     Message m = documentOf(everyEntry(AnalysisPlan::Model::Refinancing));
@@ -71,11 +76,13 @@ TEST(AnalysisDocument, WithoutTheFieldsHasNone) {
 TEST(AnalysisDocument, EveryMemberHasOneRow) {
     AnalysisPlan a;
     auto& [model, extra, extraStart, extraCount, lumps, effect, refinanceAfter, newRate,
-           newPayments, newPoints, closingCosts, cashOut, financeCosts, discountRate] = a;
-    (void)model, (void)lumps, (void)effect, (void)financeCosts;
-    const std::set<const void*> numbers = {&extra,   &extraStart,  &extraCount, &refinanceAfter,
-                                           &newRate, &newPayments, &newPoints,  &closingCosts,
-                                           &cashOut, &discountRate};
+           newPayments, newPoints, closingCosts, cashOut, financeCosts, discountRate, horizonYears,
+           debts, consolidationFee, financeFee] = a;
+    (void)model, (void)lumps, (void)effect, (void)financeCosts, (void)debts, (void)financeFee;
+    const std::set<const void*> numbers = {
+        &extra,        &extraStart, &extraCount,   &refinanceAfter, &newRate,         &newPayments,
+        &newPoints,    &closingCosts, &cashOut,    &discountRate,   &horizonYears,
+        &consolidationFee};
     std::multiset<const void*> placed;
     for (const LoanField& f : analysisFields()) {
         if (f.analysisCount)
@@ -85,8 +92,8 @@ TEST(AnalysisDocument, EveryMemberHasOneRow) {
     }
     EXPECT_EQ(std::set<const void*>(placed.begin(), placed.end()), numbers);
     EXPECT_EQ(placed.size(), numbers.size());
-    // The model, the lump sums, the effect and the flag: four rows more.
-    EXPECT_EQ(analysisFields().size(), numbers.size() + 4);
+    // The model, the lump sums, the effect, the debts and the two flags: six rows more.
+    EXPECT_EQ(analysisFields().size(), numbers.size() + 6);
 }
 
 struct Damage {

@@ -31,16 +31,35 @@ double twoDecimals(double apr) {
     return std::round(apr * 10000) / 100;
 }
 
-// A loan of published figures: so many equal payments from the first payment date.
+// A loan of published figures: so many payments, one a period from the first payment date, all
+// of the regular amount but a first and a last of their own where the figures give them.
 struct Published {
     const char* name;
     double amount;
     double payment;
-    long payments;
+    long payments; // all of them, the odd first and last included
     int frequency;
     CDate loanDate, firstPayment;
-    double apr; // percent, as published
+    double apr;        // percent, as published
+    double first = 0;  // an odd first payment; 0: the regular one
+    double last = 0;   // an odd last payment; 0: the regular one
 };
+
+std::vector<double> paymentsOf(const Published& p) {
+    std::vector<double> payments(std::size_t(p.payments), p.payment);
+    if (p.first)
+        payments.front() = p.first;
+    if (p.last)
+        payments.back() = p.last;
+    return payments;
+}
+
+double sum(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return s;
+}
 
 const Published kPublished[] = {
     {"MonthlyRegularFirstPeriod", 5000, 230, 24, 12, date(1978, 1, 10), date(1978, 2, 10), 9.69},
@@ -49,7 +68,20 @@ const Published kPublished[] = {
      10.34},
     {"QuarterlyLongFirstPeriod", 10000, 385, 40, 4, date(1978, 5, 23), date(1978, 10, 1), 8.97},
     {"WeeklyLongFirstPeriod", 500, 17.6, 30, 52, date(1978, 3, 20), date(1978, 4, 21), 14.96},
-    // A single payment six months on: the unit period is the term itself.
+    {"MonthlyOddFirstPayment", 5000, 230, 24, 12, date(1978, 1, 10), date(1978, 2, 10), 10.08,
+     250},
+    {"FourWeeklyLongFirstPeriodOddFirstPayment", 400, 38.31, 12, 13, date(1978, 3, 18),
+     date(1978, 4, 20), 28.50, 39.50},
+    {"MonthlyOddLastPayment", 5000, 230, 24, 12, date(1978, 1, 10), date(1978, 2, 10), 10.50, 0,
+     280},
+    {"BiweeklyShortFirstPeriodOddLastPayment", 200, 9.50, 20, 26, date(1978, 4, 3),
+     date(1978, 4, 11), 12.22, 0, 30},
+    {"MonthlyOddFirstAndLastPayments", 5000, 230, 24, 12, date(1978, 1, 10), date(1978, 2, 10),
+     10.90, 250, 280},
+    {"BimonthlyShortFirstPeriodOddFirstAndLastPayments", 8000, 465, 20, 6, date(1978, 3, 10),
+     date(1978, 5, 1), 7.30, 449.36, 200},
+    // A single payment: the unit period is the term itself, in days or in months.
+    {"SinglePayment255Days", 1000, 1080, 1, 12, date(1978, 1, 10), date(1978, 9, 22), 11.45},
     {"SinglePaymentSixMonths", 1475, 1626.45, 1, 12, date(1978, 1, 10), date(1978, 7, 10), 20.54},
 };
 
@@ -62,18 +94,19 @@ TEST_P(PublishedRates, TheFlowsGiveThePublishedRate) {
     t.loanDate = p.loanDate;
     t.firstPayment = p.firstPayment;
     t.frequency = p.frequency;
-    const std::vector<double> payments(std::size_t(p.payments), p.payment);
+    const std::vector<double> payments = paymentsOf(p);
     const Disclosure d = disclose(t, payments, 0);
     ASSERT_TRUE(d.aprKnown());
     EXPECT_DOUBLE_EQ(twoDecimals(d.apr), p.apr);
     EXPECT_FALSE(d.irregular);
     EXPECT_DOUBLE_EQ(d.tolerance, 0.00125);
-    EXPECT_NEAR(d.totalOfPayments, p.payment * double(p.payments), 1e-9);
+    EXPECT_NEAR(d.totalOfPayments, sum(payments), 1e-9);
     EXPECT_NEAR(d.financeCharge, d.totalOfPayments - p.amount, 1e-9);
 }
 
 // The same figures as a loan the driver solves: the amount, the payment and the dates given,
-// the rate solved, the schedule's own payments disclosed.
+// the rate solved, the schedule's own payments disclosed. An odd first payment is a series of one
+// payment; an odd last payment is the regular one with the ending balance due beside it.
 TEST_P(PublishedRates, TheLoanOfTheFiguresGivesThePublishedRate) {
     const Published& p = GetParam();
     loan l(p.loanDate.JulianDay(), p.firstPayment.JulianDay());
@@ -82,16 +115,25 @@ TEST_P(PublishedRates, TheLoanOfTheFiguresGivesThePublishedRate) {
     l.setPV(p.amount, false);
     l.setPerPayment(p.payment, false);
     l.setYears(double(p.payments) / p.frequency, false);
+    if (p.last)
+        l.setFV(p.last - p.payment, false);
     l.setSFlag(loan::kSolveRate, true);
+    PaymentPlan firstPayment;
+    if (p.first) {
+        firstPayment.series = PaymentPlan::Series::AmountStep;
+        firstPayment.numberOfPeriods = 1;
+        firstPayment.startingAmount = p.first;
+    }
     MemoryLatch latch;
-    const AmortizeResult r =
-        amortizeLoan(l, {std::int32_t(p.firstPayment.JulianDay())}, false, latch);
+    const AmortizeResult r = amortizeLoan(
+        l, ScheduleInputs(std::int32_t(p.firstPayment.JulianDay()), 0, 0, firstPayment), false,
+        latch);
     ASSERT_EQ(r.status, SolveStatus::Solved) << r.message;
     ASSERT_TRUE(r.summary.disclosure);
     const Disclosure& d = *r.summary.disclosure;
     ASSERT_TRUE(d.aprKnown());
     EXPECT_DOUBLE_EQ(twoDecimals(d.apr), p.apr);
-    EXPECT_NEAR(d.totalOfPayments, p.payment * double(p.payments), 1e-6);
+    EXPECT_NEAR(d.totalOfPayments, sum(paymentsOf(p)), 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disclosure, PublishedRates, testing::ValuesIn(kPublished),
@@ -257,15 +299,22 @@ INSTANTIATE_TEST_SUITE_P(Disclosure, DisclosureIdentities,
                                          withArm(), balloon()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In arrears and in advance alike, with or without a balance left: the ending balance is owed
+// right after the last payment, so the loan's own rate is its cost.
 TEST(DisclosureDriver, ANoteRateLoanWithoutChargesHasTheNoteRate) {
-    for (double rate : {0.0, 3.0, 7.5, 18.0}) {
-        DriverLoan c;
-    c.name = "Plain";
-        c.ratePercent = rate;
-        const AmortizeResult r = amortized(c);
-        ASSERT_TRUE(r.summary.disclosure) << rate;
-        EXPECT_NEAR(r.summary.disclosure->apr, rate / 100, 1e-10) << rate;
-    }
+    for (double rate : {0.0, 3.0, 7.5, 18.0})
+        for (long paymentStart : {jd(2024, 2, 10), jd(2024, 1, 10)})
+            for (double fv : {0.0, 40000.0}) {
+                DriverLoan c;
+                c.name = "Plain";
+                c.ratePercent = rate;
+                c.paymentStart = paymentStart;
+                c.fv = fv;
+                const AmortizeResult r = amortized(c);
+                ASSERT_TRUE(r.summary.disclosure) << rate;
+                EXPECT_NEAR(r.summary.disclosure->apr, rate / 100, 1e-10)
+                    << rate << " " << paymentStart << " " << fv;
+            }
 }
 
 TEST(DisclosureDriver, TheRuleOf78HasTheActuarialRate) {

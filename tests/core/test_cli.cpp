@@ -383,8 +383,9 @@ TEST(Cli, JsonCarriesLoanSolvedSummaryAndRows) {
     EXPECT_NE(j.find("\"text\":\"Points paid:       0.000          \\nPrepaid"), std::string::npos);
     EXPECT_NE(j.find("{\"level\":0,\"cells\":[\"      2024\",\"               \","),
               std::string::npos);
-    // loan, payment plan, rate plan, analysis plan, summary, disclosure; solved; 13 rows.
-    EXPECT_EQ(std::count(j.begin(), j.end(), '{'), 7 + 1 + 13);
+    // loan, payment plan, rate plan, rounding, summary, disclosure, analysis plan; solved;
+    // 13 rows.
+    EXPECT_EQ(std::count(j.begin(), j.end(), '{'), 8 + 1 + 13);
     EXPECT_NE(j.find(",\"analysis\":null,\"rows\":["), std::string::npos);
 }
 

@@ -337,4 +337,165 @@ TEST(CliDamage, EveryOfferedSettingStillOpens) {
         }
 }
 
+// ---- The rounding policy: options, json, summary and documents ----
+
+const std::vector<std::string> k240k = {"--amount", "240000", "--rate", "8.25", "--payments",
+                                        "360", "--loan-start", "01/01/2024"};
+
+std::vector<std::string> plus(std::vector<std::string> args, std::vector<std::string> more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+struct RoundingOptionCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* payment;  // the solved payment as printed
+    const char* json;     // the rounding object's fields as json writes them
+    const char* residual; // the summary's residual line, "" for none
+};
+
+void PrintTo(const RoundingOptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliRounding : public ::testing::TestWithParam<RoundingOptionCase> {};
+
+TEST_P(CliRounding, OptionsReachTheFiguresTheJsonAndADocument) {
+    const RoundingOptionCase& c = GetParam();
+    const CliRun summary = run(plus(k240k, c.options));
+    ASSERT_EQ(summary.status, kExitOk) << summary.err;
+    EXPECT_EQ(summary.out.rfind(c.payment, 0), 0u) << summary.out;
+    if (*c.residual)
+        EXPECT_NE(summary.out.find(c.residual), std::string::npos) << summary.out;
+    else
+        EXPECT_EQ(summary.out.find("Last pmt."), std::string::npos) << summary.out;
+    const CliRun json = run(plus(k240k, plus(c.options, {"--format", "json"})));
+    EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out.substr(0, 2000);
+
+    // Saved and computed again from the document: the same figures.
+    TempFolder dir;
+    const std::string doc = savedByRun(dir, "rounded.amortiva", plus(k240k, c.options));
+    const CliRun again = run({doc});
+    ASSERT_EQ(again.status, kExitOk) << again.err;
+    EXPECT_EQ(again.out, summary.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, CliRounding,
+    ::testing::Values(
+        RoundingOptionCase{"exact", {}, "       1803.040",
+                           "\"rounding\":{\"preset\":\"Exact\",\"roundPayment\":\"exact\","
+                           "\"roundUnit\":\"0.01\",\"roundInterest\":\"exact\",\"accrual\":"
+                           "\"periodic\",\"accrualBasis\":\"365\",\"lastPayment\":\"adjust\","
+                           "\"residual\":null}",
+                           ""},
+        RoundingOptionCase{"statement",
+                           {"--rounding", "statement"},
+                           "       1803.040",
+                           "\"preset\":\"Statement (cents)\",\"roundPayment\":\"nearest\"",
+                           "Last pmt. adjusted: -0.230"},
+        RoundingOptionCase{"statement_level",
+                           {"--rounding", "statement", "--last-payment", "level"},
+                           "       1803.040",
+                           "\"preset\":null,\"roundPayment\":\"nearest\",\"roundUnit\":"
+                           "\"0.01\",\"roundInterest\":\"nearest\",\"accrual\":\"periodic\","
+                           "\"accrualBasis\":\"365\",\"lastPayment\":\"level\",\"residual\":"
+                           "-0.23}",
+                           "Balance left:      -0.230"},
+        RoundingOptionCase{"unit_up",
+                           {"--round-payment", "up", "--round-unit", "1", "--round-interest",
+                            "nearest"},
+                           "       1804.000",
+                           "\"preset\":\"Payment rounded up to the unit\"", "Last pmt."},
+        RoundingOptionCase{"daily_actual",
+                           {"--rounding", "daily-actual"},
+                           "       1803.040",
+                           "\"preset\":\"Daily actual/actual\",\"roundPayment\":\"nearest\","
+                           "\"roundUnit\":\"0.01\",\"roundInterest\":\"nearest\","
+                           "\"accrual\":\"daily\",\"accrualBasis\":\"actual\"",
+                           "Last pmt."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A choice that names none is refused, naming the option and its choices.
+TEST(CliRoundingOptions, UnknownChoiceIsRefused) {
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"--rounding", "bank"}, "--rounding: 'bank' is not one of exact|statement|daily-365|"},
+        {{"--round-unit", "0.05"}, "--round-unit: '0.05' is not one of 0.01|1"},
+        {{"--accrual-basis", "366"}, "--accrual-basis: '366' is not one of 360|365|actual"},
+        {{"--last-payment", "balloon"}, "--last-payment: 'balloon' is not one of adjust|level"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(plus(k240k, c.options));
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// A document saved before rounding existed has no rounding fields and opens "Exact"; one whose
+// choice names none is refused, naming the field.
+TEST(CliRoundingDocuments, OldDocumentsOpenExactAndBadChoicesAreRefused) {
+    TempFolder dir;
+    const std::string exact = savedByRun(dir, "exact.amortiva", k240k);
+    const Message old = readMessage(exact);
+    EXPECT_FALSE(old.HasField("RoundPayment"));
+    const CliRun json = run({exact, "--format", "json"});
+    EXPECT_NE(json.out.find("\"preset\":\"Exact\""), std::string::npos);
+
+    Message bad = readMessage(savedByRun(dir, "rounded.amortiva",
+                                         plus(k240k, {"--rounding", "statement"})));
+    bad.ReplaceInt32("RoundInterest", 9);
+    const std::string damaged = dir.file("damaged.amortiva");
+    writeMessage(damaged, bad);
+    const CliRun r = run({damaged});
+    EXPECT_NE(r.status, kExitOk);
+    EXPECT_NE(r.err.find("field \"RoundInterest\" holds 9, none of its choices "
+                         "(exact|nearest|down|up)"),
+              std::string::npos)
+        << r.err;
+}
+
+// --reconcile: the rounding a statement file was made with, the nearest miss, and bad files.
+TEST(CliReconcile, FindsTheRoundingOfAStatementFile) {
+    const struct {
+        const char* name;
+        const char* text; // the file's lines; null: no file at all
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"matches",
+         "Payment,Amount,Interest,Principal,Balance\n1,1803.04,1650.00,153.04,239846.96\n"
+         "2,1803.04,1648.95,154.09,239692.87\n\"32\",\"1,803.04\",1613.79,189.25,\"234,543.15\"\n",
+         kExitOk, "  Statement (cents)\n", ""},
+        {"nearest_miss",
+         "1,1803.04,1650.00,153.04,239846.96\n2,1803.04,1648.99,154.05,239692.91\n"
+         "32,1803.04,1613.79,189.25,234543.15\n",
+         kExitNoSolve, "No rounding reproduces every row. Nearest: ", ""},
+        {"five_figures", "1,1803.04,1650.00,153.04,239846.96\n2,1803.04,1648.95\n", kExitUsage, "",
+         "statement.csv: Line 2: a row is five figures"},
+        {"outside", "1,1803.04,1650.00,153.04,239846.96\n2,1803.04,1648.95,154.09,239692.87\n"
+                    "400,1803.04,1613.79,189.25,234543.15\n",
+         kExitUsage, "", "Line 3: payment 400 is outside the schedule (payments 1 to 360)."},
+        {"missing", nullptr, kExitUsage, "", "--reconcile: cannot read "},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        const std::string path = dir.file("statement.csv");
+        if (c.text) {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fputs(c.text, f);
+            std::fclose(f);
+        }
+        const CliRun r = run(plus(k240k, {"--reconcile", path}));
+        EXPECT_EQ(r.status, c.status) << c.name << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.name << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << r.err;
+    }
+}
+
 } // namespace

@@ -278,6 +278,31 @@ TEST_F(Workbook, TheLoanSheetHoldsTheTermsThePlansAndTheSummary) {
     }
     ASSERT_TRUE(pairs.count("Transaction"));
     EXPECT_EQ(pairs.at("Transaction").value, "irregular");
+    ASSERT_TRUE(pairs.count("Rounding"));
+    EXPECT_EQ(pairs.at("Rounding").value, "Exact");
+    EXPECT_FALSE(pairs.count("Last pmt. adjusted"));
+}
+
+// A rounded loan's sheet names its policy and what the last payment settles, as the summary does.
+TEST_F(Workbook, TheLoanSheetNamesTheRoundingAndItsResidual) {
+    const std::string file = path("rounded.xlsx");
+    const std::vector<std::string> loan = {"--amount", "240000", "--rate", "8.25", "--payments",
+                                           "360", "--loan-start", "01/01/2024", "--rounding",
+                                           "statement"};
+    std::vector<std::string> args = loan;
+    args.insert(args.end(), {"--format", "xlsx", "-o", file});
+    ASSERT_EQ(run(args).status, kExitOk);
+    const std::map<std::string, Cell> pairs = loanSheet(file);
+    ASSERT_TRUE(pairs.count("Rounding"));
+    EXPECT_EQ(pairs.at("Rounding").value, "Statement (cents)");
+    const CliRun summary = run(loan);
+    ASSERT_EQ(summary.status, kExitOk) << summary.err;
+    const std::size_t at = summary.out.find("Last pmt. adjusted:");
+    ASSERT_NE(at, std::string::npos) << summary.out;
+    ASSERT_TRUE(pairs.count("Last pmt. adjusted"));
+    EXPECT_EQ(pairs.at("Last pmt. adjusted").type, "");
+    EXPECT_NEAR(std::stod(pairs.at("Last pmt. adjusted").value),
+                std::stod(summary.out.substr(at + 19)), 0.0005);
 }
 
 // A document with a payment series and an adjustable rate gives the workbook its options give.

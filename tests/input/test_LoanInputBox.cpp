@@ -148,7 +148,8 @@ private slots:
             f.loan->pointsPaid()->TextView(),      f.loan->endingBalance()->TextView(),
             f.loan->loanStartDate()->TextView(),   f.loan->paymentStartDate()->TextView(),
             f.loan->prepaidDays()->TextView(),     f.loan->otherCharges()->TextView(),
-            f.loan->aprCheck()->TextView(),        f.loan->calculateButton()};
+            f.loan->aprCheck()->TextView(),        f.loan->roundingButton(),
+            f.loan->calculateButton()};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);

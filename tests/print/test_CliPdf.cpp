@@ -61,6 +61,35 @@ private slots:
         QVERIFY(dir_.isValid());
     }
 
+    // The rounding of the figures heads the report, a line across its blocks; exact figures
+    // print no such line.
+    void reportHeadsWithTheRounding_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("exact") << QStringList{} << QStringList{};
+        QTest::newRow("statement")
+            << QStringList{"--rounding", "statement"}
+            << QStringList{"Payment Rounding:", "nearest 0.01", "Interest Rounding:",
+                           "Accrual, Last Pmt.:", "periodic, adjust"};
+        QTest::newRow("daily actual, level")
+            << QStringList{"--rounding", "daily-actual", "--round-interest", "down",
+                           "--last-payment", "level"}
+            << QStringList{"Payment Rounding:", "down", "daily actual, level"};
+    }
+    void reportHeadsWithTheRounding() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, shown);
+        const QString file = dir_.filePath(QStringLiteral("rounded.pdf"));
+        const Run r = cli(loanOptions(34) + options + QStringList{"--pdf", file});
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QVERIFY(!pages.isEmpty());
+        for (const QString& text : shown)
+            QVERIFY2(pages[0].contains(text), qPrintable(text + "\n" + pages[0]));
+        if (shown.isEmpty())
+            QVERIFY(!pages[0].contains(QStringLiteral("Rounding")));
+    }
+
     void reportHoldsTheAskedPages_data() {
         QTest::addColumn<int>("payments");
         QTest::addColumn<QStringList>("range");
