@@ -26,10 +26,6 @@ double roundTo(double amount, double unit, int direction) {
     return r / perUnit;
 }
 
-double cents(double amount) {
-    return roundTo(amount, 0.01, 0);
-}
-
 enum class Kind : std::uint8_t { Level, InterestOnly, FixedPrincipal };
 
 } // namespace
@@ -88,6 +84,10 @@ bool presetOf(const RoundingPolicy& policy, RoundingPreset& preset) {
         }
     }
     return false;
+}
+
+double cents(double amount) {
+    return roundTo(amount, 0.01, 0);
 }
 
 double roundPayment(double amount, const RoundingPolicy& p) {

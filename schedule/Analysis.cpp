@@ -8,6 +8,8 @@
 
 #include "calendar/CDate.h"
 #include "engine/RowSums.h"
+#include "engine/Rounding.h"
+#include "engine/TimeValue.h"
 #include "schedule/AmorTableItem.h"
 #include "schedule/CellFormat.h"
 
@@ -118,39 +120,74 @@ double rowRate(const loanTable& t, std::uint32_t r) {
     return t.BegBalance[r] != 0 ? t.AccruedInterest[r] / t.BegBalance[r] : 0;
 }
 
-// What the rows [k, n) of `t` do to a balance and to its payments by the end: the balance b
-// standing before row k grows to b * growth[k], and the rows' payments, scaled by f, take
-// f * paid[k] of it away (no interest carried). The later regular payments after an extra are
-// scaled by the f that leaves the ending balance.
+// The periodic rate of each row of the keep schedule after the first. Exact figures: the row's
+// interest over its balance. Under a rounding policy each row's interest is rounded, so the rate
+// is the one the policy accrues at: the row's annual rate per period, or under daily accrual the
+// annual rate times the row's days over the policy's basis.
+std::vector<double> rowRates(const AmortizeResult& keep, const RoundingPolicy& policy) {
+    const loanTable& t = keep.table;
+    const ::loan& l = keep.loan;
+    std::vector<double> rates(t.count, 0.0);
+    CDate interestStart = l.LoanStartDate;
+    interestStart += l.PrePaidIntDays;
+    long before = interestStart.JulianDay();
+    for (std::uint32_t r = 0; r < t.count; ++r) {
+        const double annual = r < keep.annualRates.size() ? keep.annualRates[r] : l.NomAnRate;
+        CDate date = l.PaymentStartDate;
+        date.AddTimePeriod(l.NPPerYear, long(r));
+        const long day = std::max(before, long(date.JulianDay()));
+        if (policy.exact())
+            rates[r] = rowRate(t, r);
+        else if (policy.accrual == RoundingPolicy::Accrual::Daily)
+            rates[r] = annual * yearFraction(before, day, policy.basis);
+        else
+            rates[r] = PeriodicInterest(annual, l.NPPerYear, l.CompoundPerYear, l.Years);
+        before = day;
+    }
+    return rates;
+}
+
+// What the rows [k, n) of a schedule of periodic rates `rates` do to a balance and to its
+// payments by the end: the balance b standing before row k grows to b * growth[k], and the rows'
+// payments, scaled by f, take f * paid[k] of it away (no interest carried). The later regular
+// payments after an extra are scaled by the f that leaves the ending balance.
 struct Suffix {
     std::vector<double> growth, paid;
-    Suffix(const loanTable& t) : growth(t.count + 1, 1.0), paid(t.count + 1, 0.0) {
+    Suffix(const loanTable& t, const std::vector<double>& rates)
+        : growth(t.count + 1, 1.0), paid(t.count + 1, 0.0) {
         for (std::uint32_t r = t.count; r-- > 1;) {
-            const double g = 1 + rowRate(t, r);
+            const double g = 1 + rates[r];
             growth[r] = growth[r + 1] * g;
             paid[r] = paid[r + 1] + t.PaymentAmount[r] * growth[r + 1];
         }
     }
 };
 
-// The rows of `keep` walked again with the extras. Rows stay the keep's until the first extra;
-// after it, each row's interest is its balance at the keep row's rate.
-loanTable extraRows(const loanTable& keep, const Extras& extras, AnalysisPlan::Effect effect,
-                    bool usRule, double fv, double& totalExtra, double& scale) {
+// The rows of `keep` walked again with the extras, rounded as `policy` rounds. Rows stay the
+// keep's until the first extra; after it, each row's interest is its balance at the row's rate
+// (`rates`), rounded as the policy rounds interest, a re-solved regular payment is rounded as it
+// rounds the payment, and a policy of cents keeps the balance in cents.
+loanTable extraRows(const loanTable& keep, const std::vector<double>& rates, const Extras& extras,
+                    AnalysisPlan::Effect effect, const RoundingPolicy& policy, bool usRule,
+                    double fv, double& totalExtra, double& scale) {
     const std::uint32_t n = keep.count;
     const bool lower = effect == AnalysisPlan::Effect::LowerPayment;
+    const bool inCents = policy.payment != RoundingPolicy::Payment::Exact &&
+                         policy.interest != RoundingPolicy::Interest::Exact;
     std::optional<Suffix> suffix;
     if (lower)
-        suffix.emplace(keep);
+        suffix.emplace(keep, rates);
     loanTable t(n);
     double b = n > 0 ? keep.BegBalance[0] : 0, carried = 0, f = 1;
     bool diverged = false;
     RunningSum extraPaid;
     std::uint32_t rows = 0;
     for (std::uint32_t r = 0; r < n; ++r) {
-        const double h = diverged && r > 0 ? b * rowRate(keep, r) : keep.AccruedInterest[r];
+        const double h =
+            diverged && r > 0 ? roundInterest(b * rates[r], policy) : keep.AccruedInterest[r];
         const double owed = carried + h;
-        const double regular = keep.PaymentAmount[r] * f;
+        const double regular =
+            f == 1 ? keep.PaymentAmount[r] : roundPayment(keep.PaymentAmount[r] * f, policy);
         const double extra = extras.at(long(r));
         const double settle = b + owed - fv;
         double m = regular + extra;
@@ -171,8 +208,8 @@ loanTable extraRows(const loanTable& keep, const Extras& extras, AnalysisPlan::E
         t.InterestPaid[r] = paid;
         t.PrincipalPaid[r] = principal;
         t.InterestDue[r] = carried;
-        t.PrincipalDue[r] = b - principal;
-        b -= principal;
+        b = inCents ? cents(b - principal) : b - principal;
+        t.PrincipalDue[r] = b;
         ++rows;
         if (extra != 0)
             diverged = true;
@@ -218,9 +255,11 @@ AnalysisResult extraPayment(const AmortizeResult& keepRun, const ScheduleInputs&
     out.frequency = l.NPPerYear;
     out.keep = sideOf(keep, 0, l.PerPayment, in.paymentStartDate, out.frequency);
     double totalExtra = 0, scale = 1;
-    out.schedule = extraRows(keep, Extras(p, n), p.effect, l.ComputeMethod == ::loan::kUSRule, l.FV,
-                             totalExtra, scale);
-    out.fresh = sideOf(out.schedule, 0, l.PerPayment * scale, in.paymentStartDate, out.frequency);
+    out.schedule = extraRows(keep, rowRates(keepRun, in.rounding), Extras(p, n), p.effect,
+                             in.rounding, l.ComputeMethod == ::loan::kUSRule, l.FV, totalExtra,
+                             scale);
+    const double payment = scale == 1 ? l.PerPayment : roundPayment(l.PerPayment * scale, in.rounding);
+    out.fresh = sideOf(out.schedule, 0, payment, in.paymentStartDate, out.frequency);
     const AnalysisSide &k = out.keep, &f = out.fresh;
     out.figures = {
         figure("Interest saved", "interestSaved", Kind::Amount, k.totalInterest - f.totalInterest),
@@ -300,6 +339,7 @@ AnalysisResult refinancing(const AmortizeResult& keepRun, const ScheduleInputs& 
     ScheduleInputs newInputs(0, 0, 0);
     const ::loan nl = newLoan(l, in, p, amount, start);
     newInputs.paymentStartDate = start;
+    newInputs.rounding = in.rounding;
     AmortizeResult fresh = amortizeLoan(nl, newInputs, false, latch, nullptr, control);
     if (fresh.status != SolveStatus::Solved) {
         out.message = "No payment solves the new loan: " + fresh.message;

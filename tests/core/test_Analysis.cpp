@@ -105,6 +105,98 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExtraCase{240000, 8.25, 360, 500, 1803.04, 409094.17, 184, 183650.70, 25},
                     ExtraCase{150000, 7.5, 180, 500, 1390.52, std::nan(""), 110, 57839.44, 25}));
 
+// The published figures under "Statement (cents)": payments to the cent, each row's interest
+// rounded to the cent, the last payment adjusted. Every figure exactly, to the cent.
+ScheduleInputs statementInputs() {
+    ScheduleInputs in = inputsOf();
+    in.rounding = presetPolicy(RoundingPreset::Statement);
+    return in;
+}
+
+struct StatementExtraCase {
+    const char* name;
+    double pv, ratePercent;
+    long payments;
+    double extra;
+    double keepPayment, keepInterest; // NaN: not published
+    long newPayments;
+    double newInterest;
+};
+
+class StatementExtra : public testing::TestWithParam<StatementExtraCase> {};
+
+TEST_P(StatementExtra, MatchesThePublishedFiguresToTheCent) {
+    const StatementExtraCase& c = GetParam();
+    const AnalysisResult r = runAnalysis(monthlyLoan(c.pv, c.ratePercent, c.payments),
+                                         statementInputs(), extraPlan(c.extra));
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.keep.payment, c.keepPayment);
+    if (!std::isnan(c.keepInterest)) {
+        EXPECT_EQ(cents(r.keep.totalInterest), c.keepInterest);
+    }
+    EXPECT_EQ(r.keep.payments, c.payments);
+    EXPECT_EQ(r.fresh.payments, c.newPayments);
+    EXPECT_EQ(cents(r.fresh.totalInterest), c.newInterest);
+    // Every row is in cents: its interest, its payment and the balance it leaves.
+    for (std::uint32_t k = 0; k < r.schedule.count; ++k) {
+        ASSERT_EQ(r.schedule.AccruedInterest[k], cents(r.schedule.AccruedInterest[k])) << k;
+        ASSERT_EQ(r.schedule.PaymentAmount[k], cents(r.schedule.PaymentAmount[k])) << k;
+        ASSERT_EQ(r.schedule.PrincipalDue[k], cents(r.schedule.PrincipalDue[k])) << k;
+    }
+    // The rows after the first are the policy's: the balance at the periodic rate, to the cent.
+    for (std::uint32_t k = 1; k < r.schedule.count; ++k)
+        ASSERT_EQ(r.schedule.AccruedInterest[k],
+                  cents(r.schedule.BegBalance[k] * c.ratePercent / 1200))
+            << k;
+    EXPECT_EQ(r.schedule.PrincipalDue[r.schedule.count - 1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loans, StatementExtra,
+    testing::Values(StatementExtraCase{"thirtyYears", 240000, 8.25, 360, 500, 1803.04, 409094.17,
+                                       184, 183650.70},
+                    StatementExtraCase{"fifteenYears", 150000, 7.5, 180, 500, 1390.52,
+                                       std::nan(""), 110, 57839.44}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A re-solved lower payment under "Statement (cents)" is itself in cents, and so is every row.
+TEST(StatementExtra, ALowerPaymentIsRoundedToTheCent) {
+    const AnalysisResult r =
+        runAnalysis(monthlyLoan(240000, 8.25, 360), statementInputs(),
+                    extraPlan(0, 1, 0, AnalysisPlan::Effect::LowerPayment, {{12, 20000}}));
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.fresh.payments, 360);
+    EXPECT_LT(r.fresh.payment, r.keep.payment);
+    EXPECT_EQ(r.fresh.payment, cents(r.fresh.payment));
+    for (std::uint32_t k = 12; k + 1 < r.schedule.count; ++k)
+        ASSERT_EQ(r.schedule.PaymentAmount[k], r.fresh.payment) << k;
+    EXPECT_EQ(r.schedule.PrincipalDue[r.schedule.count - 1], 0);
+}
+
+TEST(StatementRefinancing, MatchesThePublishedFiguresToTheCent) {
+    // 250,000 owed at 6.8 % over 300 payments, refinanced at 5.8 % over 300, 5,000 in cash.
+    const AnalysisResult r = runAnalysis(monthlyLoan(250000, 6.8, 300), statementInputs(),
+                                         refinancePlan(0, 0.058, 300, 5000));
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.keep.payment, 1735.18);
+    EXPECT_EQ(r.fresh.payment, 1580.33);
+    EXPECT_EQ(cents(value(r, "paymentSaving")), 154.85);
+    EXPECT_EQ(value(r, "breakEvenSimple"), 33);
+    // The published lifetime saving, 300 x 154.85 - 5,000 = 41,455.00, takes every payment of
+    // both loans as the regular one: the last payment "level". Under "adjust" each loan's last
+    // payment settles its balance, and the two adjustments add 1.17: the last payment kept is
+    // 1,735.49 (0.31 more), the new loan's 1,579.47 (0.86 less).
+    EXPECT_EQ(cents(value(r, "lifetimeSaving")), 41456.17);
+    EXPECT_EQ(cents(r.keep.totalPayments - 299 * 1735.18), 1735.49);
+    EXPECT_EQ(cents(r.schedule.PaymentAmount[299]), 1579.47);
+    ScheduleInputs level = statementInputs();
+    level.rounding.last = RoundingPolicy::Last::Level;
+    const AnalysisResult l = runAnalysis(monthlyLoan(250000, 6.8, 300), level,
+                                         refinancePlan(0, 0.058, 300, 5000));
+    ASSERT_TRUE(l.ok()) << l.message;
+    EXPECT_EQ(cents(value(l, "lifetimeSaving")), 41455.00);
+}
+
 // Loans whose schedules an extra of 0 must leave exactly as they are.
 struct LoanCase {
     const char* name;
