@@ -337,8 +337,8 @@ QChart* makeAnalysisChart(const AnalysisResult& result, int columns) {
     chart->setTitle(QString::fromLatin1(charttext::kAnalysisTitle));
     chart->setLocalizeNumbers(false);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    const std::vector<ChartPoint> keep = analysisBalances(result.keep, result.frequency);
-    const std::vector<ChartPoint> fresh = analysisBalances(result.fresh, result.frequency);
+    const std::vector<ChartPoint> keep = analysisBalances(result.keep, result.keep.frequency);
+    const std::vector<ChartPoint> fresh = analysisBalances(result.fresh, result.fresh.frequency);
     std::vector<ChartPoint> both = keep;
     both.insert(both.end(), fresh.begin(), fresh.end());
     const auto [low, high] = rangeOf(both, true);

@@ -475,27 +475,26 @@ void LoanReport::DrawCharts(LoanPrintJob& job) {
 void LoanReport::DrawAnalysis(LoanPrintJob& job) {
     const AnalysisResult& a = *analysis_;
     const double width = std::min(layout_.width, ReportLayout::kReportWidth);
-    const double labelWidth = width * 0.4, valueWidth = width * 0.2;
-    std::array<TextView, 3> columns;
+    const AnalysisGrid grid = analysisGrid(a);
+    const std::size_t count = std::max<std::size_t>(3, grid.titles.size());
+    const double labelWidth = width * 0.4, valueWidth = width * 0.6 / double(count - 1);
+    std::vector<TextView> columns(count);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         columns[c].alignment = c == 0 ? Qt::AlignLeft : Qt::AlignRight;
         columns[c].frame = QRectF(c == 0 ? 0 : labelWidth + double(c - 1) * valueWidth, 0,
                                   c == 0 ? labelWidth : valueWidth, 0);
     }
-    auto line = [&](const std::string& label, const std::string& keep, const std::string& fresh,
-                    bool bold) {
-        for (auto [c, text] : {std::pair{0, &label}, {1, &keep}, {2, &fresh}})
-            columns[std::size_t(c)].appendLine(QString::fromStdString(*text), bold);
+    auto line = [&](const std::vector<std::string>& texts, bool bold) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            columns[c].appendLine(QString::fromStdString(c < texts.size() ? texts[c] : ""), bold);
     };
-    line(std::string("Analysis: ") + analysisModelLabel(a.model), "", "", true);
+    line({std::string("Analysis: ") + analysisModelLabel(a.model)}, true);
     if (!a.ok()) {
-        line(a.message, "", "", false);
+        line({a.message}, false);
     } else {
-        line("", "Keep", "New", true);
-        for (const AnalysisSideLine& s : analysisSideLines(a))
-            line(s.label, s.keep, s.fresh, false);
-        for (const AnalysisFigure& f : a.figures)
-            line(f.label, "", analysisFigureText(f), false);
+        line(grid.titles, true);
+        for (const std::vector<std::string>& texts : grid.lines)
+            line(texts, false);
     }
     const double textHeight = double(columns[0].text.count(u'\n')) * TextView::kLinePitch;
     for (TextView& view : columns) {

@@ -52,6 +52,7 @@ std::string paymentWord(long k) {
 AnalysisSide sideOf(const loanTable& t, std::uint32_t from, double payment, std::int32_t firstDate,
                     std::int32_t frequency) {
     AnalysisSide s;
+    s.frequency = frequency;
     s.payment = payment;
     s.payments = long(t.count) - long(from);
     s.firstPaymentDate = firstDate;
@@ -398,6 +399,77 @@ AnalysisResult refinancing(const AmortizeResult& keepRun, const ScheduleInputs& 
     return out;
 }
 
+// Loan Comparison: this loan and `others` over the horizon, "new" the cheapest of the others.
+AnalysisResult comparison(const AmortizeResult& keepRun, const ScheduleInputs& in,
+                          const AnalysisPlan& p, std::span<const ComparedLoan> others) {
+    AnalysisResult out;
+    if (others.empty() || others.size() >= kMaxComparedLoans) {
+        out.message = "A comparison sets this loan beside one to three other loans; " +
+                      std::to_string(others.size()) + (others.size() == 1 ? " is" : " are") +
+                      " given.";
+        return out;
+    }
+    std::vector<ComparedLoan> loans{{"This loan", keepRun.loan, in}};
+    loans.insert(loans.end(), others.begin(), others.end());
+    const ComparisonResult r = compareLoans(loans, p.comparisonTerms());
+    if (!r.ok) {
+        out.message = r.message;
+        return out;
+    }
+    std::size_t best = 1;
+    for (std::size_t k = 2; k < r.loans.size(); ++k)
+        if (r.loans[k].presentValueOfCost < r.loans[best].presentValueOfCost)
+            best = k;
+    const ::loan& l = keepRun.loan;
+    out.keep = sideOf(keepRun.table, 0, l.PerPayment, in.paymentStartDate, l.NPPerYear);
+    MemoryLatch latch;
+    AmortizeResult cheapest = amortizeLoan(loans[best].terms, loans[best].inputs, false, latch);
+    out.frequency = cheapest.loan.NPPerYear;
+    out.schedule = std::move(cheapest.table);
+    out.fresh = sideOf(out.schedule, 0, cheapest.loan.PerPayment,
+                       loans[best].inputs.paymentStartDate, out.frequency);
+    for (const ComparedLoan& c : loans)
+        out.columns.push_back(c.name);
+    out.table = r.figures();
+    out.figures = {
+        figure("Cheapest to the horizon", "cheapest", Kind::Count, double(r.cheapest + 1)),
+        figure("New: the cheapest other loan", "newLoan", Kind::Count, double(best + 1)),
+    };
+    return out;
+}
+
+// Debt Consolidation: the debts kept against the loan with their sum as its amount.
+AnalysisResult consolidation(const AmortizeResult& keepRun, const ScheduleInputs& in,
+                             const AnalysisPlan& p) {
+    AnalysisResult out;
+    const ConsolidationTerms terms = p.consolidationTerms();
+    ConsolidationResult r = consolidateDebts(terms, keepRun.loan, in);
+    if (!r.ok) {
+        out.message = r.message;
+        return out;
+    }
+    AnalysisSide& k = out.keep;
+    k.payment = r.keep.payment;
+    k.payments = r.keep.payments;
+    k.totalInterest = r.keep.totalInterest;
+    k.totalPayments = r.keep.totalPaid;
+    k.firstPaymentDate = in.paymentStartDate;
+    k.payoffDate = paymentDate(in.paymentStartDate, 12, std::max(1L, k.payments));
+    for (const Debt& d : terms.debts)
+        k.startingBalance += d.balance;
+    k.balances = std::move(r.keepBalances);
+    out.frequency = keepRun.loan.NPPerYear;
+    out.schedule = std::move(r.schedule);
+    out.fresh = sideOf(out.schedule, 0, r.consolidated.payment, in.paymentStartDate, out.frequency);
+    out.columns = {"Keep", "New"};
+    out.table = r.figures();
+    out.figures = {
+        figure("New loan amount", "newAmount", Kind::Amount, consolidationAmount(terms)),
+        figure("Cost saved", "costSaved", Kind::Amount, r.costSaved),
+    };
+    return out;
+}
+
 } // namespace
 
 const char* analysisModelName(Model model) {
@@ -418,7 +490,7 @@ bool analysisModelByName(std::string_view name, Model& model) {
 }
 
 bool analysisAnswers(Model model) {
-    return model == Model::ExtraPayment || model == Model::Refinancing;
+    return model != Model::None;
 }
 
 const char* analysisEffectName(AnalysisPlan::Effect effect) {
@@ -478,24 +550,34 @@ bool parseLumpSums(std::string_view s, std::vector<LumpSum>& lumps) {
 }
 
 AnalysisResult runAnalysis(const ::loan& l, const ScheduleInputs& in, const AnalysisPlan& plan,
-                           ComputeControl* control) {
+                           ComputeControl* control, std::span<const ComparedLoan> others) {
     MemoryLatch latch;
-    return runAnalysis(amortizeLoan(l, in, false, latch, nullptr, control), in, plan, control);
+    return runAnalysis(amortizeLoan(l, in, false, latch, nullptr, control), in, plan, control,
+                       others);
 }
 
 AnalysisResult runAnalysis(const AmortizeResult& keep, const ScheduleInputs& in,
-                           const AnalysisPlan& plan, ComputeControl* control) {
+                           const AnalysisPlan& plan, ComputeControl* control,
+                           std::span<const ComparedLoan> others) {
     AnalysisResult out;
     if (!analysisAnswers(plan.model))
-        out.message = plan.model == Model::None
-                          ? "No analysis model is chosen."
-                          : std::string("The ") + analysisModelLabel(plan.model) +
-                                " model is not available here.";
+        out.message = "No analysis model is chosen.";
     else if (keep.status != SolveStatus::Solved)
         out.message = "The loan does not solve: " + keep.message;
     else
-        out = plan.model == Model::ExtraPayment ? extraPayment(keep, in, plan)
-                                                : refinancing(keep, in, plan, control);
+        switch (plan.model) {
+        case Model::ExtraPayment:
+            out = extraPayment(keep, in, plan);
+            break;
+        case Model::Refinancing:
+            out = refinancing(keep, in, plan, control);
+            break;
+        case Model::Comparison:
+            out = comparison(keep, in, plan, others);
+            break;
+        default:
+            out = consolidation(keep, in, plan);
+        }
     out.model = plan.model;
     return out;
 }
@@ -531,6 +613,34 @@ std::vector<AnalysisSideLine> analysisSideLines(const AnalysisResult& r) {
     add("Total of payments", Kind::Amount, r.keep.totalPayments, r.fresh.totalPayments);
     add("Last payment", Kind::Date, double(r.keep.payoffDate), double(r.fresh.payoffDate));
     return lines;
+}
+
+AnalysisGrid analysisGrid(const AnalysisResult& r) {
+    AnalysisGrid grid;
+    if (!r.ok())
+        return grid;
+    const bool table = !r.columns.empty();
+    grid.titles.push_back("");
+    if (table)
+        grid.titles.insert(grid.titles.end(), r.columns.begin(), r.columns.end());
+    else
+        grid.titles.insert(grid.titles.end(), {"Keep", "New"});
+    if (table)
+        for (const FigureRow& f : r.table) {
+            std::vector<std::string>& line = grid.lines.emplace_back(1, f.label);
+            for (double v : f.values)
+                line.push_back(figureValueText(f.kind, v));
+            line.resize(grid.titles.size());
+        }
+    else
+        for (const AnalysisSideLine& s : analysisSideLines(r))
+            grid.lines.push_back({s.label, s.keep, s.fresh});
+    for (const AnalysisFigure& f : r.figures) {
+        std::vector<std::string>& line = grid.lines.emplace_back(grid.titles.size());
+        line.front() = f.label;
+        line.back() = analysisFigureText(f);
+    }
+    return grid;
 }
 
 std::string analysisText(const AnalysisResult& r) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,7 @@ struct AnalysisFigure {
 // date of the last payment, and the balance after each payment (payment 1 falls on
 // `firstPaymentDate`, each next one period of `frequency` later).
 struct AnalysisSide {
+    std::int32_t frequency = 12; // payments a year
     double payment = 0;
     long payments = 0;
     double totalInterest = 0;
@@ -126,19 +128,28 @@ struct AnalysisResult {
     AnalysisSide keep, fresh; // "keep" and "new"
     loanTable schedule =
         loanTable(0); // the new schedule; its payment 1 falls on fresh.firstPaymentDate
-    std::int32_t frequency = 12;
+    std::int32_t frequency = 12; // the new schedule's payments a year
+    // A model that sets loans side by side gives them as a table too: Loan Comparison one column
+    // per loan (this loan first), Debt Consolidation the debts kept and the new loan; each figure
+    // one value per column. Empty for the others.
+    std::vector<std::string> columns;
+    std::vector<FigureRow> table;
     bool ok() const { return message.empty(); }
 };
 
-// The model's answer for the loan `l` with `inputs`. A loan that does not solve, a model that is
-// None or is not answered here, and entries the schedule refuses (an extra past the last payment,
-// a refinance after a payment the schedule does not have, a new loan no payment solves) give a
-// result with a message and nothing else.
+// The model's answer for the loan `l` with `inputs`; a comparison sets it beside `others` (one to
+// three loans), and its "new" side is the cheapest of them. A loan that does not solve, a model
+// that is None, and entries the model refuses (an extra past the last payment, a refinance after
+// a payment the schedule does not have, a new loan no payment solves, no other loan to compare
+// with, a debt its payment does not pay off) give a result with a message and nothing else. A
+// consolidation's new loan is `l` with the debts' sum as its amount.
 AnalysisResult runAnalysis(const ::loan& l, const ScheduleInputs& inputs, const AnalysisPlan& plan,
-                           ComputeControl* control = nullptr);
+                           ComputeControl* control = nullptr,
+                           std::span<const ComparedLoan> others = {});
 // The same on the loan's schedule `keep` as amortizeLoan gave it (a failed one is refused).
 AnalysisResult runAnalysis(const AmortizeResult& keep, const ScheduleInputs& inputs,
-                           const AnalysisPlan& plan, ComputeControl* control = nullptr);
+                           const AnalysisPlan& plan, ComputeControl* control = nullptr,
+                           std::span<const ComparedLoan> others = {});
 
 // A figure's value as the view shows it: "1,803.040" for an amount (grouped), "184", a date as
 // MM/DD/CCYY; the figure's `none` text for no value.
@@ -151,6 +162,16 @@ struct AnalysisSideLine {
 // The lines of the two sides: regular payment, payments, total interest, total of payments and
 // last payment date.
 std::vector<AnalysisSideLine> analysisSideLines(const AnalysisResult& result);
+
+// The answer as a grid of texts, as the view and the report show it: the titles ("" over the
+// labels, then "Keep" and "New", or the columns of a model's table) and the lines, each its label
+// and one text per column: the side-by-side lines (or the model's table), then each figure in the
+// last column.
+struct AnalysisGrid {
+    std::vector<std::string> titles;
+    std::vector<std::vector<std::string>> lines;
+};
+AnalysisGrid analysisGrid(const AnalysisResult& result);
 
 // The answer as text, as the command line's summary prints it: the model, the side-by-side
 // lines under "Keep" and "New", then each figure; the message alone for a refusal.

@@ -10,7 +10,13 @@ namespace amortiva {
 
 namespace {
 
-std::string valueText(FigureKind kind, double v) {
+std::string padLeft(const std::string& text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+} // namespace
+
+std::string figureValueText(FigureKind kind, double v) {
     if (!std::isfinite(v))
         return "n/a";
     switch (kind) {
@@ -26,12 +32,6 @@ std::string valueText(FigureKind kind, double v) {
     return {};
 }
 
-std::string padLeft(const std::string& text, std::size_t width) {
-    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-} // namespace
-
 std::string analysisText(const std::vector<std::string>& columns,
                          const std::vector<FigureRow>& figures) {
     std::size_t labelWidth = 0;
@@ -43,7 +43,7 @@ std::string analysisText(const std::vector<std::string>& columns,
         labelWidth = std::max(labelWidth, f.label.size() + 1);
         std::vector<std::string>& line = cells.emplace_back();
         for (std::size_t k = 0; k < f.values.size() && k < widths.size(); ++k) {
-            line.push_back(valueText(f.kind, f.values[k]));
+            line.push_back(figureValueText(f.kind, f.values[k]));
             widths[k] = std::max(widths[k], line.back().size());
         }
     }

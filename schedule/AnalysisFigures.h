@@ -26,6 +26,10 @@ struct FigureRow {
     std::vector<double> values; // one per column; NaN where the figure does not exist
 };
 
+// A value as the text table shows it: three decimals for an amount, a whole number, a percent
+// with six decimals and " %", "*" for a marked flag; "n/a" for NaN.
+std::string figureValueText(FigureKind kind, double value);
+
 // The figures as a text table: a line of the column titles, then one line per figure, the
 // label in the first column and each value right-aligned in a column of its own ("." as the
 // decimal point; "n/a" for NaN; "*" for a marked flag).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/loan.h"
+#include "engine/loanTable.h"
 #include "schedule/AnalysisFigures.h"
 #include "schedule/ScheduleDriver.h"
 
@@ -66,6 +67,8 @@ struct ConsolidationResult {
     std::vector<DebtPayoff> payoffs; // one per debt, in the order given
     PayingSummary keep, consolidated;
     double costSaved = 0; // everything paid keeping the debts less everything paid consolidating
+    std::vector<double> keepBalances; // what the debts kept owe together after each month
+    loanTable schedule = loanTable(0); // the new loan's schedule
     // The figures, keep and new.
     std::vector<FigureRow> figures() const;
 };

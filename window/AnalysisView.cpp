@@ -100,22 +100,20 @@ void AnalysisView::setResult(AnalysisResult result) {
 
 void AnalysisView::showFigures() {
     figures_->setRowCount(0);
-    if (!answered())
-        return;
-    const std::vector<AnalysisSideLine> sides = analysisSideLines(result_);
-    figures_->setRowCount(int(sides.size() + result_.figures.size()));
-    int row = 0;
-    for (const AnalysisSideLine& s : sides) {
-        figures_->setItem(row, 0, cell(s.label, Qt::AlignLeft));
-        figures_->setItem(row, 1, cell(s.keep, Qt::AlignRight));
-        figures_->setItem(row, 2, cell(s.fresh, Qt::AlignRight));
-        ++row;
+    const AnalysisGrid grid = answered() ? analysisGrid(result_) : AnalysisGrid{};
+    QStringList titles{tr("Figure"), tr("Keep"), tr("New")};
+    if (!grid.titles.empty()) {
+        titles.clear();
+        for (const std::string& t : grid.titles)
+            titles << (t.empty() ? tr("Figure") : QString::fromStdString(t));
     }
-    for (const AnalysisFigure& f : result_.figures) {
-        figures_->setItem(row, 0, cell(f.label, Qt::AlignLeft));
-        figures_->setItem(row, 2, cell(analysisFigureText(f), Qt::AlignRight));
-        ++row;
-    }
+    figures_->setColumnCount(int(titles.size()));
+    figures_->setHorizontalHeaderLabels(titles);
+    figures_->setRowCount(int(grid.lines.size()));
+    for (std::size_t row = 0; row < grid.lines.size(); ++row)
+        for (std::size_t c = 0; c < grid.lines[row].size(); ++c)
+            figures_->setItem(int(row), int(c),
+                              cell(grid.lines[row][c], c == 0 ? Qt::AlignLeft : Qt::AlignRight));
 }
 
 void AnalysisView::showChart() {
