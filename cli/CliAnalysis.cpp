@@ -25,8 +25,8 @@ std::string documentName(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
 }
 
-int compare(const Options& o, const DocumentState& doc, const LoanLoader& load, const CDate& today,
-            AnalysisReport& report, std::ostream& err) {
+int compare(const Options& o, const DocumentState& doc, const AmortizeResult& keep,
+            const LoanLoader& load, const CDate& today, AnalysisReport& report, std::ostream& err) {
     std::vector<ComparedLoan> loans{{"This loan", doc.loan, doc.scheduleInputs()}};
     for (const std::string& path : o.compare) {
         DocumentState other(today);
@@ -47,10 +47,14 @@ int compare(const Options& o, const DocumentState& doc, const LoanLoader& load, 
                   " years, discounted at " + fixedText(doc.Analysis.discountRate * 100, 6) +
                   " %:\n" + analysisText(columns, r.figures());
     report.json = analysisJson(doc.Analysis, {nullptr, &r, nullptr});
+    // The report's page of the analysis.
+    report.answer = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis, nullptr,
+                                std::span<const ComparedLoan>(loans).subspan(1));
     return kExitOk;
 }
 
-int consolidate(const DocumentState& doc, AnalysisReport& report, std::ostream& err) {
+int consolidate(const DocumentState& doc, const AmortizeResult& keep, AnalysisReport& report,
+                std::ostream& err) {
     const ConsolidationTerms terms = doc.Analysis.consolidationTerms();
     const ConsolidationResult r = consolidateDebts(terms, doc.loan, doc.scheduleInputs());
     if (!r.ok) {
@@ -62,6 +66,7 @@ int consolidate(const DocumentState& doc, AnalysisReport& report, std::ostream& 
                   " debts into one loan of " + fixedText(consolidationAmount(terms), 3) + ":\n" +
                   analysisText({"Keep", "New"}, r.figures());
     report.json = analysisJson(doc.Analysis, {nullptr, nullptr, &r});
+    report.answer = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis);
     return kExitOk;
 }
 
@@ -115,10 +120,10 @@ int analyseLoan(const Options& o, const DocumentState& doc, const AmortizeResult
     case AnalysisModel::Comparison:
         // The loans compared are named each time: a document alone compares with none.
         if (!o.compare.empty())
-            return compare(o, doc, load, today, report, err);
+            return compare(o, doc, keep, load, today, report, err);
         break;
     case AnalysisModel::Consolidation:
-        return consolidate(doc, report, err);
+        return consolidate(doc, keep, report, err);
     case AnalysisModel::Refinancing:
     case AnalysisModel::ExtraPayment:
         return answer(doc, keep, report, err);

@@ -165,6 +165,8 @@ AMORTIVA_CODE(AEst);
 AMORTIVA_CODE(AElp);
 AMORTIVA_CODE(AEca);
 AMORTIVA_CODE(AEfi);
+// The Analysis tab's debts or its documents to compare with changed.
+AMORTIVA_CODE(ADch);
 // The Interest tab's "Fixed" and "Adjustable"; an entry of the Payment tab, of the Interest tab
 // and of the Analysis tab's rate index (each with "source" = the field).
 AMORTIVA_CODE(IPfx);

@@ -1,12 +1,20 @@
 // The Analysis tab: the model menu, the model's entries and the rate-index fields.
 #include "input/AnalysisInputBox.h"
 
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 #include "codes/CommandCodes.h"
 #include "input/FormFields.h"
@@ -15,6 +23,7 @@
 #include "input/NumberInputControl.h"
 #include "input/TextControl.h"
 #include "platform/MenuItems.h"
+#include "schedule/CellFormat.h"
 
 namespace amortiva {
 
@@ -44,6 +53,26 @@ constexpr PatternItem kModelItems[] = {{"None", code::AMno},
 constexpr PatternItem kEffectItems[] = {{"Shorter Term", code::AEst},
                                         {"Lower Payment", code::AElp}};
 constexpr PatternItem kCostItems[] = {{"Paid in Cash", code::AEca}, {"Financed", code::AEfi}};
+
+// A debt's cell as the table shows it: three decimals, the rate in percent.
+QString debtCell(double value) {
+    return QString::fromStdString(fixedText(value, 3));
+}
+
+// The number a cell holds, "." as the decimal point; false for a blank cell or one that is no
+// number.
+bool cellNumber(const QTableWidgetItem* item, double& value) {
+    bool ok = false;
+    value = item ? item->text().trimmed().toDouble(&ok) : 0;
+    return ok;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
 
 void markLabel(MenuField* menu, const char* label) {
     if (!menu)
@@ -148,6 +177,130 @@ void AnalysisInputBox::harvest() const {
                             : Effect::ShorterTerm;
     if (m_costs)
         m_plan.financeCosts = m_costs->MarkedLabel() == QLatin1String(kCostItems[1].label);
+    if (m_fee)
+        m_plan.financeFee = m_fee->MarkedLabel() == QLatin1String(kCostItems[1].label);
+    if (m_debts) {
+        // A row of three numbers is a debt; a row left blank or half typed is none yet.
+        std::vector<Debt> debts;
+        for (int r = 0; r < m_debts->rowCount(); ++r) {
+            Debt d;
+            if (cellNumber(m_debts->item(r, 0), d.balance) &&
+                cellNumber(m_debts->item(r, 1), d.rate) &&
+                cellNumber(m_debts->item(r, 2), d.payment)) {
+                d.rate = fromGiven(field(FieldId::Rate), d.rate);
+                debts.push_back(d);
+            }
+        }
+        m_plan.debts = std::move(debts);
+    }
+}
+
+QWidget* AnalysisInputBox::makeDebts(QWidget* column) {
+    auto* box = new QWidget(column);
+    box->setObjectName(QStringLiteral("Debts"));
+    m_debts = new QTableWidget(0, 3, box);
+    m_debts->setObjectName(QStringLiteral("DebtsTable"));
+    m_debts->setHorizontalHeaderLabels(
+        {tr("Balance"), tr("Annual Rate (%)"), tr("Monthly Payment")});
+    m_debts->verticalHeader()->setDefaultSectionSize(layoutUnits(this, 18));
+    m_debts->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_debts->setToolTip(QString::fromUtf8(field(FieldId::Debt).tooltip));
+    m_debts->setTabKeyNavigation(true);
+    const std::size_t rows = std::clamp(m_plan.debts.size(), kMinDebts, kMaxDebts);
+    m_debts->setRowCount(int(rows));
+    for (std::size_t r = 0; r < m_plan.debts.size() && r < rows; ++r) {
+        const Debt& d = m_plan.debts[r];
+        const double values[] = {d.balance, toGiven(field(FieldId::Rate), d.rate), d.payment};
+        for (int c = 0; c < 3; ++c)
+            m_debts->setItem(int(r), c, new QTableWidgetItem(debtCell(values[c])));
+    }
+    connect(m_debts, &QTableWidget::itemChanged, this, [this] { tellChanged(); });
+    auto* add = makeButton(box, QStringLiteral("AddDebtButton"), tr("Add Debt"));
+    auto* remove = makeButton(box, QStringLiteral("RemoveDebtButton"), tr("Remove Debt"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (m_debts->rowCount() < int(kMaxDebts))
+            m_debts->insertRow(m_debts->rowCount());
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (m_debts->rowCount() <= int(kMinDebts))
+            return;
+        const int row = m_debts->currentRow();
+        m_debts->removeRow(row >= 0 ? row : m_debts->rowCount() - 1);
+        tellChanged();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(tr("Debts:"), box));
+    layout->addWidget(m_debts);
+    layout->addLayout(buttons);
+    box->setMinimumWidth(layoutUnits(this, 330));
+    return box;
+}
+
+QWidget* AnalysisInputBox::makeCompared(QWidget* column) {
+    auto* box = new QWidget(column);
+    box->setObjectName(QStringLiteral("ComparedDocuments"));
+    m_compared = new QListWidget(box);
+    m_compared->setObjectName(QStringLiteral("ComparedList"));
+    m_compared->setToolTip(tr("The loan documents this loan is compared with: one to three."));
+    auto* add = makeButton(box, QStringLiteral("AddComparedButton"), tr("Add Document…"));
+    auto* remove = makeButton(box, QStringLiteral("RemoveComparedButton"), tr("Remove"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, tr("Compare With"), QString(), tr("Loan documents (*.amortiva);;All files (*)"));
+        if (!path.isEmpty())
+            AddComparedDocument(path);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const int row = m_compared->currentRow();
+        if (row < 0 || std::size_t(row) >= m_comparedPaths.size())
+            return;
+        m_comparedPaths.erase(m_comparedPaths.begin() + row);
+        showCompared();
+        tellChanged();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(tr("Compare With:"), box));
+    layout->addWidget(m_compared);
+    layout->addLayout(buttons);
+    box->setMinimumWidth(layoutUnits(this, 250));
+    showCompared();
+    return box;
+}
+
+void AnalysisInputBox::showCompared() {
+    if (!m_compared)
+        return;
+    m_compared->clear();
+    for (const QString& path : m_comparedPaths) {
+        auto* item = new QListWidgetItem(QFileInfo(path).completeBaseName(), m_compared);
+        item->setToolTip(path);
+    }
+}
+
+void AnalysisInputBox::AddComparedDocument(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (m_comparedPaths.size() + 1 >= kMaxComparedLoans ||
+        std::find(m_comparedPaths.begin(), m_comparedPaths.end(), absolute) !=
+            m_comparedPaths.end())
+        return;
+    m_comparedPaths.push_back(absolute);
+    showCompared();
+    tellChanged();
+}
+
+void AnalysisInputBox::tellChanged() {
+    Message changed(code::ADch);
+    Handler::MessageReceived(changed);
 }
 
 void AnalysisInputBox::GetAnalysis(AnalysisPlan& plan) const {
@@ -171,6 +324,9 @@ void AnalysisInputBox::DeleteInputCtrl() {
     m_lumpSums = nullptr;
     m_effect = nullptr;
     m_costs = nullptr;
+    m_fee = nullptr;
+    m_debts = nullptr;
+    m_compared = nullptr;
 }
 
 void AnalysisInputBox::SetModel(Model model) {
@@ -184,16 +340,24 @@ void AnalysisInputBox::SetModel(Model model) {
         const std::size_t c = m_modelWidgets.size() < kColumnEntries ? 0 : 1;
         QWidget* column = m_modelColumns[c];
         QWidget* made = nullptr;
-        if (f.id == FieldId::ExtraEffect || f.id == FieldId::FinanceCosts) {
-            const bool effect = f.id == FieldId::ExtraEffect;
+        if (f.id == FieldId::Debt) {
+            made = makeDebts(m_modelColumns[1]);
+            column = m_modelColumns[1];
+            focus.append(m_debts);
+        } else if (f.id == FieldId::ExtraEffect || f.id == FieldId::FinanceCosts ||
+                   f.id == FieldId::FinanceFee) {
+            const bool effect = f.id == FieldId::ExtraEffect, fee = f.id == FieldId::FinanceFee;
             MenuField* menu = makePatternField(
                 column, QString::fromLatin1(f.object),
-                effect ? QString::fromLatin1(f.label) : QStringLiteral("Costs:"), 50,
+                effect ? QString::fromLatin1(f.label)
+                       : fee ? QStringLiteral("Fee:") : QStringLiteral("Costs:"),
+                50,
                 effect ? std::span<const PatternItem>(kEffectItems)
                        : std::span<const PatternItem>(kCostItems));
             menu->setToolTip(QString::fromUtf8(f.tooltip));
-            (effect ? m_effect : m_costs) = menu;
+            (effect ? m_effect : fee ? m_fee : m_costs) = menu;
             markLabel(menu, effect ? kEffectItems[m_plan.effect == Effect::LowerPayment].label
+                            : fee  ? kCostItems[m_plan.financeFee].label
                                    : kCostItems[m_plan.financeCosts].label);
             made = menu;
             focus.append(menu->MenuButton());
@@ -221,9 +385,17 @@ void AnalysisInputBox::SetModel(Model model) {
         made->show();
         m_modelWidgets.push_back(made);
     }
+    if (model == Model::Comparison) {
+        QWidget* compared = makeCompared(m_modelColumns[1]);
+        columnLayout(m_modelColumns[1])->addWidget(compared);
+        compared->show();
+        m_modelWidgets.push_back(compared);
+        focus.append(m_compared);
+    }
     for (const QList<TextControl*>& column : columns)
         alignDividers(column);
-    m_modelColumns[1]->setVisible(m_modelWidgets.size() > kColumnEntries);
+    m_modelColumns[1]->setVisible(m_modelWidgets.size() > kColumnEntries || m_debts ||
+                                  m_compared);
     // The model's columns come before the rate index beside them.
     QWidget* first = m_modelField->MenuButton();
     for (QWidget* w : focus) {
@@ -282,8 +454,12 @@ void AnalysisInputBox::MessageReceived(Message& message) {
         break;
     case code::AEca:
     case code::AEfi:
-        m_plan.financeCosts = message.what == code::AEfi;
+        (m_plan.model == Model::Consolidation ? m_plan.financeFee : m_plan.financeCosts) =
+            message.what == code::AEfi;
         break;
+    case code::ADch:
+        break; // sent up by this tab, handed back by the window
+
     default:
         Handler::MessageReceived(message);
     }

@@ -9,12 +9,16 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "document/LoanFields.h"
 #include "engine/RatePlan.h"
 #include "platform/Handler.h"
 #include "schedule/Analysis.h"
+
+class QListWidget;
+class QTableWidget;
 
 namespace amortiva {
 
@@ -37,6 +41,16 @@ public:
     TextControl* lumpSumsField() const { return m_lumpSums; }
     MenuField* effectField() const { return m_effect; }
     MenuField* costsField() const { return m_costs; }
+    // Debt Consolidation's fee menu ("Paid in Cash", "Financed") and its table of debts (balance,
+    // annual rate in percent, monthly payment; two to ten rows); null for the other models.
+    MenuField* feeField() const { return m_fee; }
+    QTableWidget* debtsTable() const { return m_debts; }
+    // Loan Comparison's list of the documents this loan is compared with (their paths), kept for
+    // the window's life and never in the document; null for the other models.
+    QListWidget* comparedList() const { return m_compared; }
+    const std::vector<QString>& comparedDocuments() const { return m_comparedPaths; }
+    // Adds a document to compare with (at most three; the same one once) and tells the window.
+    void AddComparedDocument(const QString& path);
     NumberInputControl* initialRateIndex() const { return m_rateIndex[0]; }
     NumberInputControl* rateMargin() const { return m_rateIndex[1]; }
     NumberInputControl* indexChangePerAdjustment() const { return m_rateIndex[2]; }
@@ -63,7 +77,9 @@ public:
     void SetExtraPayment();
 
     // 'AMno', 'AMlc', 'AMre', 'AMdc', 'AMep' call the operations above; 'AEst', 'AElp' set the
-    // effect, 'AEca', 'AEfi' the costs; every other message goes up to the window.
+    // effect, 'AEca', 'AEfi' the costs (Debt Consolidation's fee under that model); 'ADch', which
+    // the tab sends up when a debt or a compared document changes, comes back and is done; every
+    // other message goes up to the window.
     void MessageReceived(Message& message) override;
 
 protected:
@@ -75,6 +91,11 @@ private:
     void SetModel(AnalysisPlan::Model model);
     // Takes what the model's fields hold into m_plan.
     void harvest() const;
+    QWidget* makeDebts(QWidget* column);
+    QWidget* makeCompared(QWidget* column);
+    void showCompared();
+    // Tells the window that the debts or the documents compared changed.
+    void tellChanged();
 
     // The plan the tab stands for: the entries of the fields shown and of the models not shown.
     mutable AnalysisPlan m_plan;
@@ -83,6 +104,10 @@ private:
     TextControl* m_lumpSums = nullptr;
     MenuField* m_effect = nullptr;
     MenuField* m_costs = nullptr;
+    MenuField* m_fee = nullptr;
+    QTableWidget* m_debts = nullptr;
+    QListWidget* m_compared = nullptr;
+    std::vector<QString> m_comparedPaths;
     std::array<NumberInputControl*, 4> m_rateIndex{};
     MenuField* m_modelField;
     std::array<QWidget*, 2> m_modelColumns{};

@@ -343,7 +343,7 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
         addAll(&AmortivaWindow::roundingCommand, {code::LRnd});
         addAll(&AmortivaWindow::analysisTabCommand,
                {code::AMep, code::AMdc, code::AMlc, code::AMre, code::AMno, code::AEst, code::AElp,
-                code::AEca, code::AEfi});
+                code::AEca, code::AEfi, code::ADch});
         addAll(&AmortivaWindow::interestTabCommand, {code::IPfx, code::IPad});
         addAll(&AmortivaWindow::planEntry, {code::PTen, code::ITen, code::ATen});
         return t;
@@ -398,6 +398,7 @@ bool AmortivaWindow::changesDocument(std::uint32_t what) {
     case code::AElp:
     case code::AEca:
     case code::AEfi:
+    case code::ADch:
         return true;
     default:
         return false;

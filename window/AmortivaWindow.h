@@ -89,6 +89,9 @@ public:
     // calculation under way; nothing when that is of these very entries already. The results are
     // shown when it is done (showComputed); until then the window shows the last complete ones.
     void Amortize(bool fill);
+    // The loans the Analysis tab compares this one with: an open window's entries as they stand,
+    // else the saved document's; a document that cannot be read is left out.
+    std::vector<amortiva::ComparedLoan> comparedLoans() const;
     // Whether a calculation is under way; computationIdle() is emitted when none is any more.
     bool isComputing() const;
     // Stops the calculation under way ("Cancel", Esc): the figures shown stay as they are.
@@ -132,6 +135,9 @@ public:
     void QuitOnceSaved() { quitAfterSave_ = true; }
     // The file the document was opened from; empty for a new one (or one whose file was damaged).
     const QString& FileRef() const { return fileRef_; }
+    // The file the document was last saved to, else the one it was opened from; empty for
+    // neither.
+    QString DocumentPath() const;
     QFileDialog* SavePanel() const { return savePanel_; }
 
     // State, for the document file, printing and tests.

@@ -2,6 +2,7 @@
 // and Cancel, showing what it computed, and whether the results shown are of the present entries.
 #include "window/AmortivaWindow.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -16,6 +17,7 @@
 #include "chart/ChartData.h"
 #include "chart/LoanChartView.h"
 #include "document/LoanDocumentFile.h"
+#include "input/AnalysisInputBox.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "table/AmortizeTableView.h"
@@ -84,9 +86,40 @@ void AmortivaWindow::Amortize(bool fill) {
     if (const DocumentState* running = computation_->request();
         running && computation_->requestFill() == fill && inputsOf(*running) == currentInputs())
         return;
-    computation_->start(doc_, fill);
+    computation_->start(doc_, fill,
+                        doc_.Analysis.model == amortiva::AnalysisModel::Comparison
+                            ? comparedLoans()
+                            : std::vector<amortiva::ComparedLoan>{});
     cancelCalcItem_->setEnabled(true);
     showWhetherResultsAreCurrent();
+}
+
+std::vector<amortiva::ComparedLoan> AmortivaWindow::comparedLoans() const {
+    std::vector<amortiva::ComparedLoan> loans;
+    for (const QString& path : analysisBox_->comparedDocuments()) {
+        const std::string name = QFileInfo(path).completeBaseName().toStdString();
+        const AmortivaWindow* open = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* other = qobject_cast<AmortivaWindow*>(w);
+                other && other != this && !other->DocumentPath().isEmpty() &&
+                QFileInfo(other->DocumentPath()) == QFileInfo(path))
+                open = other;
+        if (open) {
+            loans.push_back({name, open->doc_.loan, open->doc_.scheduleInputs()});
+            continue;
+        }
+        Message document(0);
+        amortiva::LoanDocument stored;
+        QString error;
+        std::string why;
+        if (!amortiva::readDocumentFile(path, document, &error) ||
+            !amortiva::parseDocument(document, stored, &why))
+            continue;
+        DocumentState state(doc_.loan.LoanStartDate);
+        amortiva::applyDocument(stored, state);
+        loans.push_back({name, state.loan, state.scheduleInputs()});
+    }
+    return loans;
 }
 
 bool AmortivaWindow::isComputing() const {

@@ -117,6 +117,15 @@ bool AmortivaWindow::writeWorkbook(const QString& path, bool charts, QString* er
     return amortiva::writeLoanWorkbook(path, doc_, schedule, request, CDate(), error);
 }
 
+QString AmortivaWindow::DocumentPath() const {
+    if (saveMessage_.what != code::SAVE)
+        return fileRef_;
+    QString directory, name;
+    saveMessage_.FindRef("directory", &directory);
+    saveMessage_.FindString("name", &name);
+    return QDir(directory).filePath(name);
+}
+
 bool AmortivaWindow::SaveLoan(const Message& request) {
     QString path;
     if (request.what == code::SAVE) {

@@ -327,7 +327,7 @@ TEST(CommandCodes, AreUnique) {
         code::IPad,   code::PTen,          code::ITen,           code::ATen,         code::SAVE,
         code::Cancel, code::QuitRequested, code::AboutRequested, code::RefsReceived, code::Zoom,
         code::AMno,   code::AEst,          code::AElp,           code::AEca,         code::AEfi,
-        code::MWan};
+        code::MWan,   code::ADch};
     std::set<std::uint32_t> seen(std::begin(all), std::end(all));
     EXPECT_EQ(seen.size(), std::size(all));
     EXPECT_EQ(code::MFsv, 0x4D467376u);

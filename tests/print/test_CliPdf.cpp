@@ -163,6 +163,22 @@ private slots:
         QVERIFY2(beyond.err.contains("the report has 4 pages"), beyond.err.constData());
     }
 
+    // A consolidation's page sets the debts kept beside the new loan in its table of figures.
+    void aConsolidationEndsTheReportWithItsTable() {
+        const QString file = dir_.filePath(QStringLiteral("consolidation.pdf"));
+        const Run r = cli({"--rate", "6", "--payments", "34", "--loan-start", "12/15/2023",
+                           "--payment-start", "01/15/2024", "--analysis", "consolidate", "--debt",
+                           "12000:22.9:350", "--debt", "5000:18:150", "--pdf", file});
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QVERIFY(pages.size() >= 2);
+        for (const char* text :
+             {"Analysis: Debt Consolidation", "Months to be debt-free", "Total paid",
+              "New loan amount", "Cost saved", "17,000.000", "Balance kept and new"})
+            QVERIFY2(pages.last().contains(QLatin1String(text)), text);
+        QVERIFY(!pages[pages.size() - 2].contains(QStringLiteral("Debt Consolidation")));
+    }
+
     void textOutputStaysAsItWas_data() {
         QTest::addColumn<QStringList>("format");
         QTest::newRow("summary") << QStringList{};

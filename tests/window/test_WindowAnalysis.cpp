@@ -8,6 +8,7 @@
 #include <QtGui/QUndoStack>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
@@ -24,6 +25,7 @@
 #include "input/MenuField.h"
 #include "input/NumberInputControl.h"
 #include "input/TextControl.h"
+#include "schedule/CellFormat.h"
 #include "schedule/Analysis.h"
 #include "table/AmortizeTableView.h"
 #include "table/ColumnListView.h"
@@ -34,7 +36,7 @@ using namespace amortiva;
 using namespace windowtest;
 
 using Entries = QList<QPair<QString, QString>>;
-using Cells = QList<QStringList>; // rows of the figures: label, keep, new
+using Cells = QList<QStringList>; // rows of the figures: the label, then one text per column
 
 namespace {
 
@@ -50,17 +52,39 @@ void chooseModel(AmortivaWindow* w, const QString& model) {
     QVERIFY(waitForCalculations());
 }
 
-// The row of the figures table whose label is `label`: its three texts.
+// The row of the figures table whose label is `label`: its texts, one per column.
 QStringList figureRow(AnalysisView* view, const QString& label) {
     QTableWidget* t = view->figures();
     for (int r = 0; r < t->rowCount(); ++r)
         if (t->item(r, 0) && t->item(r, 0)->text() == label) {
             QStringList row;
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < t->columnCount(); ++c)
                 row << (t->item(r, c) ? t->item(r, c)->text() : QString());
             return row;
         }
     return {};
+}
+
+// The column titles of the figures table.
+QStringList figureTitles(AnalysisView* view) {
+    QStringList titles;
+    for (int c = 0; c < view->figures()->columnCount(); ++c)
+        titles << view->figures()->horizontalHeaderItem(c)->text();
+    return titles;
+}
+
+// Types a debt into row `row` of the tab's debts table, cell by cell from the keyboard.
+void typeDebt(QTableWidget* table, int row, const QStringList& cells) {
+    table->setFocus();
+    for (int c = 0; c < cells.size(); ++c) {
+        table->setCurrentCell(row, c);
+        // The first key opens the cell's editor, which takes the others.
+        for (QChar ch : cells[c])
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        QCOMPARE(table->item(row, c) ? table->item(row, c)->text() : QString(), cells[c]);
+    }
 }
 
 } // namespace
@@ -249,6 +273,134 @@ private slots:
         settle();
         QCOMPARE(w->state().Analysis.model, AnalysisPlan::Model::ExtraPayment);
         QVERIFY(fieldLabelled(analysis(w), QStringLiteral("Extra Payment:")));
+    }
+
+    void saveAs(AmortivaWindow* w, const QString& name) {
+        Message save(code::SAVE);
+        save.AddRef("directory", dir_.path());
+        save.AddString("name", name);
+        w->MessageReceived(save);
+        settle();
+        QVERIFY(!w->LoanModified());
+    }
+
+    // The debts typed into the table are the consolidation's, its answer is the engine's for
+    // them, the fee menu finances the fee, and a saved document keeps the debts and the fee.
+    void aConsolidationTakesTheDebtsTyped() {
+        AmortivaWindow* w = loanWindow("1600", "6", "60");
+        chooseModel(w, QStringLiteral("Debt Consolidation"));
+        QTableWidget* debts = analysis(w)->debtsTable();
+        QVERIFY(debts);
+        QCOMPARE(debts->rowCount(), 2);
+        typeDebt(debts, 0, {"1000", "12", "300"});
+        typeDebt(debts, 1, {"600", "24", "200"});
+        QCOMPARE(w->state().Analysis.debts,
+                 (std::vector<Debt>{{1000, 0.12, 300}, {600, 0.24, 200}}));
+        enter(fieldLabelled(analysis(w), QStringLiteral("Consolidation Fee:")), "50");
+        test::answerNextMenu([](QMenu* menu) { test::chooseItem(menu, "Financed"); });
+        QTest::mouseClick(analysis(w)->feeField()->MenuButton(), Qt::LeftButton);
+        settle();
+        QVERIFY(w->state().Analysis.financeFee);
+        QVERIFY(!w->state().Analysis.financeCosts);
+
+        choose(w, code::MCca);
+        choose(w, code::MWan);
+        AnalysisView* view = w->analysisView();
+        QTRY_VERIFY(view->result().ok());
+        const AnalysisResult expected =
+            runAnalysis(w->state().loan, w->state().scheduleInputs(), w->state().Analysis);
+        QVERIFY2(expected.ok(), expected.message.c_str());
+        QCOMPARE(view->heading()->text(), QStringLiteral("Debt Consolidation"));
+        QCOMPARE(figureTitles(view), (QStringList{"Figure", "Keep", "New"}));
+        QCOMPARE(figureRow(view, QStringLiteral("Payment")),
+                 (QStringList{"Payment", "500.000",
+                              QString::fromStdString(fixedText(expected.fresh.payment, 3))}));
+        QCOMPARE(figureRow(view, QStringLiteral("Months to be debt-free")),
+                 (QStringList{"Months to be debt-free", "4", "60"}));
+        QCOMPARE(figureRow(view, QStringLiteral("New loan amount")).value(2),
+                 QStringLiteral("1,650.000"));
+        QStringList series;
+        for (QAbstractSeries* s : view->chart()->chart()->series())
+            series << s->objectName();
+        QCOMPARE(series, (QStringList{"KeepBalanceSeries", "NewBalanceSeries"}));
+
+        saveAs(w, QStringLiteral("consolidation.amortiva"));
+        AmortivaWindow* r =
+            AmortivaApp::instance()->OpenNewDocument(dir_.filePath("consolidation.amortiva"));
+        settle();
+        QVERIFY(waitForCalculations());
+        QCOMPARE(r->state().Analysis, w->state().Analysis);
+        QCOMPARE(analysis(r)->debtsTable()->item(1, 1)->text(), QStringLiteral("24.000"));
+        QCOMPARE(analysis(r)->feeField()->MenuButton()->text(), QStringLiteral("Financed"));
+    }
+
+    // A debt added and one removed reach the consolidation; the table keeps two to ten rows.
+    void theDebtsTableGrowsAndShrinks() {
+        AmortivaWindow* w = loanWindow("1600", "6", "60");
+        chooseModel(w, QStringLiteral("Debt Consolidation"));
+        QTableWidget* debts = analysis(w)->debtsTable();
+        auto* add = analysis(w)->findChild<QPushButton*>(QStringLiteral("AddDebtButton"));
+        auto* remove = analysis(w)->findChild<QPushButton*>(QStringLiteral("RemoveDebtButton"));
+        QVERIFY(add && remove);
+        for (int k = 0; k < 12; ++k)
+            QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(debts->rowCount(), 10);
+        typeDebt(debts, 0, {"1000", "12", "300"});
+        typeDebt(debts, 9, {"600", "24", "200"});
+        QCOMPARE(w->state().Analysis.debts.size(), std::size_t(2));
+        debts->setCurrentCell(9, 0);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        settle();
+        QCOMPARE(w->state().Analysis.debts, (std::vector<Debt>{{1000, 0.12, 300}}));
+        for (int k = 0; k < 12; ++k)
+            QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(debts->rowCount(), 2);
+        choose(w, code::MCca);
+        QTRY_COMPARE(w->analysisView()->heading()->text(),
+                     QStringLiteral("Debt Consolidation: A consolidation takes two to ten debts; "
+                                    "1 is given."));
+    }
+
+    // The documents chosen to compare with, one saved and one open in a window with entries not
+    // yet saved, are set beside this loan column by column, this loan first.
+    void aComparisonSetsTheChosenDocumentsBesideThisLoan() {
+        AmortivaWindow* offer = loanWindow("200000", "6", "360");
+        saveAs(offer, QStringLiteral("offer.amortiva"));
+        AmortivaWindow* open = loanWindow("200000", "5.75", "180");
+        saveAs(open, QStringLiteral("short.amortiva"));
+        enter(open->loanBox()->annualRate(), "5.5"); // the open window's entries count
+        QVERIFY(open->LoanModified());
+
+        AmortivaWindow* w = loanWindow("200000", "6.5", "360");
+        chooseModel(w, QStringLiteral("Loan Comparison"));
+        choose(w, code::MCca);
+        QTRY_VERIFY(!w->analysisView()->result().ok());
+        QVERIFY(w->analysisView()->heading()->text().contains(
+            QStringLiteral("beside one to three other loans; 0 are given")));
+        analysis(w)->AddComparedDocument(dir_.filePath("offer.amortiva"));
+        analysis(w)->AddComparedDocument(dir_.filePath("short.amortiva"));
+        analysis(w)->AddComparedDocument(dir_.filePath("offer.amortiva")); // once only
+        QCOMPARE(analysis(w)->comparedList()->count(), 2);
+        QCOMPARE(analysis(w)->comparedList()->item(1)->text(), QStringLiteral("short"));
+        enter(fieldLabelled(analysis(w), QStringLiteral("Horizon (Years):")), "7");
+        choose(w, code::MCca);
+        choose(w, code::MWan);
+        AnalysisView* view = w->analysisView();
+        QTRY_VERIFY(view->result().ok());
+        QCOMPARE(figureTitles(view), (QStringList{"Figure", "This loan", "offer", "short"}));
+        std::vector<ComparedLoan> loans{{"This loan", w->state().loan, w->state().scheduleInputs()},
+                                        {"offer", offer->state().loan,
+                                         offer->state().scheduleInputs()},
+                                        {"short", open->state().loan,
+                                         open->state().scheduleInputs()}};
+        const ComparisonResult expected = compareLoans(loans, w->state().Analysis.comparisonTerms());
+        QVERIFY(expected.ok);
+        QCOMPARE(view->result().table.size(), expected.figures().size());
+        for (std::size_t k = 0; k < expected.figures().size(); ++k)
+            QCOMPARE(view->result().table[k].values, expected.figures()[k].values);
+        QCOMPARE(figureRow(view, QStringLiteral("Cheapest to the horizon")).value(3),
+                 QString::number(expected.cheapest + 1));
+        QCOMPARE(view->result().fresh.payments, 180L); // the cheapest other loan: the short one
     }
 
     // The lump sums are an entry as the numbers are: taken, refused with their reason while they
