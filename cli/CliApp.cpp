@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <utility>
 
 #include <fcntl.h>
@@ -310,8 +310,8 @@ int reconcileStatement(const std::string& path, const DocumentState& doc, std::o
         out << "No rounding reproduces every row. Nearest: " << policyText(r.nearest) << ", "
             << (row.line ? "line " + std::to_string(row.line) : "row " + std::to_string(r.row + 1))
             << ", " << columnName(r.column) << " " << fixedText(r.scheduled + r.difference, 2)
-            << " against " << fixedText(r.scheduled, 2) << " (off by "
-            << fixedText(r.difference, 2) << ").\n";
+            << " against " << fixedText(r.scheduled, 2) << " (off by " << fixedText(r.difference, 2)
+            << ").\n";
         return kExitNoSolve;
     }
     out << "Rounding that reproduces every row (--rounding or the single choices):\n";

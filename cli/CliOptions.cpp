@@ -244,8 +244,9 @@ std::string usageText() {
             "holds\n                        three to six rows of payment number or date, "
             "payment, interest,\n                        principal and balance (csv, a header "
             "line allowed)\n";
-    text += "\nAnalysis (with a DOCUMENT too; the figures follow the summary, or stand in the json's "
-            "\"analysis\"):\n";
+    text +=
+        "\nAnalysis (with a DOCUMENT too; the figures follow the summary, or stand in the json's "
+        "\"analysis\"):\n";
     text += "  --compare DOC [DOC...]  compare: the loans to compare this one with, after the "
             "document\n";
     for (const OptionHelp& h : kAnalysisHelp)
@@ -437,8 +438,7 @@ void readChoice(Options& o, const LoanField& f, OptionReader& r) {
         std::string text = r.value();
         const int index = roundingChoiceIndex(f.id, text);
         if (index < 0)
-            throw UsageError{r.name + ": '" + text + "' is not one of " +
-                             roundingChoiceList(f.id)};
+            throw UsageError{r.name + ": '" + text + "' is not one of " + roundingChoiceList(f.id)};
         o.roundingChoices.emplace_back(f.id, index);
         return;
     }
@@ -769,8 +769,8 @@ void needModel(const Options& o, FieldId id, const std::string& option = {}) {
 
 // What Loan Comparison and Debt Consolidation need of the options alone.
 void checkModelNeeds(const Options& o) {
-    const std::string model =
-        std::string(field(FieldId::AnalysisModel).option) + " " + analysisModelName(*o.analysisModel);
+    const std::string model = std::string(field(FieldId::AnalysisModel).option) + " " +
+                              analysisModelName(*o.analysisModel);
     switch (*o.analysisModel) {
     case AnalysisModel::Comparison:
         if (o.compare.empty())
@@ -818,8 +818,9 @@ void checkAnalysisOptions(const Options& o) {
     if (o.financeFee)
         needModel(o, FieldId::FinanceFee);
     if (!o.compare.empty() && o.analysisModel != AnalysisModel::Comparison)
-        throw UsageError{"--compare: only with " + std::string(field(FieldId::AnalysisModel).option) +
-                         " " + analysisModelName(AnalysisModel::Comparison)};
+        throw UsageError{"--compare: only with " +
+                         std::string(field(FieldId::AnalysisModel).option) + " " +
+                         analysisModelName(AnalysisModel::Comparison)};
     if (o.analysisModel)
         checkModelNeeds(o);
 }

@@ -59,7 +59,7 @@ struct LoanDocument {
     std::optional<std::int32_t> solveFlag;
     PaymentPlan payments; // "Regular" and fixed when the document has no plan fields
     RatePlan rates;
-    AnalysisPlan analysis; // None and a new document's entries when the document has none
+    AnalysisPlan analysis;   // None and a new document's entries when the document has none
     RoundingPolicy rounding; // "Exact" when the document has no rounding fields
     DocumentLayout layout;
 };

@@ -192,26 +192,28 @@ constexpr LoanField kFields[] = {
      "How the figures are rounded, as a lender's statements round them: a preset of the choices "
      "below.",
      "Exact", K::Choice, kNone, T::Loan},
-    {F::RoundPayment, "RoundPayment", "roundPayment", "--round-payment", "Payment:",
-     "RoundPayment", "How the regular payment is rounded to its unit.", "exact", K::Choice, kNone,
-     T::Loan},
+    {F::RoundPayment, "RoundPayment", "roundPayment", "--round-payment", "Payment:", "RoundPayment",
+     "How the regular payment is rounded to its unit.", "exact", K::Choice, kNone, T::Loan},
     {F::RoundUnit, "RoundUnit", "roundUnit", "--round-unit", "Payment Unit:", "RoundUnit",
      "The unit the payment is rounded to: a cent or a whole currency unit.", "0.01", K::Choice,
      kNone, T::Loan},
-    {F::RoundInterest, "RoundInterest", "roundInterest", "--round-interest", "Interest:",
-     "RoundInterest", "How each row's interest is rounded to the cent before the payment is "
+    {F::RoundInterest, "RoundInterest", "roundInterest", "--round-interest",
+     "Interest:", "RoundInterest",
+     "How each row's interest is rounded to the cent before the payment is "
      "applied.",
      "exact", K::Choice, kNone, T::Loan},
     {F::Accrual, "InterestAccrual", "accrual", "--accrual", "Accrual:", "InterestAccrual",
      "Periodic: the balance times the periodic rate; daily: the balance times the rate times the "
      "days since the last payment over the basis.",
      "periodic", K::Choice, kNone, T::Loan},
-    {F::AccrualBasis, "AccrualBasis", "accrualBasis", "--accrual-basis", "Daily Basis:",
-     "AccrualBasis", "The days of a year for daily accrual (actual: each day over its own "
+    {F::AccrualBasis, "AccrualBasis", "accrualBasis", "--accrual-basis",
+     "Daily Basis:", "AccrualBasis",
+     "The days of a year for daily accrual (actual: each day over its own "
      "calendar year's length).",
      "365", K::Choice, kNone, T::Loan},
-    {F::LastPayment, "LastPaymentRule", "lastPayment", "--last-payment", "Last Payment:",
-     "LastPaymentRule", "Adjust: the last payment settles the balance; level: every payment is "
+    {F::LastPayment, "LastPaymentRule", "lastPayment", "--last-payment",
+     "Last Payment:", "LastPaymentRule",
+     "Adjust: the last payment settles the balance; level: every payment is "
      "regular and what is left is the ending balance.",
      "adjust", K::Choice, kNone, T::Loan},
     // The analysis: the model, then each model's entries.
@@ -265,12 +267,12 @@ constexpr LoanField kFields[] = {
                 "Whether the points and closing costs are lent with the new loan instead of paid "
                 "in cash.",
                 "", K::Flag, kNone, kRefinance),
-    analysisRow(F::DiscountRate, "AnalysisDiscountRate", "discountRate", "--discount-rate",
-                "Discount Rate:", "DiscountRate",
-                "The annual rate later savings and the costs to a comparison's horizon are discounted "
-                "at, in percent per year.",
-                "5.000", K::Percent, kLimit, kRefinance | kCompare, nullptr,
-                &AnalysisPlan::discountRate),
+    analysisRow(
+        F::DiscountRate, "AnalysisDiscountRate", "discountRate", "--discount-rate",
+        "Discount Rate:", "DiscountRate",
+        "The annual rate later savings and the costs to a comparison's horizon are discounted "
+        "at, in percent per year.",
+        "5.000", K::Percent, kLimit, kRefinance | kCompare, nullptr, &AnalysisPlan::discountRate),
     analysisRow(F::HorizonYears, "AnalysisHorizonYears", "horizonYears", "--horizon-years",
                 "Horizon (Years):", "HorizonYears",
                 "How many years from the loan start the loans are compared over: a whole number "
@@ -335,7 +337,7 @@ std::span<const LoanField> planFields() {
 
 std::span<const LoanField> roundingFields() {
     return std::span<const LoanField>(kFields).subspan(kFirstRounding,
-                                                    kFirstAnalysisField - kFirstRounding);
+                                                       kFirstAnalysisField - kFirstRounding);
 }
 
 std::span<const char* const> roundingChoiceNames(FieldId id) {
@@ -424,7 +426,9 @@ std::string policyText(const RoundingPolicy& p) {
     RoundingPreset preset;
     if (presetOf(p, preset))
         return presetLabel(preset);
-    auto name = [&](FieldId id) { return std::string(roundingChoiceNames(id)[std::size_t(roundingChoice(id, p))]); };
+    auto name = [&](FieldId id) {
+        return std::string(roundingChoiceNames(id)[std::size_t(roundingChoice(id, p))]);
+    };
     std::string text = "payment " + name(F::RoundPayment);
     if (p.payment != Policy::Payment::Exact)
         text += " " + name(F::RoundUnit);

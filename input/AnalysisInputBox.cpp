@@ -74,6 +74,20 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     return button;
 }
 
+// A list's box: its label above it, its add and remove buttons below.
+void layOutList(QWidget* box, const QString& label, QWidget* list, QPushButton* add,
+                QPushButton* remove) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(label, box));
+    layout->addWidget(list);
+    layout->addLayout(buttons);
+}
+
 void markLabel(MenuField* menu, const char* label) {
     if (!menu)
         return;
@@ -228,15 +242,7 @@ QWidget* AnalysisInputBox::makeDebts(QWidget* column) {
         m_debts->removeRow(row >= 0 ? row : m_debts->rowCount() - 1);
         tellChanged();
     });
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(tr("Debts:"), box));
-    layout->addWidget(m_debts);
-    layout->addLayout(buttons);
+    layOutList(box, tr("Debts:"), m_debts, add, remove);
     box->setMinimumWidth(layoutUnits(this, 330));
     return box;
 }
@@ -263,15 +269,7 @@ QWidget* AnalysisInputBox::makeCompared(QWidget* column) {
         showCompared();
         tellChanged();
     });
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(tr("Compare With:"), box));
-    layout->addWidget(m_compared);
-    layout->addLayout(buttons);
+    layOutList(box, tr("Compare With:"), m_compared, add, remove);
     box->setMinimumWidth(layoutUnits(this, 250));
     showCompared();
     return box;
@@ -347,13 +345,13 @@ void AnalysisInputBox::SetModel(Model model) {
         } else if (f.id == FieldId::ExtraEffect || f.id == FieldId::FinanceCosts ||
                    f.id == FieldId::FinanceFee) {
             const bool effect = f.id == FieldId::ExtraEffect, fee = f.id == FieldId::FinanceFee;
-            MenuField* menu = makePatternField(
-                column, QString::fromLatin1(f.object),
-                effect ? QString::fromLatin1(f.label)
-                       : fee ? QStringLiteral("Fee:") : QStringLiteral("Costs:"),
-                50,
-                effect ? std::span<const PatternItem>(kEffectItems)
-                       : std::span<const PatternItem>(kCostItems));
+            MenuField* menu = makePatternField(column, QString::fromLatin1(f.object),
+                                               effect ? QString::fromLatin1(f.label)
+                                               : fee  ? QStringLiteral("Fee:")
+                                                      : QStringLiteral("Costs:"),
+                                               50,
+                                               effect ? std::span<const PatternItem>(kEffectItems)
+                                                      : std::span<const PatternItem>(kCostItems));
             menu->setToolTip(QString::fromUtf8(f.tooltip));
             (effect ? m_effect : fee ? m_fee : m_costs) = menu;
             markLabel(menu, effect ? kEffectItems[m_plan.effect == Effect::LowerPayment].label
@@ -394,8 +392,7 @@ void AnalysisInputBox::SetModel(Model model) {
     }
     for (const QList<TextControl*>& column : columns)
         alignDividers(column);
-    m_modelColumns[1]->setVisible(m_modelWidgets.size() > kColumnEntries || m_debts ||
-                                  m_compared);
+    m_modelColumns[1]->setVisible(m_modelWidgets.size() > kColumnEntries || m_debts || m_compared);
     // The model's columns come before the rate index beside them.
     QWidget* first = m_modelField->MenuButton();
     for (QWidget* w : focus) {

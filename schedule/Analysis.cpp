@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "calendar/CDate.h"
-#include "engine/RowSums.h"
 #include "engine/Rounding.h"
+#include "engine/RowSums.h"
 #include "engine/TimeValue.h"
 #include "schedule/AmorTableItem.h"
 #include "schedule/CellFormat.h"
@@ -196,19 +196,7 @@ loanTable extraRows(const loanTable& keep, const std::vector<double>& rates, con
         if (last && (diverged || extra != 0))
             m = settle;
         extraPaid.add(std::max(0.0, std::min(extra, m - regular)));
-        double paid = h, principal = m - h;
-        if (usRule) {
-            if (m >= owed || owed <= 0)
-                paid = owed, principal = m - owed, carried = 0;
-            else
-                paid = std::max(m, 0.0), principal = m - paid, carried = owed - paid;
-        }
-        t.BegBalance[r] = b;
-        t.AccruedInterest[r] = h;
-        t.PaymentAmount[r] = m;
-        t.InterestPaid[r] = paid;
-        t.PrincipalPaid[r] = principal;
-        t.InterestDue[r] = carried;
+        const double principal = writeRow(t, r, b, h, m, usRule, carried);
         b = inCents ? cents(b - principal) : b - principal;
         t.PrincipalDue[r] = b;
         ++rows;
@@ -256,10 +244,11 @@ AnalysisResult extraPayment(const AmortizeResult& keepRun, const ScheduleInputs&
     out.frequency = l.NPPerYear;
     out.keep = sideOf(keep, 0, l.PerPayment, in.paymentStartDate, out.frequency);
     double totalExtra = 0, scale = 1;
-    out.schedule = extraRows(keep, rowRates(keepRun, in.rounding), Extras(p, n), p.effect,
-                             in.rounding, l.ComputeMethod == ::loan::kUSRule, l.FV, totalExtra,
-                             scale);
-    const double payment = scale == 1 ? l.PerPayment : roundPayment(l.PerPayment * scale, in.rounding);
+    out.schedule =
+        extraRows(keep, rowRates(keepRun, in.rounding), Extras(p, n), p.effect, in.rounding,
+                  l.ComputeMethod == ::loan::kUSRule, l.FV, totalExtra, scale);
+    const double payment =
+        scale == 1 ? l.PerPayment : roundPayment(l.PerPayment * scale, in.rounding);
     out.fresh = sideOf(out.schedule, 0, payment, in.paymentStartDate, out.frequency);
     const AnalysisSide &k = out.keep, &f = out.fresh;
     out.figures = {

@@ -127,7 +127,7 @@ struct AnalysisResult {
     std::vector<AnalysisFigure> figures;
     AnalysisSide keep, fresh; // "keep" and "new"
     loanTable schedule =
-        loanTable(0); // the new schedule; its payment 1 falls on fresh.firstPaymentDate
+        loanTable(0);            // the new schedule; its payment 1 falls on fresh.firstPaymentDate
     std::int32_t frequency = 12; // the new schedule's payments a year
     // A model that sets loans side by side gives them as a table too: Loan Comparison one column
     // per loan (this loan first), Debt Consolidation the debts kept and the new loan; each figure

@@ -10,7 +10,13 @@
 namespace amortiva {
 
 // The models of the Analysis tab, in the tab's order, and none.
-enum class AnalysisModel : std::int32_t { None, Comparison, Refinancing, Consolidation, ExtraPayment };
+enum class AnalysisModel : std::int32_t {
+    None,
+    Comparison,
+    Refinancing,
+    Consolidation,
+    ExtraPayment
+};
 
 enum class FigureKind {
     Amount,  // currency units, three decimals

@@ -67,7 +67,7 @@ struct ConsolidationResult {
     std::vector<DebtPayoff> payoffs; // one per debt, in the order given
     PayingSummary keep, consolidated;
     double costSaved = 0; // everything paid keeping the debts less everything paid consolidating
-    std::vector<double> keepBalances; // what the debts kept owe together after each month
+    std::vector<double> keepBalances;  // what the debts kept owe together after each month
     loanTable schedule = loanTable(0); // the new loan's schedule
     // The figures, keep and new.
     std::vector<FigureRow> figures() const;

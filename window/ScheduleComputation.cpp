@@ -32,8 +32,7 @@ void ScheduleComputation::start(const DocumentState& document, bool fill,
     // safely; it touches nothing else.
     watcher_ = new QFutureWatcher<ComputedSchedule>(this);
     connect(watcher_, &QFutureWatcherBase::finished, this, &ScheduleComputation::finish);
-    watcher_->setFuture(QtConcurrent::run([control, request, fill,
-                                           compared = std::move(compared)] {
+    watcher_->setFuture(QtConcurrent::run([control, request, fill, compared = std::move(compared)] {
         if (const Hold hold = holdForTests_.load())
             hold(*request, *control);
         ComputedSchedule done{*request, fill, {}, {}, {}};

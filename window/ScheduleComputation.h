@@ -38,8 +38,7 @@ public:
 
     // Starts calculating `document`, the rows too when `fill` is true, and cancels any
     // calculation under way; a Loan Comparison sets the document's loan beside `compared`.
-    void start(const DocumentState& document, bool fill,
-               std::vector<ComparedLoan> compared = {});
+    void start(const DocumentState& document, bool fill, std::vector<ComparedLoan> compared = {});
     // Stops the calculation under way, if any; its result never arrives.
     void cancel();
     bool isRunning() const { return watcher_ != nullptr; }

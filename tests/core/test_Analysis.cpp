@@ -151,13 +151,12 @@ TEST_P(StatementExtra, MatchesThePublishedFiguresToTheCent) {
     EXPECT_EQ(r.schedule.PrincipalDue[r.schedule.count - 1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loans, StatementExtra,
-    testing::Values(StatementExtraCase{"thirtyYears", 240000, 8.25, 360, 500, 1803.04, 409094.17,
-                                       184, 183650.70},
-                    StatementExtraCase{"fifteenYears", 150000, 7.5, 180, 500, 1390.52,
-                                       std::nan(""), 110, 57839.44}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loans, StatementExtra,
+                         testing::Values(StatementExtraCase{"thirtyYears", 240000, 8.25, 360, 500,
+                                                            1803.04, 409094.17, 184, 183650.70},
+                                         StatementExtraCase{"fifteenYears", 150000, 7.5, 180, 500,
+                                                            1390.52, std::nan(""), 110, 57839.44}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A re-solved lower payment under "Statement (cents)" is itself in cents, and so is every row.
 TEST(StatementExtra, ALowerPaymentIsRoundedToTheCent) {
@@ -191,8 +190,8 @@ TEST(StatementRefinancing, MatchesThePublishedFiguresToTheCent) {
     EXPECT_EQ(cents(r.schedule.PaymentAmount[299]), 1579.47);
     ScheduleInputs level = statementInputs();
     level.rounding.last = RoundingPolicy::Last::Level;
-    const AnalysisResult l = runAnalysis(monthlyLoan(250000, 6.8, 300), level,
-                                         refinancePlan(0, 0.058, 300, 5000));
+    const AnalysisResult l =
+        runAnalysis(monthlyLoan(250000, 6.8, 300), level, refinancePlan(0, 0.058, 300, 5000));
     ASSERT_TRUE(l.ok()) << l.message;
     EXPECT_EQ(cents(value(l, "lifetimeSaving")), 41455.00);
 }

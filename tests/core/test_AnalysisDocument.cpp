@@ -80,9 +80,8 @@ TEST(AnalysisDocument, EveryMemberHasOneRow) {
            debts, consolidationFee, financeFee] = a;
     (void)model, (void)lumps, (void)effect, (void)financeCosts, (void)debts, (void)financeFee;
     const std::set<const void*> numbers = {
-        &extra,        &extraStart, &extraCount,   &refinanceAfter, &newRate,         &newPayments,
-        &newPoints,    &closingCosts, &cashOut,    &discountRate,   &horizonYears,
-        &consolidationFee};
+        &extra,     &extraStart,   &extraCount, &refinanceAfter, &newRate,      &newPayments,
+        &newPoints, &closingCosts, &cashOut,    &discountRate,   &horizonYears, &consolidationFee};
     std::multiset<const void*> placed;
     for (const LoanField& f : analysisFields()) {
         if (f.analysisCount)

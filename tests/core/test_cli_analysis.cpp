@@ -158,9 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"allPoints",
                     {"--analysis", "refinance", "--new-points", "100"},
                     "--new-points: New Points must be from 0 to below 100."},
-        RefusalCase{"extraWithoutModel",
-                    {"--extra", "100"},
-                    "--extra: only with --analysis extra-payment"},
+        RefusalCase{
+            "extraWithoutModel", {"--extra", "100"}, "--extra: only with --analysis extra-payment"},
         RefusalCase{"extraWithRefinancing",
                     {"--analysis", "refinance", "--extra", "100"},
                     "--extra: only with --analysis extra-payment"},

@@ -69,11 +69,11 @@ private slots:
         QTest::newRow("exact") << QStringList{} << QStringList{};
         QTest::newRow("statement")
             << QStringList{"--rounding", "statement"}
-            << QStringList{"Payment Rounding:", "nearest 0.01", "Interest Rounding:",
-                           "Accrual, Last Pmt.:", "periodic, adjust"};
+            << QStringList{"Payment Rounding:", "nearest 0.01",
+                           "Interest Rounding:", "Accrual, Last Pmt.:", "periodic, adjust"};
         QTest::newRow("daily actual, level")
-            << QStringList{"--rounding", "daily-actual", "--round-interest", "down",
-                           "--last-payment", "level"}
+            << QStringList{"--rounding", "daily-actual",   "--round-interest",
+                           "down",       "--last-payment", "level"}
             << QStringList{"Payment Rounding:", "down", "daily actual, level"};
     }
     void reportHeadsWithTheRounding() {

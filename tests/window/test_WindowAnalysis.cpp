@@ -25,8 +25,8 @@
 #include "input/MenuField.h"
 #include "input/NumberInputControl.h"
 #include "input/TextControl.h"
-#include "schedule/CellFormat.h"
 #include "schedule/Analysis.h"
+#include "schedule/CellFormat.h"
 #include "table/AmortizeTableView.h"
 #include "table/ColumnListView.h"
 #include "window/AmortivaWindow.h"
@@ -388,12 +388,12 @@ private slots:
         AnalysisView* view = w->analysisView();
         QTRY_VERIFY(view->result().ok());
         QCOMPARE(figureTitles(view), (QStringList{"Figure", "This loan", "offer", "short"}));
-        std::vector<ComparedLoan> loans{{"This loan", w->state().loan, w->state().scheduleInputs()},
-                                        {"offer", offer->state().loan,
-                                         offer->state().scheduleInputs()},
-                                        {"short", open->state().loan,
-                                         open->state().scheduleInputs()}};
-        const ComparisonResult expected = compareLoans(loans, w->state().Analysis.comparisonTerms());
+        std::vector<ComparedLoan> loans{
+            {"This loan", w->state().loan, w->state().scheduleInputs()},
+            {"offer", offer->state().loan, offer->state().scheduleInputs()},
+            {"short", open->state().loan, open->state().scheduleInputs()}};
+        const ComparisonResult expected =
+            compareLoans(loans, w->state().Analysis.comparisonTerms());
         QVERIFY(expected.ok);
         QCOMPARE(view->result().table.size(), expected.figures().size());
         for (std::size_t k = 0; k < expected.figures().size(); ++k)
