@@ -100,10 +100,13 @@ TEST_P(ExtraFigures, MatchThePublishedSchedules) {
     EXPECT_EQ(value(r, "payoffDate"), double(payoff.JulianDay()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loans, ExtraFigures,
-    testing::Values(ExtraCase{240000, 8.25, 360, 500, 1803.04, 409094.17, 184, 183650.70, 25},
-                    ExtraCase{150000, 7.5, 180, 500, 1390.52, std::nan(""), 110, 57839.44, 25}));
+// The published figures: 240,000 at 8.25 % over 360 and 150,000 at 7.5 % over 180, each with 500
+// extra on every payment.
+const ExtraCase kPublishedExtras[] = {
+    {240000, 8.25, 360, 500, 1803.04, 409094.17, 184, 183650.70, 25},
+    {150000, 7.5, 180, 500, 1390.52, std::nan(""), 110, 57839.44, 25}};
+
+INSTANTIATE_TEST_SUITE_P(Loans, ExtraFigures, testing::ValuesIn(kPublishedExtras));
 
 // The published figures under "Statement (cents)": payments to the cent, each row's interest
 // rounded to the cent, the last payment adjusted. Every figure exactly, to the cent.
@@ -113,20 +116,11 @@ ScheduleInputs statementInputs() {
     return in;
 }
 
-struct StatementExtraCase {
-    const char* name;
-    double pv, ratePercent;
-    long payments;
-    double extra;
-    double keepPayment, keepInterest; // NaN: not published
-    long newPayments;
-    double newInterest;
-};
-
-class StatementExtra : public testing::TestWithParam<StatementExtraCase> {};
+// The same published figures, each exactly (`cents` plays no part).
+class StatementExtra : public testing::TestWithParam<ExtraCase> {};
 
 TEST_P(StatementExtra, MatchesThePublishedFiguresToTheCent) {
-    const StatementExtraCase& c = GetParam();
+    const ExtraCase& c = GetParam();
     const AnalysisResult r = runAnalysis(monthlyLoan(c.pv, c.ratePercent, c.payments),
                                          statementInputs(), extraPlan(c.extra));
     ASSERT_TRUE(r.ok()) << r.message;
@@ -151,12 +145,7 @@ TEST_P(StatementExtra, MatchesThePublishedFiguresToTheCent) {
     EXPECT_EQ(r.schedule.PrincipalDue[r.schedule.count - 1], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loans, StatementExtra,
-                         testing::Values(StatementExtraCase{"thirtyYears", 240000, 8.25, 360, 500,
-                                                            1803.04, 409094.17, 184, 183650.70},
-                                         StatementExtraCase{"fifteenYears", 150000, 7.5, 180, 500,
-                                                            1390.52, std::nan(""), 110, 57839.44}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loans, StatementExtra, testing::ValuesIn(kPublishedExtras));
 
 // A re-solved lower payment under "Statement (cents)" is itself in cents, and so is every row.
 TEST(StatementExtra, ALowerPaymentIsRoundedToTheCent) {
