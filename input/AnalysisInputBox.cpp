@@ -74,11 +74,13 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     return button;
 }
 
-// A list's box: its label above it, its add and remove buttons below.
+// A list's box: its label above it, its add buttons and its remove button below.
 void layOutList(QWidget* box, const QString& label, QWidget* list, QPushButton* add,
-                QPushButton* remove) {
+                QPushButton* remove, QPushButton* addMore) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
+    if (addMore)
+        buttons->addWidget(addMore);
     buttons->addWidget(remove);
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(box);
@@ -242,7 +244,7 @@ QWidget* AnalysisInputBox::makeDebts(QWidget* column) {
         m_debts->removeRow(row >= 0 ? row : m_debts->rowCount() - 1);
         tellChanged();
     });
-    layOutList(box, tr("Debts:"), m_debts, add, remove);
+    layOutList(box, tr("Debts:"), m_debts, add, remove, nullptr);
     box->setMinimumWidth(layoutUnits(this, 330));
     return box;
 }
@@ -261,6 +263,20 @@ QWidget* AnalysisInputBox::makeCompared(QWidget* column) {
         if (!path.isEmpty())
             AddComparedDocument(path);
     });
+    auto* open = makeButton(box, QStringLiteral("AddOpenWindowButton"), tr("Add Open Window"));
+    connect(open, &QPushButton::clicked, this, [this, open] {
+        QMenu menu(open);
+        menu.setObjectName(QStringLiteral("OpenWindowsMenu"));
+        const std::vector<QString> paths =
+            m_openDocuments ? m_openDocuments() : std::vector<QString>{};
+        for (const QString& path : paths)
+            menu.addAction(QFileInfo(path).completeBaseName(), this,
+                           [this, path] { AddComparedDocument(path); })
+                ->setToolTip(path);
+        if (paths.empty())
+            menu.addAction(tr("No other saved document is open"))->setEnabled(false);
+        menu.exec(open->mapToGlobal(QPoint(0, open->height())));
+    });
     connect(remove, &QPushButton::clicked, this, [this] {
         const int row = m_compared->currentRow();
         if (row < 0 || std::size_t(row) >= m_comparedPaths.size())
@@ -269,7 +285,7 @@ QWidget* AnalysisInputBox::makeCompared(QWidget* column) {
         showCompared();
         tellChanged();
     });
-    layOutList(box, tr("Compare With:"), m_compared, add, remove);
+    layOutList(box, tr("Compare With:"), m_compared, add, remove, open);
     box->setMinimumWidth(layoutUnits(this, 250));
     showCompared();
     return box;

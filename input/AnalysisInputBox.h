@@ -9,7 +9,9 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/LoanFields.h"
@@ -51,6 +53,10 @@ public:
     const std::vector<QString>& comparedDocuments() const { return m_comparedPaths; }
     // Adds a document to compare with (at most three; the same one once) and tells the window.
     void AddComparedDocument(const QString& path);
+    // What "Add Open Window" offers: the files of the other windows' documents.
+    void SetOpenDocuments(std::function<std::vector<QString>()> openDocuments) {
+        m_openDocuments = std::move(openDocuments);
+    }
     NumberInputControl* initialRateIndex() const { return m_rateIndex[0]; }
     NumberInputControl* rateMargin() const { return m_rateIndex[1]; }
     NumberInputControl* indexChangePerAdjustment() const { return m_rateIndex[2]; }
@@ -108,6 +114,7 @@ private:
     QTableWidget* m_debts = nullptr;
     QListWidget* m_compared = nullptr;
     std::vector<QString> m_comparedPaths;
+    std::function<std::vector<QString>()> m_openDocuments;
     std::array<NumberInputControl*, 4> m_rateIndex{};
     MenuField* m_modelField;
     std::array<QWidget*, 2> m_modelColumns{};

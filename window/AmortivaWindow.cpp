@@ -230,6 +230,13 @@ void AmortivaWindow::InitTabView() {
     interestBox_ = tabView_->interestBox();
     paymentBox_ = tabView_->paymentBox();
     analysisBox_ = tabView_->analysisBox();
+    analysisBox_->SetOpenDocuments([this] {
+        std::vector<QString> paths;
+        for (const AmortivaWindow* other : otherSavedWindows())
+            paths.push_back(other->DocumentPath());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    });
     lenderBox_ = tabView_->lenderBox();
     borrowerBox_ = tabView_->borrowerBox();
     setCentralWidget(central);

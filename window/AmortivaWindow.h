@@ -92,6 +92,8 @@ public:
     // The loans the Analysis tab compares this one with: an open window's entries as they stand,
     // else the saved document's; a document that cannot be read is left out.
     std::vector<amortiva::ComparedLoan> comparedLoans() const;
+    // The other document windows whose documents have a file.
+    std::vector<const AmortivaWindow*> otherSavedWindows() const;
     // Whether a calculation is under way; computationIdle() is emitted when none is any more.
     bool isComputing() const;
     // Stops the calculation under way ("Cancel", Esc): the figures shown stay as they are.

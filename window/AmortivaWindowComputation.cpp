@@ -94,15 +94,22 @@ void AmortivaWindow::Amortize(bool fill) {
     showWhetherResultsAreCurrent();
 }
 
+std::vector<const AmortivaWindow*> AmortivaWindow::otherSavedWindows() const {
+    std::vector<const AmortivaWindow*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* other = qobject_cast<AmortivaWindow*>(w);
+            other && other != this && !other->DocumentPath().isEmpty())
+            windows.push_back(other);
+    return windows;
+}
+
 std::vector<amortiva::ComparedLoan> AmortivaWindow::comparedLoans() const {
     std::vector<amortiva::ComparedLoan> loans;
     for (const QString& path : analysisBox_->comparedDocuments()) {
         const std::string name = QFileInfo(path).completeBaseName().toStdString();
         const AmortivaWindow* open = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* other = qobject_cast<AmortivaWindow*>(w);
-                other && other != this && !other->DocumentPath().isEmpty() &&
-                QFileInfo(other->DocumentPath()) == QFileInfo(path))
+        for (const AmortivaWindow* other : otherSavedWindows())
+            if (QFileInfo(other->DocumentPath()) == QFileInfo(path))
                 open = other;
         if (open) {
             loans.push_back({name, open->doc_.loan, open->doc_.scheduleInputs()});

@@ -378,7 +378,19 @@ private slots:
         QVERIFY(w->analysisView()->heading()->text().contains(
             QStringLiteral("beside one to three other loans; 0 are given")));
         analysis(w)->AddComparedDocument(dir_.filePath("offer.amortiva"));
-        analysis(w)->AddComparedDocument(dir_.filePath("short.amortiva"));
+        // The open window is offered by "Add Open Window", beside the other saved one.
+        auto* openButton =
+            analysis(w)->findChild<QPushButton*>(QStringLiteral("AddOpenWindowButton"));
+        QVERIFY(openButton);
+        QStringList offered;
+        test::answerNextMenu([&offered](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                offered << a->text();
+            test::chooseItem(menu, "short");
+        });
+        QTest::mouseClick(openButton, Qt::LeftButton);
+        settle();
+        QCOMPARE(offered, (QStringList{"offer", "short"}));
         analysis(w)->AddComparedDocument(dir_.filePath("offer.amortiva")); // once only
         QCOMPARE(analysis(w)->comparedList()->count(), 2);
         QCOMPARE(analysis(w)->comparedList()->item(1)->text(), QStringLiteral("short"));
