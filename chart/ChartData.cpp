@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "calendar/CDate.h"
+
 namespace amortiva {
 
 LoanChartData loanChartData(const std::vector<RowValues>& values,
@@ -86,6 +88,26 @@ std::size_t nearestPoint(const std::vector<ChartPoint>& points, double x) {
         return points.size() - 1;
     const auto before = after - 1;
     return std::size_t((x - before->x <= after->x - x ? before : after) - points.begin());
+}
+
+std::vector<ChartPoint> analysisBalances(const AnalysisSide& side, std::int32_t frequency) {
+    auto yearOf = [](const CDate& d) {
+        const double first = CDate(1, 1, d.Year).JulianDay();
+        const double next = CDate(1, 1, d.Year + 1).JulianDay();
+        return d.Year + (d.JulianDay() - first) / (next - first);
+    };
+    std::vector<ChartPoint> points;
+    points.reserve(side.balances.size() + 1);
+    const CDate first = CDate::fromJulianDay(side.firstPaymentDate);
+    CDate before = first;
+    before.SubTimePeriod(frequency, 1);
+    points.push_back({yearOf(before), side.startingBalance});
+    for (std::size_t k = 0; k < side.balances.size(); ++k) {
+        CDate d = first;
+        d.AddTimePeriod(frequency, long(k));
+        points.push_back({yearOf(d), side.balances[k]});
+    }
+    return points;
 }
 
 } // namespace amortiva

@@ -9,6 +9,7 @@
 
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
+#include "schedule/Analysis.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -54,5 +55,10 @@ std::vector<ChartPoint> thinToColumns(const std::vector<ChartPoint>& points, int
 // The index of the point whose x lies nearest to `x` in `points` (ascending x); npos when there
 // are none.
 std::size_t nearestPoint(const std::vector<ChartPoint>& points, double x);
+
+// The balance after each payment of one side of an analysis, against its date as a year with
+// its fraction (07/02/2024 is 2024.5), one period of `frequency` between the payments, the
+// balance before the first payment first.
+std::vector<ChartPoint> analysisBalances(const AnalysisSide& side, std::int32_t frequency);
 
 } // namespace amortiva

@@ -271,6 +271,8 @@ void applyChartColors(QChart* chart, const ChartColors& colors) {
             return colors.payment;
         if (name == QLatin1String("RateSeries") || name == QLatin1String("RateAxis"))
             return colors.rate;
+        if (name == QLatin1String("NewBalanceSeries"))
+            return colors.payment;
         return colors.balance;
     };
     for (QAbstractAxis* axis : chart->axes()) {
@@ -327,6 +329,50 @@ QString yearToolTip(const LoanChartData& data, double x) {
     return QStringLiteral("%1\nInterest: %2\nPrincipal: %3")
         .arg(y.year)
         .arg(amountText(y.interest), amountText(y.principal));
+}
+
+QChart* makeAnalysisChart(const AnalysisResult& result, int columns) {
+    auto* chart = new QChart;
+    chart->setObjectName(QStringLiteral("AnalysisChart"));
+    chart->setTitle(QString::fromLatin1(charttext::kAnalysisTitle));
+    chart->setLocalizeNumbers(false);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    const std::vector<ChartPoint> keep = analysisBalances(result.keep, result.keep.frequency);
+    const std::vector<ChartPoint> fresh = analysisBalances(result.fresh, result.fresh.frequency);
+    std::vector<ChartPoint> both = keep;
+    both.insert(both.end(), fresh.begin(), fresh.end());
+    const auto [low, high] = rangeOf(both, true);
+    QValueAxis* years = valueAxis(
+        "DateAxis", charttext::kYearAxis, keep.empty() ? 0 : keep.front().x,
+        std::max(keep.empty() ? 1 : keep.back().x, fresh.empty() ? 1 : fresh.back().x), "%.0f");
+    chart->addAxis(years, Qt::AlignBottom);
+    QValueAxis* balances = valueAxis("BalanceAxis", charttext::kBalanceAxis, low, high, "%.0f");
+    chart->addAxis(balances, Qt::AlignLeft);
+    for (const auto& [name, title, points] :
+         {std::tuple{"KeepBalanceSeries", "Keep", &keep}, {"NewBalanceSeries", "New", &fresh}}) {
+        QLineSeries* line = lineSeries(name, QString::fromLatin1(title), *points, columns);
+        chart->addSeries(line);
+        line->attachAxis(years);
+        line->attachAxis(balances);
+    }
+    return chart;
+}
+
+void renderAnalysisChart(QPainter& painter, const QRectF& target, const QSizeF& layoutSize,
+                         const AnalysisResult& result, const ChartColors& colors) {
+    QGraphicsScene scene;
+    QChart* chart = makeAnalysisChart(result, std::max(1, int(layoutSize.width())));
+    applyChartColors(chart, colors);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    scene.addItem(chart);
+    chart->setGeometry(QRectF(QPointF(0, 0), layoutSize));
+    if (chart->layout())
+        chart->layout()->activate();
+    scene.setSceneRect(QRectF(QPointF(0, 0), layoutSize));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    scene.render(&painter, target, scene.sceneRect(), Qt::IgnoreAspectRatio);
+    painter.restore();
 }
 
 void renderLoanCharts(QPainter& painter, const QRectF& target, const QSizeF& layoutSize,

@@ -41,6 +41,7 @@ inline constexpr const char* kPaymentAxis = "Payment";
 inline constexpr const char* kRateAxis = "Annual rate (%)";
 inline constexpr const char* kYearAxis = "Year";
 inline constexpr const char* kAmountAxis = "Amount";
+inline constexpr const char* kAnalysisTitle = "Balance kept and new";
 } // namespace charttext
 
 // The balance chart of `data`: one line of the ending balances (object name "BalanceSeries"),
@@ -70,6 +71,15 @@ QString yearToolTip(const LoanChartData& data, double x);
 // scaled onto `target`. The balance line is thinned to `layoutSize`'s width.
 void renderLoanCharts(QPainter& painter, const QRectF& target, const QSizeF& layoutSize,
                       const LoanChartData& data, const ChartColors& colors);
+
+// The analysis chart: the balance of each side over time, "KeepBalanceSeries" ("Keep") and
+// "NewBalanceSeries" ("New"), each thinned to `columns` columns (0 keeps every point), against
+// the year. The caller owns the chart.
+QChart* makeAnalysisChart(const AnalysisResult& result, int columns);
+// Draws the analysis chart into `target` of `painter`, laid out at `layoutSize` as
+// renderLoanCharts lays out its charts.
+void renderAnalysisChart(QPainter& painter, const QRectF& target, const QSizeF& layoutSize,
+                         const AnalysisResult& result, const ChartColors& colors);
 
 enum class ChartImageFormat { Svg, Png };
 // Both charts as an image file's bytes, `size` pixels, in paper colours, titled `title` (SVG).

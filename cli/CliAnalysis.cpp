@@ -4,6 +4,7 @@
 #include <QtCore/QFileInfo>
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "cli/CliApp.h"
@@ -24,8 +25,8 @@ std::string documentName(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
 }
 
-int compare(const Options& o, const DocumentState& doc, const LoanLoader& load, const CDate& today,
-            AnalysisReport& report, std::ostream& err) {
+int compare(const Options& o, const DocumentState& doc, const AmortizeResult& keep,
+            const LoanLoader& load, const CDate& today, AnalysisReport& report, std::ostream& err) {
     std::vector<ComparedLoan> loans{{"This loan", doc.loan, doc.scheduleInputs()}};
     for (const std::string& path : o.compare) {
         DocumentState other(today);
@@ -33,7 +34,7 @@ int compare(const Options& o, const DocumentState& doc, const LoanLoader& load, 
             return kExitUsage;
         loans.push_back({documentName(path), other.loan, other.scheduleInputs()});
     }
-    const ComparisonResult r = compareLoans(loans, doc.Comparison);
+    const ComparisonResult r = compareLoans(loans, doc.Analysis.comparisonTerms());
     if (!r.ok) {
         err << "amortiva-cli: " << modelOption(AnalysisModel::Comparison) << ": " << r.message
             << '\n';
@@ -42,36 +43,59 @@ int compare(const Options& o, const DocumentState& doc, const LoanLoader& load, 
     std::vector<std::string> columns;
     for (const ComparedLoan& l : loans)
         columns.push_back(l.name);
-    report.text = "Loan Comparison over " + std::to_string(doc.Comparison.horizonYears) +
-                  " years, discounted at " + fixedText(doc.Comparison.discountRate * 100, 6) +
+    report.text = "Loan Comparison over " + std::to_string(doc.Analysis.horizonYears) +
+                  " years, discounted at " + fixedText(doc.Analysis.discountRate * 100, 6) +
                   " %:\n" + analysisText(columns, r.figures());
-    report.json = analysisJson(doc.Model, doc.Comparison, doc.Consolidation, {&r, nullptr});
+    report.json = analysisJson(doc.Analysis, {nullptr, &r, nullptr});
+    // The report's page of the analysis.
+    report.answer = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis, nullptr,
+                                std::span<const ComparedLoan>(loans).subspan(1));
     return kExitOk;
 }
 
-int consolidate(const DocumentState& doc, AnalysisReport& report, std::ostream& err) {
-    const ConsolidationResult r =
-        consolidateDebts(doc.Consolidation, doc.loan, doc.scheduleInputs());
+int consolidate(const DocumentState& doc, const AmortizeResult& keep, AnalysisReport& report,
+                std::ostream& err) {
+    const ConsolidationTerms terms = doc.Analysis.consolidationTerms();
+    const ConsolidationResult r = consolidateDebts(terms, doc.loan, doc.scheduleInputs());
     if (!r.ok) {
         err << "amortiva-cli: " << modelOption(AnalysisModel::Consolidation) << ": " << r.message
             << '\n';
         return kExitNoSolve;
     }
-    report.text = "Debt Consolidation of " + std::to_string(doc.Consolidation.debts.size()) +
-                  " debts into one loan of " +
-                  fixedText(consolidationAmount(doc.Consolidation), 3) + ":\n" +
+    report.text = "Debt Consolidation of " + std::to_string(terms.debts.size()) +
+                  " debts into one loan of " + fixedText(consolidationAmount(terms), 3) + ":\n" +
                   analysisText({"Keep", "New"}, r.figures());
-    report.json = analysisJson(doc.Model, doc.Comparison, doc.Consolidation, {nullptr, &r});
+    report.json = analysisJson(doc.Analysis, {nullptr, nullptr, &r});
+    report.answer = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis);
+    return kExitOk;
+}
+
+// Extra Payment and Refinancing, on the loan's own schedule.
+int answer(const DocumentState& doc, const AmortizeResult& keep, AnalysisReport& report,
+           std::ostream& err) {
+    AnalysisResult r = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis);
+    if (!r.ok()) {
+        err << "amortiva-cli: " << r.message << '\n';
+        return kExitUsage;
+    }
+    report.text = analysisText(r);
+    report.json = analysisJson(doc.Analysis, {&r, nullptr, nullptr});
+    report.answer = std::move(r);
     return kExitOk;
 }
 
 } // namespace
 
 int prepareAnalysis(const Options& o, DocumentState& doc, std::ostream& err) {
-    applyAnalysisOptions(o, doc.Model, doc.Comparison, doc.Consolidation);
-    if (o.analysis != AnalysisModel::Consolidation)
+    applyAnalysisOptions(o, doc.Analysis);
+    // A document's analysis entries outside their ranges are bad input, as the options' are.
+    if (const std::string why = analysisRangeProblem(doc.Analysis); !why.empty()) {
+        err << "amortiva-cli: " << why << '\n';
+        return kExitUsage;
+    }
+    if (doc.Analysis.model != AnalysisModel::Consolidation)
         return kExitOk;
-    const std::vector<Debt>& debts = doc.Consolidation.debts;
+    const std::vector<Debt>& debts = doc.Analysis.debts;
     std::string why = debtCountProblem(debts.size());
     if (!why.empty())
         why +=
@@ -85,21 +109,29 @@ int prepareAnalysis(const Options& o, DocumentState& doc, std::ostream& err) {
         err << "amortiva-cli: " << modelOption(AnalysisModel::Consolidation) << ": " << why << '\n';
         return kExitUsage;
     }
-    doc.enterNumber(code::LBen, consolidationAmount(doc.Consolidation));
+    doc.enterNumber(code::LBen, consolidationAmount(doc.Analysis.consolidationTerms()));
     return kExitOk;
 }
 
-int runAnalysis(const Options& o, const DocumentState& doc, const LoanLoader& load,
-                const CDate& today, AnalysisReport& report, std::ostream& err) {
-    switch (o.analysis.value_or(AnalysisModel::None)) {
+int analyseLoan(const Options& o, const DocumentState& doc, const AmortizeResult& keep,
+                const LoanLoader& load, const CDate& today, AnalysisReport& report,
+                std::ostream& err) {
+    switch (doc.Analysis.model) {
     case AnalysisModel::Comparison:
-        return compare(o, doc, load, today, report, err);
+        // The loans compared are named each time: a document alone compares with none.
+        if (!o.compare.empty())
+            return compare(o, doc, keep, load, today, report, err);
+        break;
     case AnalysisModel::Consolidation:
-        return consolidate(doc, report, err);
-    default:
-        report.json = analysisJson(doc.Model, doc.Comparison, doc.Consolidation, {});
-        return kExitOk;
+        return consolidate(doc, keep, report, err);
+    case AnalysisModel::Refinancing:
+    case AnalysisModel::ExtraPayment:
+        return answer(doc, keep, report, err);
+    case AnalysisModel::None:
+        break;
     }
+    report.json = analysisJson(doc.Analysis);
+    return kExitOk;
 }
 
 } // namespace amortiva

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <utility>
 
 #include <fcntl.h>
@@ -200,13 +200,11 @@ void checkRequest(Options& o, const CDate& today) {
         o.term(FieldId::PaymentStart) =
             CDate::fromJulianDay(loanStart).AddTimePeriod(perYear, 1).JulianDay();
     }
-    if (o.analysis == AnalysisModel::Consolidation) {
+    if (o.analysisModel == AnalysisModel::Consolidation) {
         // The new loan's amount is the debts' sum.
-        AnalysisModel model = AnalysisModel::None;
-        ComparisonTerms comparison;
-        ConsolidationTerms consolidation;
-        applyAnalysisOptions(o, model, comparison, consolidation);
-        o.term(FieldId::Amount) = consolidationAmount(consolidation);
+        AnalysisPlan plan;
+        applyAnalysisOptions(o, plan);
+        o.term(FieldId::Amount) = consolidationAmount(plan.consolidationTerms());
     }
     checkTerms(o);
     planFromOptions(o, o.paymentPlan, o.ratePlan);
@@ -312,8 +310,8 @@ int reconcileStatement(const std::string& path, const DocumentState& doc, std::o
         out << "No rounding reproduces every row. Nearest: " << policyText(r.nearest) << ", "
             << (row.line ? "line " + std::to_string(row.line) : "row " + std::to_string(r.row + 1))
             << ", " << columnName(r.column) << " " << fixedText(r.scheduled + r.difference, 2)
-            << " against " << fixedText(r.scheduled, 2) << " (off by "
-            << fixedText(r.difference, 2) << ").\n";
+            << " against " << fixedText(r.scheduled, 2) << " (off by " << fixedText(r.difference, 2)
+            << ").\n";
         return kExitNoSolve;
     }
     out << "Rounding that reproduces every row (--rounding or the single choices):\n";
@@ -446,7 +444,7 @@ int writeOutput(const Options& o, const std::string& data, std::ostream& out, st
 // Draws the charts and prints the report the options ask for.
 int drawOutputs(const Options& o, const Calculation& c, const AmortizeResult& result,
                 const std::vector<RowValues>& values, bool wantCharts, bool reportCharts,
-                std::ostream& err) {
+                const std::optional<AnalysisResult>& analysis, std::ostream& err) {
     const Message* pageSettings =
         c.stored.layout.printConfig ? &*c.stored.layout.printConfig : nullptr;
     const bool wroteOutput = o.output && *o.output != "-";
@@ -495,6 +493,7 @@ int drawOutputs(const Options& o, const Calculation& c, const AmortizeResult& re
         if (o.document)
             request.documentPath = *o.document;
         request.summary = result.summary;
+        request.analysis = analysis;
         if (o.pages) {
             request.firstPage = std::int32_t(o.pages->first);
             request.lastPage = std::int32_t(o.pages->second);
@@ -548,10 +547,18 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "amortiva-cli: " << result.message << '\n';
         return kExitNoSolve;
     }
+    AnalysisReport analysis;
+    const LoanLoader load = [&err](const std::string& path, DocumentState& doc) {
+        return loadComparedLoan(path, doc, err);
+    };
+    if (const int analysed = analyseLoan(o, c.doc, result, load, today, analysis, err);
+        analysed != kExitOk)
+        return analysed;
 #ifdef AMORTIVA_CLI_PDF
     if (o.pages) {
         const std::int32_t count =
-            reportPageCount(result.rows.size(), reportCharts, pageSettings, result.summary);
+            reportPageCount(result.rows.size(), reportCharts, pageSettings, result.summary) +
+            (analysis.answer ? 1 : 0);
         if (o.pages->first > count) {
             err << "amortiva-cli: --pages: the report has " << count
                 << (count == 1 ? " page\n" : " pages\n");
@@ -559,12 +566,6 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
 #endif
-    AnalysisReport analysis;
-    const LoanLoader load = [&err](const std::string& path, DocumentState& doc) {
-        return loadComparedLoan(path, doc, err);
-    };
-    if (const int analysed = runAnalysis(o, c.doc, load, today, analysis, err); analysed != kExitOk)
-        return analysed;
     if (o.save)
         if (const int saved = saveDocument(o, c, err); saved != kExitOk)
             return saved;
@@ -583,7 +584,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return written;
 #ifdef AMORTIVA_CLI_PDF
     if (o.pdf || o.chart)
-        if (const int drawn = drawOutputs(o, c, result, values, wantCharts, reportCharts, err);
+        if (const int drawn =
+                drawOutputs(o, c, result, values, wantCharts, reportCharts, analysis.answer, err);
             drawn != kExitOk)
             return drawn;
 #endif

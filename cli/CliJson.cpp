@@ -217,9 +217,72 @@ void appendObjects(JsonWriter& w, std::string& o, const std::vector<T>& items, M
     o += ']';
 }
 
+// The analysis asked for, every field of the table once (rates as fractions).
+void appendAnalysisPlan(JsonWriter& w, std::string& o, const AnalysisPlan& a) {
+    w.open("\"analysisPlan\":{");
+    for (const LoanField& f : analysisFields())
+        switch (f.id) {
+        case FieldId::AnalysisModel:
+            w.string(f.json, analysisModelName(a.model));
+            break;
+        case FieldId::ExtraEffect:
+            w.string(f.json, analysisEffectName(a.effect));
+            break;
+        case FieldId::FinanceCosts:
+            w.flag(f.json, a.financeCosts);
+            break;
+        case FieldId::FinanceFee:
+            w.flag(f.json, a.financeFee);
+            break;
+        case FieldId::Debt:
+            w.key(f.json);
+            appendObjects(w, o, a.debts, [&w](const Debt& d, std::size_t) {
+                w.num("balance", d.balance);
+                w.num("rate", d.rate);
+                w.num("payment", d.payment);
+            });
+            break;
+        case FieldId::LumpSums:
+            w.string(f.json, lumpSumsText(a.lumps));
+            break;
+        default:
+            if (f.analysisCount)
+                w.integer(f.json, a.*f.analysisCount);
+            else
+                w.num(f.json, analysisValue(f, a));
+        }
+    o += '}';
+}
+
+void appendSide(JsonWriter& w, std::string& o, const char* name, const AnalysisSide& s) {
+    o += ',';
+    appendString(o, name);
+    w.open(":{");
+    w.num("payment", s.payment);
+    w.integer("payments", s.payments);
+    w.num("totalInterest", s.totalInterest);
+    w.num("totalPayments", s.totalPayments);
+    w.integer("payoffDate", s.payoffDate);
+    o += '}';
+}
+
+// The answer of Extra Payment or Refinancing: its figures by their names (null for none), then
+// the two sides.
+void appendAnswer(JsonWriter& w, std::string& o, const AnalysisResult& a) {
+    w.open(",\"analysis\":{");
+    for (const AnalysisFigure& f : a.figures)
+        if (f.kind == AnalysisFigure::Kind::Amount || !f.known())
+            w.num(f.json, f.value);
+        else
+            w.integer(f.json, (long long)f.value);
+    appendSide(w, o, "keep", a.keep);
+    appendSide(w, o, "new", a.fresh);
+    o += '}';
+}
+
 // The value of figure `f` in column `k` under its json name: a count as an integer, a rate in
 // percent; a flag is left to its model.
-void appendFigure(JsonWriter& w, const AnalysisFigure& f, std::size_t k) {
+void appendFigure(JsonWriter& w, const FigureRow& f, std::size_t k) {
     const double v = f.values[k];
     switch (f.kind) {
     case FigureKind::Count:
@@ -236,30 +299,13 @@ void appendFigure(JsonWriter& w, const AnalysisFigure& f, std::size_t k) {
     }
 }
 
-void appendAnalysisTerms(JsonWriter& w, std::string& o, AnalysisModel model,
-                         const ComparisonTerms& c, const ConsolidationTerms& t) {
-    w.open("\"analysisTerms\":{");
-    w.string(json(FieldId::AnalysisModel), analysisModelName(model));
-    w.integer(json(FieldId::HorizonYears), c.horizonYears);
-    w.num(json(FieldId::DiscountRate), c.discountRate);
-    w.key(json(FieldId::Debt));
-    appendObjects(w, o, t.debts, [&w](const Debt& d, std::size_t) {
-        w.num("balance", d.balance);
-        w.num("rate", d.rate);
-        w.num("payment", d.payment);
-    });
-    w.num(json(FieldId::ConsolidationFee), t.fee);
-    w.flag(json(FieldId::FinanceFee), t.financeFee);
-    o += '}';
-}
-
 void appendComparison(JsonWriter& w, std::string& o, const ComparisonResult& r) {
-    const std::vector<AnalysisFigure> figures = r.figures();
+    const std::vector<FigureRow> figures = r.figures();
     w.open(",\"analysis\":{\"loans\":");
     appendObjects(w, o, r.loans, [&](const LoanCost& l, std::size_t k) {
         w.integer("number", (long long)(k + 1));
         w.string("name", l.name);
-        for (const AnalysisFigure& f : figures)
+        for (const FigureRow& f : figures)
             appendFigure(w, f, k);
     });
     w.integer("cheapest", (long long)(r.cheapest + 1));
@@ -268,19 +314,19 @@ void appendComparison(JsonWriter& w, std::string& o, const ComparisonResult& r) 
 
 void appendConsolidation(JsonWriter& w, std::string& o, const ConsolidationResult& r,
                          const ConsolidationTerms& t) {
-    const std::vector<AnalysisFigure> figures = r.figures();
+    const std::vector<FigureRow> figures = r.figures();
     w.open(",\"analysis\":{");
     w.num("newAmount", consolidationAmount(t));
     // The figures of both ways in "keep" and "new"; one of the new way alone beside them.
     for (std::size_t k = 0; k < 2; ++k) {
         w.key(k == 0 ? "keep" : "new");
         w.open("{");
-        for (const AnalysisFigure& f : figures)
+        for (const FigureRow& f : figures)
             if (!std::isnan(f.values[0]))
                 appendFigure(w, f, k);
         o += '}';
     }
-    for (const AnalysisFigure& f : figures)
+    for (const FigureRow& f : figures)
         if (std::isnan(f.values[0]))
             appendFigure(w, f, 1);
     w.key("payoffs");
@@ -360,15 +406,18 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
     return o;
 }
 
-std::string analysisJson(AnalysisModel model, const ComparisonTerms& comparison,
-                         const ConsolidationTerms& consolidation, AnalysisFiguresJson figures) {
+std::string analysisJson(const AnalysisPlan& plan, AnalysisFiguresJson figures) {
     std::string o;
     JsonWriter w(o);
-    appendAnalysisTerms(w, o, model, comparison, consolidation);
-    if (figures.comparison)
+    appendAnalysisPlan(w, o, plan);
+    if (figures.answer)
+        appendAnswer(w, o, *figures.answer);
+    else if (figures.comparison)
         appendComparison(w, o, *figures.comparison);
     else if (figures.consolidation)
-        appendConsolidation(w, o, *figures.consolidation, consolidation);
+        appendConsolidation(w, o, *figures.consolidation, plan.consolidationTerms());
+    else
+        o += ",\"analysis\":null";
     return o;
 }
 

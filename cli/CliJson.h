@@ -7,8 +7,7 @@
 
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
-#include "schedule/DebtConsolidation.h"
-#include "schedule/LoanComparison.h"
+#include "schedule/Analysis.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -21,15 +20,17 @@ std::string jsonOutput(const AmortizeResult& r, const std::vector<RowValues>& va
                        double otherCharges, const RoundingPolicy& rounding,
                        const std::string& analysis);
 
-// The analysis fields as the json member "analysisTerms" (rates as fractions), followed by the
-// member "analysis" with a model's figures when `figures` is one: a comparison's "loans" (one
-// object per loan in the order given, the APR in percent) and "cheapest" (its number, from 1), or
-// a consolidation's "keep" and "new" summaries, "costSaved" and each debt's payoff.
+// The analysis asked for as the json member "analysisPlan" (every field; rates as fractions),
+// followed by the member "analysis": null without a model's answer, else the model's figures:
+// Extra Payment's and Refinancing's by their names with the "keep" and "new" summaries, a
+// comparison's "loans" (one object per loan in the order given, the APR in percent) and
+// "cheapest" (its number, from 1), or a consolidation's "keep" and "new" summaries, "costSaved"
+// and each debt's payoff.
 struct AnalysisFiguresJson {
+    const AnalysisResult* answer = nullptr;
     const ComparisonResult* comparison = nullptr;
     const ConsolidationResult* consolidation = nullptr;
 };
-std::string analysisJson(AnalysisModel model, const ComparisonTerms& comparison,
-                         const ConsolidationTerms& consolidation, AnalysisFiguresJson figures);
+std::string analysisJson(const AnalysisPlan& plan, AnalysisFiguresJson figures = {});
 
 } // namespace amortiva

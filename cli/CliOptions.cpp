@@ -150,18 +150,37 @@ constexpr OptionHelp kRoundingHelp[] = {
 };
 
 constexpr OptionHelp kAnalysisHelp[] = {
-    {FieldId::HorizonYears, "H",
-     "compare: the years the loans are compared over, {range} "
-     "(default 10)"},
+    {FieldId::AnalysisModel, "MODEL",
+     "compare|refinance|consolidate|extra-payment: analyse the loan (\"keep\") against other "
+     "loans, a refinancing, debts it consolidates or extra payments (\"new\")"},
+    {FieldId::Extra, "X", "extra-payment: paid on top of each payment from --extra-start, {range}"},
+    {FieldId::ExtraStart, "S",
+     "extra-payment: the first payment with the extra, {range} (default 1)"},
+    {FieldId::ExtraCount, "N",
+     "extra-payment: payments with the extra, {range} (default 0: to the last payment)"},
+    {FieldId::LumpSums, "K:AMOUNT", "extra-payment: AMOUNT paid on top of payment K (repeatable)"},
+    {FieldId::ExtraEffect, "term|payment",
+     "extra-payment: a shorter term (default), or a lower payment re-solved after each extra"},
+    {FieldId::RefinanceAfter, "K",
+     "refinance: the payment after which the loan is refinanced, {range} (default 0: at once)"},
+    {FieldId::NewRate, "PERCENT", "refinance: the new loan's annual rate, {range}"},
+    {FieldId::NewPayments, "N", "refinance: the new loan's payments, {range} (default 360)"},
+    {FieldId::NewPoints, "X", "refinance: the new loan's points, {range} (default 0)"},
+    {FieldId::ClosingCosts, "X", "refinance: closing costs, {range} (default 0)"},
+    {FieldId::CashOut, "X", "refinance: borrowed on top of the balance, {range} (default 0)"},
+    {FieldId::FinanceCosts, "",
+     "refinance: lend the points and closing costs with the new loan (default: paid in cash)"},
     {FieldId::DiscountRate, "PERCENT",
-     "compare: the annual rate the costs to the horizon are discounted at, {range} (default 5)"},
+     "refinance, compare: the annual rate savings and the costs to the horizon are discounted "
+     "at, {range} (default 5)"},
+    {FieldId::HorizonYears, "H",
+     "compare: the years the loans are compared over, {range} (default 10)"},
     {FieldId::Debt, "BALANCE:RATE:PAYMENT",
      "consolidate: a debt kept, paid by its own monthly payment until paid off (rate in "
      "percent); two to ten, one option each"},
     {FieldId::ConsolidationFee, "X", "consolidate: the new loan's fee, {range} (default 0)"},
     {FieldId::FinanceFee, "",
-     "consolidate: the fee joins the new loan's amount instead of being "
-     "paid in cash"},
+     "consolidate: the fee joins the new loan's amount instead of being paid in cash"},
 };
 
 // One option's lines of --help: the option at the margin, what it is from column 24, wrapped
@@ -225,11 +244,9 @@ std::string usageText() {
             "holds\n                        three to six rows of payment number or date, "
             "payment, interest,\n                        principal and balance (csv, a header "
             "line allowed)\n";
-    text += "\nAnalysis (set beside the loan; the summary and json outputs give the figures):\n";
-    text += std::string("  ") + field(FieldId::AnalysisModel).option + " compare|consolidate\n";
-    text += "                        compare: this loan against one to three loan documents;\n"
-            "                        consolidate: debts kept against one new loan of their sum,\n"
-            "                        the loan options (or the document) giving its terms\n";
+    text +=
+        "\nAnalysis (with a DOCUMENT too; the figures follow the summary, or stand in the json's "
+        "\"analysis\"):\n";
     text += "  --compare DOC [DOC...]  compare: the loans to compare this one with, after the "
             "document\n";
     for (const OptionHelp& h : kAnalysisHelp)
@@ -421,8 +438,7 @@ void readChoice(Options& o, const LoanField& f, OptionReader& r) {
         std::string text = r.value();
         const int index = roundingChoiceIndex(f.id, text);
         if (index < 0)
-            throw UsageError{r.name + ": '" + text + "' is not one of " +
-                             roundingChoiceList(f.id)};
+            throw UsageError{r.name + ": '" + text + "' is not one of " + roundingChoiceList(f.id)};
         o.roundingChoices.emplace_back(f.id, index);
         return;
     }
@@ -470,37 +486,44 @@ Debt readDebt(OptionReader& r) {
     return Debt{parts[0], fromGiven(field(FieldId::Rate), parts[1]), parts[2]};
 }
 
-// An option of the analysis models.
+// An option of the analysis, its value read as the field's kind says.
 void readAnalysisOption(Options& o, const LoanField& f, OptionReader& r) {
-    switch (f.id) {
-    case FieldId::AnalysisModel: {
+    if (f.id == FieldId::AnalysisModel) {
         const std::string text = r.value();
         AnalysisModel model;
-        if (!analysisModelByName(text, model))
+        if (!analysisModelByName(text, model) || model == AnalysisModel::None)
             throw UsageError{r.name + ": '" + text + "' is not one of " + analysisModelNames()};
-        o.analysis = model;
-        break;
-    }
-    case FieldId::Debt:
+        o.analysisModel = model;
+    } else if (f.id == FieldId::ExtraEffect) {
+        const std::string text = r.value();
+        AnalysisPlan::Effect effect;
+        if (!analysisEffectByName(text, effect))
+            throw UsageError{r.name + ": '" + text + "' is not one of term|payment"};
+        o.effect = effect;
+    } else if (f.id == FieldId::LumpSums) {
+        const std::string text = r.value();
+        LumpSum lump;
+        if (!parseLumpSum(text, lump))
+            throw UsageError{r.name + ": '" + text +
+                             "' is not K:AMOUNT, a payment from 1 and an amount from 0"};
+        o.lumps.push_back(lump);
+    } else if (f.id == FieldId::Debt) {
         o.debts.push_back(readDebt(r));
-        break;
-    case FieldId::FinanceFee:
+    } else if (f.kind == FieldKind::Flag) {
         if (r.inlineValue)
             throw UsageError{"unknown option '" + r.name + "=" + *r.inlineValue + "' (see --help)"};
-        o.financeFee = true;
-        break;
-    default: {
-        const double v = r.decimal(f.whole());
-        if (!inFieldRange(f, v))
-            throw UsageError{r.name + ": " + fieldRangeMessage(f)};
-        o.analysisValues.emplace_back(&f, v);
-        break;
-    }
+        (f.id == FieldId::FinanceFee ? o.financeFee : o.financeCosts) = true;
+    } else {
+        o.analysisValues.emplace_back(&f, r.decimal(f.whole()));
     }
 }
 
 // An option of the table's loan fields, its value read as the field's kind says.
 void readFieldOption(Options& o, const LoanField& f, OptionReader& r) {
+    if (f.analysis()) {
+        readAnalysisOption(o, f, r);
+        return;
+    }
     if (f.plan() && f.planNumber()) {
         o.planValues.emplace_back(&f, r.decimal(f.whole()));
         return;
@@ -520,6 +543,7 @@ void readFieldOption(Options& o, const LoanField& f, OptionReader& r) {
         readChoice(o, f, r);
         break;
     case FieldKind::Flag:
+    case FieldKind::Text:
         throw UsageError{"unknown option '" + r.name + "=" + r.inlineValue.value_or("") +
                          "' (see --help)"};
     }
@@ -612,11 +636,10 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         o.help = true;
         return;
     }
-    // A second value for an option would silently replace the first; each debt is one option.
-    const LoanField* analysisField = findOption(name);
-    if (analysisField && analysisField->id < FieldId::AnalysisModel)
-        analysisField = nullptr;
-    if (name.size() > 1 && name[0] == '-' && name != field(FieldId::Debt).option &&
+    // A second value for an option would silently replace the first; each lump sum and each debt
+    // is one option.
+    if (name.size() > 1 && name[0] == '-' && name != field(FieldId::LumpSums).option &&
+        name != field(FieldId::Debt).option &&
         !given.insert(name == "-o" ? std::string("--output") : name).second)
         throw UsageError{name + " given twice"};
     if (name == "--header" && !r.inlineValue) {
@@ -633,11 +656,6 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         o.reconcile = r.value();
         return;
     }
-    // The analysis options are no loan term either: they go with a document too.
-    if (analysisField) {
-        readAnalysisOption(o, *analysisField, r);
-        return;
-    }
     if (name == "--compare") {
         o.compare.push_back(r.fileName());
         while (!r.inlineValue && k + 1 < args.size() && !args[k + 1].empty() &&
@@ -650,6 +668,9 @@ void readOption(Options& o, const std::vector<std::string>& args, std::size_t& k
         o.adjustable = true;
     } else if (const LoanField* f = findOption(name)) {
         readFieldOption(o, *f, r);
+        if (f->analysis())
+            return; // the analysis is no loan term: it may be asked of a document
+
     } else if (name == "--solve") {
         std::string text = r.value();
         o.solve = findUnknownByName(text);
@@ -727,35 +748,30 @@ void checkTerms(Options& o) {
 
 namespace {
 
-// The model an analysis option belongs to.
-AnalysisModel optionModel(FieldId id) {
-    return id == FieldId::HorizonYears || id == FieldId::DiscountRate
-               ? AnalysisModel::Comparison
-               : AnalysisModel::Consolidation;
+// The models an analysis field belongs to, "|" between them: "refinance|compare".
+std::string fieldModels(const LoanField& f) {
+    std::string models;
+    for (AnalysisModel m : {AnalysisModel::Comparison, AnalysisModel::Refinancing,
+                            AnalysisModel::Consolidation, AnalysisModel::ExtraPayment})
+        if (f.models & analysisModelBit(m))
+            models += (models.empty() ? "" : "|") + std::string(analysisModelName(m));
+    return models;
 }
 
-void needModel(const Options& o, AnalysisModel model, const std::string& option) {
-    if (o.analysis != model)
-        throw UsageError{option + ": only with " + field(FieldId::AnalysisModel).option + " " +
-                         analysisModelName(model)};
-}
-
-} // namespace
-
-void checkAnalysisOptions(const Options& o) {
-    for (const auto& [f, v] : o.analysisValues)
-        needModel(o, optionModel(f->id), f->option);
-    if (!o.debts.empty())
-        needModel(o, AnalysisModel::Consolidation, field(FieldId::Debt).option);
-    if (o.financeFee)
-        needModel(o, AnalysisModel::Consolidation, field(FieldId::FinanceFee).option);
-    if (!o.compare.empty())
-        needModel(o, AnalysisModel::Comparison, "--compare");
-    if (!o.analysis)
+// Refuses an option given without the model, or one model, it belongs to.
+void needModel(const Options& o, FieldId id, const std::string& option = {}) {
+    const LoanField& f = field(id);
+    if (o.analysisModel && (f.models & analysisModelBit(*o.analysisModel)))
         return;
-    const std::string model =
-        std::string(field(FieldId::AnalysisModel).option) + " " + analysisModelName(*o.analysis);
-    switch (*o.analysis) {
+    throw UsageError{(option.empty() ? std::string(f.option) : option) + ": only with " +
+                     field(FieldId::AnalysisModel).option + " " + fieldModels(f)};
+}
+
+// What Loan Comparison and Debt Consolidation need of the options alone.
+void checkModelNeeds(const Options& o) {
+    const std::string model = std::string(field(FieldId::AnalysisModel).option) + " " +
+                              analysisModelName(*o.analysisModel);
+    switch (*o.analysisModel) {
     case AnalysisModel::Comparison:
         if (o.compare.empty())
             throw UsageError{model + ": fewer than two loans to compare; give the others with "
@@ -779,28 +795,51 @@ void checkAnalysisOptions(const Options& o) {
                              "another quantity"};
         break;
     default:
-        throw UsageError{model + ": this amortiva-cli computes only " +
-                         analysisModelName(AnalysisModel::Comparison) + " and " +
-                         analysisModelName(AnalysisModel::Consolidation)};
+        break;
     }
 }
 
-void applyAnalysisOptions(const Options& o, AnalysisModel& model, ComparisonTerms& comparison,
-                          ConsolidationTerms& consolidation) {
-    if (o.analysis)
-        model = *o.analysis;
+} // namespace
+
+void checkAnalysisOptions(const Options& o) {
     for (const auto& [f, v] : o.analysisValues) {
-        if (f->id == FieldId::HorizonYears)
-            comparison.horizonYears = long(v);
-        else if (f->id == FieldId::DiscountRate)
-            comparison.discountRate = fromGiven(*f, v);
-        else if (f->id == FieldId::ConsolidationFee)
-            consolidation.fee = v;
+        needModel(o, f->id);
+        if (!inFieldRange(*f, v))
+            throw UsageError{std::string(f->option) + ": " + fieldRangeMessage(*f)};
     }
+    if (o.effect)
+        needModel(o, FieldId::ExtraEffect);
+    if (!o.lumps.empty())
+        needModel(o, FieldId::LumpSums);
+    if (o.financeCosts)
+        needModel(o, FieldId::FinanceCosts);
     if (!o.debts.empty())
-        consolidation.debts = o.debts;
+        needModel(o, FieldId::Debt);
     if (o.financeFee)
-        consolidation.financeFee = true;
+        needModel(o, FieldId::FinanceFee);
+    if (!o.compare.empty() && o.analysisModel != AnalysisModel::Comparison)
+        throw UsageError{"--compare: only with " +
+                         std::string(field(FieldId::AnalysisModel).option) + " " +
+                         analysisModelName(AnalysisModel::Comparison)};
+    if (o.analysisModel)
+        checkModelNeeds(o);
+}
+
+void applyAnalysisOptions(const Options& o, AnalysisPlan& a) {
+    if (o.analysisModel)
+        a.model = *o.analysisModel;
+    for (const auto& [f, v] : o.analysisValues)
+        setAnalysisValue(*f, a, fromGiven(*f, v));
+    if (o.effect)
+        a.effect = *o.effect;
+    if (!o.lumps.empty())
+        a.lumps = o.lumps;
+    if (o.financeCosts)
+        a.financeCosts = true;
+    if (!o.debts.empty())
+        a.debts = o.debts;
+    if (o.financeFee)
+        a.financeFee = true;
 }
 
 } // namespace amortiva

@@ -46,13 +46,18 @@ struct Options {
     std::vector<std::pair<const LoanField*, double>> planValues;
     PaymentPlan paymentPlan; // the plans the options above describe
     RatePlan ratePlan;
-    // The analysis model asked for and its options, as given: the other loans' documents, the
-    // numbers (a percent in percent), the debts (their rates as fractions) and the fee's flag.
-    std::optional<AnalysisModel> analysis;
-    std::vector<std::string> compare;
+    // The analysis as given: the model, the first of its options met, each number (as given, a
+    // percent in percent), the effect, the flags, the lump sums, the debts (their rates as
+    // fractions) and the other loans' documents to compare with.
+    std::optional<AnalysisModel> analysisModel;
+    std::string firstAnalysisOption;
     std::vector<std::pair<const LoanField*, double>> analysisValues;
-    std::vector<Debt> debts;
+    std::optional<AnalysisPlan::Effect> effect;
+    bool financeCosts = false;
     bool financeFee = false;
+    std::vector<LumpSum> lumps;
+    std::vector<Debt> debts;
+    std::vector<std::string> compare;
     // The rounding options given: the preset's and each choice's index among its names.
     std::vector<std::pair<FieldId, int>> roundingChoices;
     std::optional<std::string> reconcile; // a lender's statement to reconcile the loan with
@@ -77,14 +82,14 @@ void checkTerms(Options& o);
 // against the series or rate plan it belongs to.
 void planFromOptions(const Options& o, PaymentPlan& payments, RatePlan& rates);
 
-// Checks that each analysis option goes with the model asked for, and that the model has what it
-// needs of the options alone: a loan to compare with, a loan amount left to the debts.
+// Checks that each analysis option goes with the model asked for and lies in its range, and that
+// the model has what it needs of the options alone: a loan to compare with, debts to
+// consolidate and a loan amount left to them.
 void checkAnalysisOptions(const Options& o);
 
-// The analysis options over the analysis fields a document (or a new one) holds: the options
-// given replace the fields they name; debts given replace the document's.
-void applyAnalysisOptions(const Options& o, AnalysisModel& model, ComparisonTerms& comparison,
-                          ConsolidationTerms& consolidation);
+// The analysis options over the analysis a document (or a new one) holds: the model and the
+// options given replace what they name; lump sums and debts given replace the document's.
+void applyAnalysisOptions(const Options& o, AnalysisPlan& analysis);
 // The rounding policy the options give: "Exact", then the preset, then each choice given.
 RoundingPolicy roundingFromOptions(const Options& o);
 

@@ -46,6 +46,7 @@ int writeReportPdf(const HeadlessGui& gui, const loan& l, const std::vector<Amor
         ReportData data{l, rows, title, request.summary};
         if (charts)
             data.charts = *charts;
+        data.analysis = request.analysis;
         outcome = printLoanReport(std::move(data), destination,
                                   PageRange{request.firstPage, request.lastPage},
                                   QGuiApplication::font());

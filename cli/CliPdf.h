@@ -11,6 +11,7 @@
 
 #include "engine/loan.h"
 #include "schedule/AmorTableItem.h"
+#include "schedule/Analysis.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -25,6 +26,7 @@ struct PdfRequest {
     std::int32_t firstPage = 1;
     std::int32_t lastPage = 0;             // 0: to the end
     std::optional<SummaryFigures> summary; // the summary's figures
+    std::optional<AnalysisResult> analysis; // the analysis of the report's last page, if any
 };
 
 // Pages the report of `rows` rows takes, with the page of the charts or without it, on the pages

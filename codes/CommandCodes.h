@@ -114,6 +114,7 @@ AMORTIVA_CODE(D366);
 AMORTIVA_CODE(MWca);
 AMORTIVA_CODE(MWti);
 AMORTIVA_CODE(MWch); // "Chart": the chart view or the schedule table
+AMORTIVA_CODE(MWan); // "Analysis": the analysis view or the schedule table
 AMORTIVA_CODE(STea);
 AMORTIVA_CODE(STes);
 AMORTIVA_CODE(STca);
@@ -157,6 +158,15 @@ AMORTIVA_CODE(AMep);
 AMORTIVA_CODE(AMdc);
 AMORTIVA_CODE(AMlc);
 AMORTIVA_CODE(AMre);
+// The Analysis tab's "None" model, its extra payments' effect (shorter term, lower payment) and
+// its refinancing costs (paid in cash, financed).
+AMORTIVA_CODE(AMno);
+AMORTIVA_CODE(AEst);
+AMORTIVA_CODE(AElp);
+AMORTIVA_CODE(AEca);
+AMORTIVA_CODE(AEfi);
+// The Analysis tab's debts or its documents to compare with changed.
+AMORTIVA_CODE(ADch);
 // The Interest tab's "Fixed" and "Adjustable"; an entry of the Payment tab, of the Interest tab
 // and of the Analysis tab's rate index (each with "source" = the field).
 AMORTIVA_CODE(IPfx);

@@ -14,8 +14,7 @@
 
 #include "calendar/CDate.h"
 #include "engine/loan.h"
-#include "schedule/DebtConsolidation.h"
-#include "schedule/LoanComparison.h"
+#include "schedule/Analysis.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -174,10 +173,8 @@ public:
     // The payment series and the rate plan; "Regular" and fixed: the plain schedule.
     PaymentPlan Payments;
     RatePlan Rates;
-    // The analysis model chosen and the fields of Loan Comparison and Debt Consolidation.
-    AnalysisModel Model = AnalysisModel::None;
-    ComparisonTerms Comparison;
-    ConsolidationTerms Consolidation;
+    // The analysis model chosen on the Analysis tab and its entries; None: no analysis.
+    AnalysisPlan Analysis;
     // How the figures are rounded; "Exact" for a new document and for one saved without it.
     RoundingPolicy Rounding;
 

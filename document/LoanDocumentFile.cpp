@@ -53,32 +53,46 @@ void addRounding(Message& m, const RoundingPolicy& p) {
             m.AddInt32(f.key, roundingChoice(f.id, p));
 }
 
+// The analysis model and every model's entries (rates as fractions, the lump sums as text), only
+// when they differ from a new document's, so that a document without an analysis is stored as
+// before the models existed. The debts are one field of three values each: balance, annual rate
+// and monthly payment.
+void addAnalysis(Message& m, const AnalysisPlan& a) {
+    if (a == AnalysisPlan{})
+        return;
+    for (const LoanField& f : analysisFields())
+        switch (f.id) {
+        case FieldId::AnalysisModel:
+            m.AddInt32(f.key, std::int32_t(a.model));
+            break;
+        case FieldId::ExtraEffect:
+            m.AddInt32(f.key, std::int32_t(a.effect));
+            break;
+        case FieldId::FinanceCosts:
+            m.AddBool(f.key, a.financeCosts);
+            break;
+        case FieldId::FinanceFee:
+            m.AddBool(f.key, a.financeFee);
+            break;
+        case FieldId::LumpSums:
+            m.AddString(f.key, QString::fromStdString(lumpSumsText(a.lumps)));
+            break;
+        case FieldId::Debt:
+            for (const Debt& d : a.debts)
+                for (double v : {d.balance, d.rate, d.payment})
+                    m.AddDouble(f.key, v);
+            break;
+        default:
+            if (f.analysisCount)
+                m.AddInt32(f.key, count32(a.*f.analysisCount));
+            else
+                m.AddDouble(f.key, analysisValue(f, a));
+        }
+}
+
 // The document field of a loan term.
 const char* key(FieldId id) {
     return field(id).key;
-}
-
-// Whether the analysis fields hold anything but a new document's values.
-bool analysisGiven(AnalysisModel model, const ComparisonTerms& c, const ConsolidationTerms& t) {
-    const ComparisonTerms none;
-    return model != AnalysisModel::None || c.horizonYears != none.horizonYears ||
-           c.discountRate != none.discountRate || !t.debts.empty() || t.fee != 0 || t.financeFee;
-}
-
-// The analysis model and its fields (rates as fractions), only when they hold anything, so that
-// a document without an analysis is stored as before the models existed. The debts are one
-// field of three values each: balance, annual rate and monthly payment.
-void addAnalysis(Message& m, const DocumentState& s) {
-    if (!analysisGiven(s.Model, s.Comparison, s.Consolidation))
-        return;
-    m.AddInt32(key(FieldId::AnalysisModel), std::int32_t(s.Model));
-    m.AddInt32(key(FieldId::HorizonYears), count32(s.Comparison.horizonYears));
-    m.AddDouble(key(FieldId::DiscountRate), s.Comparison.discountRate);
-    for (const Debt& d : s.Consolidation.debts)
-        for (double v : {d.balance, d.rate, d.payment})
-            m.AddDouble(key(FieldId::Debt), v);
-    m.AddDouble(key(FieldId::ConsolidationFee), s.Consolidation.fee);
-    m.AddBool(key(FieldId::FinanceFee), s.Consolidation.financeFee);
 }
 
 // Where a loan term lives among the values a document restores: a number, or a whole number (a
@@ -168,7 +182,7 @@ Message documentMessage(const DocumentState& s, const DocumentLayout& layout) {
     m.AddInt32("SolveFlag", std::int32_t(l.SFlag));
     addPlans(m, s.Payments, s.Rates);
     addRounding(m, s.Rounding);
-    addAnalysis(m, s);
+    addAnalysis(m, s.Analysis);
     if (layout.frame)
         m.AddRect("FrameRect", *layout.frame);
     if (layout.maximized)
@@ -375,20 +389,18 @@ bool storedInRange(FieldId id, double stored) {
     return inFieldRange(f, toGiven(f, stored));
 }
 
-// What the analysis fields hold that no document of this program holds; empty when nothing is.
-std::string analysisProblem(std::int32_t model, const LoanDocument& d) {
+// What the analysis fields of Loan Comparison and Debt Consolidation hold that no document of
+// this program holds; empty when nothing is.
+std::string analysisProblem(const AnalysisPlan& a) {
     auto holds = [](FieldId id) { return std::string("field \"") + key(id) + "\" holds "; };
-    if (model < std::int32_t(AnalysisModel::None) ||
-        model > std::int32_t(AnalysisModel::ExtraPayment))
-        return holds(FieldId::AnalysisModel) + "none of the analysis models";
-    for (const auto& [id, v] : {std::pair{FieldId::HorizonYears, double(d.comparison.horizonYears)},
-                                std::pair{FieldId::DiscountRate, d.comparison.discountRate},
-                                std::pair{FieldId::ConsolidationFee, d.consolidation.fee}})
+    for (const auto& [id, v] : {std::pair{FieldId::HorizonYears, double(a.horizonYears)},
+                                std::pair{FieldId::DiscountRate, a.discountRate},
+                                std::pair{FieldId::ConsolidationFee, a.consolidationFee}})
         if (!storedInRange(id, v))
             return holds(id) + "a value outside its range: " + fieldRangeMessage(field(id));
-    if (d.consolidation.debts.size() > kMaxDebts)
+    if (a.debts.size() > kMaxDebts)
         return holds(FieldId::Debt) + "more than " + std::to_string(kMaxDebts) + " debts";
-    for (const Debt& debt : d.consolidation.debts)
+    for (const Debt& debt : a.debts)
         for (const auto& [id, v] :
              {std::pair{FieldId::Debt, debt.balance}, std::pair{FieldId::Rate, debt.rate},
               std::pair{FieldId::Payment, debt.payment}})
@@ -398,48 +410,90 @@ std::string analysisProblem(std::int32_t model, const LoanDocument& d) {
     return {};
 }
 
-// The analysis model and its fields; false, with the reason, for a field of the wrong type or a
-// value no document of this program holds.
-bool readAnalysis(const Message& m, LoanDocument& d, std::string* why) {
-    std::int32_t model = std::int32_t(d.model), horizon = count32(d.comparison.horizonYears);
+// The debts, three values each; false, with the reason, for a field of the wrong type or one
+// whose count of values is no multiple of three.
+bool readDebts(const Message& m, std::vector<Debt>& debts, std::string* why) {
     std::uint32_t type = 0;
     int count = 0;
     const char* debtKey = key(FieldId::Debt);
-    const bool debtsFound = m.GetInfo(debtKey, &type, &count) == Status::Ok;
-    if (debtsFound && type != kDoubleType) {
-        if (why)
-            *why = std::string("field \"") + debtKey + "\" has the wrong type";
-        return false;
-    }
-    if (!acceptable(m.FindInt32(key(FieldId::AnalysisModel), &model), key(FieldId::AnalysisModel),
-                    why) ||
-        !acceptable(m.FindInt32(key(FieldId::HorizonYears), &horizon), key(FieldId::HorizonYears),
-                    why) ||
-        !acceptable(m.FindDouble(key(FieldId::DiscountRate), &d.comparison.discountRate),
-                    key(FieldId::DiscountRate), why) ||
-        !acceptable(m.FindDouble(key(FieldId::ConsolidationFee), &d.consolidation.fee),
-                    key(FieldId::ConsolidationFee), why) ||
-        !acceptable(m.FindBool(key(FieldId::FinanceFee), &d.consolidation.financeFee),
-                    key(FieldId::FinanceFee), why))
-        return false;
-    d.comparison.horizonYears = horizon;
+    if (m.GetInfo(debtKey, &type, &count) != Status::Ok)
+        return true;
     std::string problem;
-    if (debtsFound && count % 3 != 0)
+    if (type != kDoubleType)
+        problem = std::string("field \"") + debtKey + "\" has the wrong type";
+    else if (count % 3 != 0)
         problem = std::string("field \"") + debtKey + "\" holds no whole number of debts";
-    for (int k = 0; debtsFound && problem.empty() && k + 2 < count; k += 3) {
-        Debt& debt = d.consolidation.debts.emplace_back();
-        m.FindDouble(debtKey, k, &debt.balance);
-        m.FindDouble(debtKey, k + 1, &debt.rate);
-        m.FindDouble(debtKey, k + 2, &debt.payment);
-    }
-    if (problem.empty())
-        problem = analysisProblem(model, d);
     if (!problem.empty()) {
         if (why)
             *why = problem;
         return false;
     }
-    d.model = AnalysisModel(model);
+    debts.clear();
+    for (int k = 0; k + 2 < count; k += 3) {
+        Debt& debt = debts.emplace_back();
+        m.FindDouble(debtKey, k, &debt.balance);
+        m.FindDouble(debtKey, k + 1, &debt.rate);
+        m.FindDouble(debtKey, k + 2, &debt.payment);
+    }
+    return true;
+}
+
+// The analysis of a document; false, with the reason, when a field has the wrong type, the lump
+// sums are no list of them or a value is one no document of this program holds. A document
+// without the fields has none.
+bool readAnalysis(const Message& m, AnalysisPlan& a, std::string* why) {
+    bool ok = true;
+    auto check = [&](Status st, const char* name) { ok = ok && acceptable(st, name, why); };
+    for (const LoanField& f : analysisFields()) {
+        std::int32_t whole = 0;
+        switch (f.id) {
+        case FieldId::AnalysisModel:
+        case FieldId::ExtraEffect:
+            whole = f.id == FieldId::AnalysisModel ? std::int32_t(a.model) : std::int32_t(a.effect);
+            check(m.FindInt32(f.key, &whole), f.key);
+            if (f.id == FieldId::AnalysisModel)
+                a.model = AnalysisPlan::Model(whole);
+            else
+                a.effect = AnalysisPlan::Effect(whole);
+            break;
+        case FieldId::FinanceCosts:
+        case FieldId::FinanceFee:
+            check(m.FindBool(f.key, f.id == FieldId::FinanceFee ? &a.financeFee : &a.financeCosts),
+                  f.key);
+            break;
+        case FieldId::Debt:
+            ok = ok && readDebts(m, a.debts, why);
+            break;
+        case FieldId::LumpSums: {
+            QString text;
+            const Status st = m.FindString(f.key, &text);
+            check(st, f.key);
+            if (st == Status::Ok && !parseLumpSums(text.toStdString(), a.lumps)) {
+                if (why)
+                    *why = std::string("field \"") + f.key + "\" holds no list of lump sums";
+                return false;
+            }
+            break;
+        }
+        default:
+            if (f.analysisCount) {
+                whole = count32(a.*f.analysisCount);
+                check(m.FindInt32(f.key, &whole), f.key);
+                a.*f.analysisCount = whole;
+            } else {
+                double v = analysisValue(f, a);
+                check(m.FindDouble(f.key, &v), f.key);
+                setAnalysisValue(f, a, v);
+            }
+        }
+    }
+    if (!ok)
+        return false;
+    if (const std::string problem = analysisProblem(a); !problem.empty()) {
+        if (why)
+            *why = problem;
+        return false;
+    }
     return true;
 }
 
@@ -486,9 +540,11 @@ bool parseDocument(const Message& m, LoanDocument& d, std::string* why) {
         d.layout.printConfig = safePageSettings(print);
     std::int32_t series = 0;
     if (!ok || !readTerms(m, d, series, why) || !readRounding(m, d.rounding, why) ||
-        !readLayout(m, d.layout, why) || !readAnalysis(m, d, why))
+        !readAnalysis(m, d.analysis, why) || !readLayout(m, d.layout, why))
         return false;
     std::string problem = valueProblem(d, series);
+    if (problem.empty())
+        problem = documentAnalysisProblem(d.analysis);
     if (problem.empty()) {
         d.payments.series = PaymentPlan::Series(series);
         // Earlier versions kept a series that starts at the first payment as starting at 0.
@@ -526,10 +582,8 @@ void applyDocument(const LoanDocument& d, DocumentState& s) {
           d.compoundPerYear, d.fv, s.DayCountBasis, s.ComputeMethod);
     s.Payments = d.payments;
     s.Rates = d.rates;
+    s.Analysis = d.analysis;
     s.Rounding = d.rounding;
-    s.Model = d.model;
-    s.Comparison = d.comparison;
-    s.Consolidation = d.consolidation;
     s.LoanCalculateFlag = d.calculateFlag;
     s.AutoCalculate = d.autoCalculate;
     s.TableCalculate = d.tableCalculate;

@@ -59,10 +59,7 @@ struct LoanDocument {
     std::optional<std::int32_t> solveFlag;
     PaymentPlan payments; // "Regular" and fixed when the document has no plan fields
     RatePlan rates;
-    // The analysis model and its fields; none and the defaults when the document has none.
-    AnalysisModel model = AnalysisModel::None;
-    ComparisonTerms comparison;
-    ConsolidationTerms consolidation;
+    AnalysisPlan analysis;   // None and a new document's entries when the document has none
     RoundingPolicy rounding; // "Exact" when the document has no rounding fields
     DocumentLayout layout;
 };

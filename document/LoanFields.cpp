@@ -30,6 +30,25 @@ constexpr FieldRange kLimit{0, kPercent};
 constexpr FieldRange kSignedPercent{-kPercent, kPercent};
 constexpr FieldRange kNone{};
 
+using M = AnalysisPlan::Model;
+constexpr unsigned kExtra = analysisModelBit(M::ExtraPayment);
+constexpr unsigned kRefinance = analysisModelBit(M::Refinancing);
+constexpr unsigned kCompare = analysisModelBit(M::Comparison);
+constexpr unsigned kConsolidate = analysisModelBit(M::Consolidation);
+constexpr unsigned kAnyModel = ~analysisModelBit(M::None);
+
+constexpr LoanField analysisRow(F id, const char* key, const char* json, const char* option,
+                                const char* label, const char* object, const char* tooltip,
+                                const char* text, K kind, FieldRange range, unsigned models,
+                                long AnalysisPlan::*count = nullptr,
+                                double AnalysisPlan::*amount = nullptr) {
+    LoanField f{id, key, json, option, label, object, tooltip, text, kind, range, T::Analysis};
+    f.models = models;
+    f.analysisCount = count;
+    f.analysisAmount = amount;
+    return f;
+}
+
 constexpr LoanField kFields[] = {
     {F::Amount, "PV", "PV", "--amount", "Loan Balance:", "LoanBalance",
      "The amount lent, in currency units.", "0.000", K::Amount, kPositiveAmount, T::Loan, 0,
@@ -173,49 +192,104 @@ constexpr LoanField kFields[] = {
      "How the figures are rounded, as a lender's statements round them: a preset of the choices "
      "below.",
      "Exact", K::Choice, kNone, T::Loan},
-    {F::RoundPayment, "RoundPayment", "roundPayment", "--round-payment", "Payment:",
-     "RoundPayment", "How the regular payment is rounded to its unit.", "exact", K::Choice, kNone,
-     T::Loan},
+    {F::RoundPayment, "RoundPayment", "roundPayment", "--round-payment", "Payment:", "RoundPayment",
+     "How the regular payment is rounded to its unit.", "exact", K::Choice, kNone, T::Loan},
     {F::RoundUnit, "RoundUnit", "roundUnit", "--round-unit", "Payment Unit:", "RoundUnit",
      "The unit the payment is rounded to: a cent or a whole currency unit.", "0.01", K::Choice,
      kNone, T::Loan},
-    {F::RoundInterest, "RoundInterest", "roundInterest", "--round-interest", "Interest:",
-     "RoundInterest", "How each row's interest is rounded to the cent before the payment is "
+    {F::RoundInterest, "RoundInterest", "roundInterest", "--round-interest",
+     "Interest:", "RoundInterest",
+     "How each row's interest is rounded to the cent before the payment is "
      "applied.",
      "exact", K::Choice, kNone, T::Loan},
     {F::Accrual, "InterestAccrual", "accrual", "--accrual", "Accrual:", "InterestAccrual",
      "Periodic: the balance times the periodic rate; daily: the balance times the rate times the "
      "days since the last payment over the basis.",
      "periodic", K::Choice, kNone, T::Loan},
-    {F::AccrualBasis, "AccrualBasis", "accrualBasis", "--accrual-basis", "Daily Basis:",
-     "AccrualBasis", "The days of a year for daily accrual (actual: each day over its own "
+    {F::AccrualBasis, "AccrualBasis", "accrualBasis", "--accrual-basis",
+     "Daily Basis:", "AccrualBasis",
+     "The days of a year for daily accrual (actual: each day over its own "
      "calendar year's length).",
      "365", K::Choice, kNone, T::Loan},
-    {F::LastPayment, "LastPaymentRule", "lastPayment", "--last-payment", "Last Payment:",
-     "LastPaymentRule", "Adjust: the last payment settles the balance; level: every payment is "
+    {F::LastPayment, "LastPaymentRule", "lastPayment", "--last-payment",
+     "Last Payment:", "LastPaymentRule",
+     "Adjust: the last payment settles the balance; level: every payment is "
      "regular and what is left is the ending balance.",
      "adjust", K::Choice, kNone, T::Loan},
-    {F::AnalysisModel, "AnalysisModel", "analysisModel", "--analysis",
-     "Model:", "AnalysisModelMenu", "The question the Analysis tab answers about this loan.",
-     "Loan Comparison", K::Choice, kNone, T::Analysis},
-    {F::HorizonYears, "AnalysisHorizonYears", "horizonYears", "--horizon-years",
-     "Horizon (Years):", "HorizonYears",
-     "How many years from the loan start the loans are compared over: a whole number of years.",
-     "10", K::Count, FieldRange{1, 1000}, T::Analysis},
-    {F::DiscountRate, "AnalysisDiscountRate", "discountRate", "--discount-rate",
-     "Discount Rate:", "DiscountRate",
-     "The annual rate the costs to the horizon are discounted at, in percent per year.", "5.000",
-     K::Percent, kLimit, T::Analysis},
-    {F::Debt, "AnalysisDebt", "debts", "--debt", "Debt Balance:", "DebtBalance",
-     "A debt kept, in currency units; its annual rate and monthly payment stand beside it, in "
-     "the ranges of the loan's rate and payment.",
-     "0.000", K::Amount, kPositiveAmount, T::Analysis},
-    {F::ConsolidationFee, "AnalysisConsolidationFee", "consolidationFee", "--consolidation-fee",
-     "Consolidation Fee:", "ConsolidationFee", "The new loan's fee, in currency units.", "0.000",
-     K::Amount, kAnyAmount, T::Analysis},
-    {F::FinanceFee, "AnalysisFinanceFee", "financeFee", "--finance-fee", "Finance the Fee",
-     "FinanceFee", "Whether the fee joins the new loan's amount instead of being paid in cash.", "",
-     K::Flag, kNone, T::Analysis},
+    // The analysis: the model, then each model's entries.
+    analysisRow(F::AnalysisModel, "AnalysisModel", "model", "--analysis",
+                "Model:", "AnalysisModelMenu", "The question this loan is analysed for.", "None",
+                K::Choice, kNone, kAnyModel),
+    analysisRow(F::Extra, "AnalysisExtra", "extra", "--extra", "Extra Payment:", "ExtraPayment",
+                "Paid on top of each payment from the starting period, in currency units.", "0.000",
+                K::Amount, kAnyAmount, kExtra, nullptr, &AnalysisPlan::extra),
+    analysisRow(F::ExtraStart, "AnalysisExtraStart", "extraStart", "--extra-start",
+                "Starting Period:", "ExtraStartingPeriod",
+                "The first payment that carries the extra payment, counted from 1.", "1", K::Count,
+                kPayment, kExtra, &AnalysisPlan::extraStart),
+    analysisRow(F::ExtraCount, "AnalysisExtraCount", "extraCount", "--extra-count",
+                "Number of Periods:", "ExtraNumberOfPeriods",
+                "How many payments carry the extra payment (0: to the last payment).", "0",
+                K::Count, kPlanCount, kExtra, &AnalysisPlan::extraCount),
+    analysisRow(F::LumpSums, "AnalysisLumpSums", "lumpSums", "--lump", "Lump Sums:", "LumpSums",
+                "Amounts paid on top of single payments, as PAYMENT:AMOUNT with a comma between "
+                "them: 12:5000, 24:2500.",
+                "", K::Text, kNone, kExtra),
+    analysisRow(F::ExtraEffect, "AnalysisExtraEffect", "effect", "--effect",
+                "Effect:", "EffectMenu",
+                "Shorter Term: the regular payment stays and the loan ends sooner. Lower "
+                "Payment: the later payments fall and the loan ends when it did.",
+                "Shorter Term", K::Choice, kNone, kExtra),
+    analysisRow(F::RefinanceAfter, "AnalysisRefinanceAfter", "refinanceAfter", "--refinance-after",
+                "Refinance After Payment:", "RefinanceAfterPayment",
+                "The payment after which the loan is refinanced (0: before the first).", "0",
+                K::Count, kPlanCount, kRefinance, &AnalysisPlan::refinanceAfter),
+    analysisRow(F::NewRate, "AnalysisNewRate", "newRate", "--new-rate", "New Rate:", "NewRate",
+                "The new loan's annual percentage rate, in percent per year.", "0.000", K::Percent,
+                kLimit, kRefinance, nullptr, &AnalysisPlan::newRate),
+    analysisRow(F::NewPayments, "AnalysisNewPayments", "newPayments", "--new-payments",
+                "New Number of Payments:", "NewNumberOfPayments",
+                "How many payments repay the new loan.", "360", K::Count, kPayment, kRefinance,
+                &AnalysisPlan::newPayments),
+    analysisRow(F::NewPoints, "AnalysisNewPoints", "newPoints", "--new-points", "New Points:",
+                "NewPoints", "Points of the new loan: one point is 1 % of its amount.", "0.000",
+                K::Amount, FieldRange{0, entryrange::kMaxPoints, false, true}, kRefinance, nullptr,
+                &AnalysisPlan::newPoints),
+    analysisRow(F::ClosingCosts, "AnalysisClosingCosts", "closingCosts", "--closing-costs",
+                "Closing Costs:", "ClosingCosts",
+                "The new loan's closing costs, in currency units.", "0.000", K::Amount, kAnyAmount,
+                kRefinance, nullptr, &AnalysisPlan::closingCosts),
+    analysisRow(F::CashOut, "AnalysisCashOut", "cashOut", "--cash-out", "Cash Out:", "CashOut",
+                "Borrowed on top of the balance and paid out, in currency units.", "0.000",
+                K::Amount, kAnyAmount, kRefinance, nullptr, &AnalysisPlan::cashOut),
+    analysisRow(F::FinanceCosts, "AnalysisFinanceCosts", "financeCosts", "--finance-costs",
+                "Finance the Costs", "FinanceCosts",
+                "Whether the points and closing costs are lent with the new loan instead of paid "
+                "in cash.",
+                "", K::Flag, kNone, kRefinance),
+    analysisRow(
+        F::DiscountRate, "AnalysisDiscountRate", "discountRate", "--discount-rate",
+        "Discount Rate:", "DiscountRate",
+        "The annual rate later savings and the costs to a comparison's horizon are discounted "
+        "at, in percent per year.",
+        "5.000", K::Percent, kLimit, kRefinance | kCompare, nullptr, &AnalysisPlan::discountRate),
+    analysisRow(F::HorizonYears, "AnalysisHorizonYears", "horizonYears", "--horizon-years",
+                "Horizon (Years):", "HorizonYears",
+                "How many years from the loan start the loans are compared over: a whole number "
+                "of years.",
+                "10", K::Count, FieldRange{1, 1000}, kCompare, &AnalysisPlan::horizonYears),
+    analysisRow(F::Debt, "AnalysisDebt", "debts", "--debt", "Debt Balance:", "DebtBalance",
+                "A debt kept, in currency units; its annual rate and monthly payment stand beside "
+                "it, in the ranges of the loan's rate and payment.",
+                "0.000", K::Amount, kPositiveAmount, kConsolidate),
+    analysisRow(F::ConsolidationFee, "AnalysisConsolidationFee", "consolidationFee",
+                "--consolidation-fee", "Consolidation Fee:", "ConsolidationFee",
+                "The new loan's fee, in currency units.", "0.000", K::Amount, kAnyAmount,
+                kConsolidate, nullptr, &AnalysisPlan::consolidationFee),
+    analysisRow(F::FinanceFee, "AnalysisFinanceFee", "financeFee", "--finance-fee",
+                "Finance the Fee", "FinanceFee",
+                "Whether the fee joins the new loan's amount instead of being paid in cash.", "",
+                K::Flag, kNone, kConsolidate),
 };
 
 // Each row stands at its id's place, so that field() finds it at once.
@@ -241,12 +315,6 @@ constexpr const char* kBasisNames[] = {"360", "365", "actual"};
 constexpr const char* kLastNames[] = {"adjust", "level"};
 constexpr std::size_t kFirstAnalysisField = std::size_t(F::AnalysisModel);
 
-// The analysis models' command-line names and labels, in the order of AnalysisModel.
-constexpr const char* kModelNames[] = {"none", "compare", "refinance", "consolidate",
-                                       "extra-payment"};
-constexpr const char* kModelLabels[] = {"", "Loan Comparison", "Refinancing", "Debt Consolidation",
-                                        "Extra Payment"};
-
 // The series' command-line names, in the order of PaymentPlan::Series.
 constexpr const char* kSeriesNames[] = {"regular",       "amount-step",     "percent-step",  "skip",
                                         "interest-only", "fixed-principal", "existing-fixed"};
@@ -269,7 +337,7 @@ std::span<const LoanField> planFields() {
 
 std::span<const LoanField> roundingFields() {
     return std::span<const LoanField>(kFields).subspan(kFirstRounding,
-                                                    kFirstAnalysisField - kFirstRounding);
+                                                       kFirstAnalysisField - kFirstRounding);
 }
 
 std::span<const char* const> roundingChoiceNames(FieldId id) {
@@ -398,27 +466,15 @@ std::span<const LoanField> analysisFields() {
     return std::span<const LoanField>(kFields).subspan(kFirstAnalysisField);
 }
 
-const char* analysisModelName(AnalysisModel model) {
-    const auto m = std::size_t(model);
-    return m < std::size(kModelNames) ? kModelNames[m] : "none";
-}
-
-bool analysisModelByName(std::string_view name, AnalysisModel& model) {
-    for (std::size_t m = 1; m < std::size(kModelNames); ++m)
-        if (name == kModelNames[m]) {
-            model = AnalysisModel(m);
-            return true;
-        }
-    return false;
-}
-
-const char* analysisModelLabel(AnalysisModel model) {
-    const auto m = std::size_t(model);
-    return m < std::size(kModelLabels) ? kModelLabels[m] : "";
-}
-
 std::string analysisModelNames() {
-    return nameList(std::span<const char* const>(kModelNames).subspan(1));
+    std::string names;
+    for (AnalysisModel m : {AnalysisModel::Comparison, AnalysisModel::Refinancing,
+                            AnalysisModel::Consolidation, AnalysisModel::ExtraPayment}) {
+        if (!names.empty())
+            names += '|';
+        names += analysisModelName(m);
+    }
+    return names;
 }
 
 const LoanField& field(FieldId id) {
@@ -544,6 +600,45 @@ std::string seriesNames(unsigned seriesBits) {
 std::string documentCountProblem(const PaymentPlan& p, const RatePlan& r) {
     for (const LoanField& f : planFields())
         if (f.storedWhole() && planCount(f, p, r) < 0)
+            return std::string("field \"") + f.key + "\" holds a negative count of payments";
+    return {};
+}
+
+double analysisValue(const LoanField& f, const AnalysisPlan& a) {
+    if (f.analysisCount)
+        return double(a.*f.analysisCount);
+    return f.analysisAmount ? a.*f.analysisAmount : 0;
+}
+
+void setAnalysisValue(const LoanField& f, AnalysisPlan& a, double value) {
+    if (f.analysisCount)
+        a.*f.analysisCount = long(value);
+    else if (f.analysisAmount)
+        a.*f.analysisAmount = value;
+}
+
+bool analysisFieldInUse(const LoanField& f, const AnalysisPlan& a) {
+    return (f.models & analysisModelBit(a.model)) != 0;
+}
+
+std::string analysisRangeProblem(const AnalysisPlan& a) {
+    for (const LoanField& f : analysisFields())
+        if ((f.analysisCount || f.analysisAmount) && analysisFieldInUse(f, a) &&
+            !inFieldRange(f, toGiven(f, analysisValue(f, a))))
+            return fieldRangeMessage(f);
+    return {};
+}
+
+std::string documentAnalysisProblem(const AnalysisPlan& a) {
+    if (a.model < M::None || a.model > M::ExtraPayment)
+        return std::string("field \"") + field(F::AnalysisModel).key +
+               "\" holds a model that is none of the four";
+    if (a.effect != AnalysisPlan::Effect::ShorterTerm &&
+        a.effect != AnalysisPlan::Effect::LowerPayment)
+        return std::string("field \"") + field(F::ExtraEffect).key +
+               "\" holds an effect that is neither of the two";
+    for (const LoanField& f : analysisFields())
+        if (f.analysisCount && a.*f.analysisCount < 0)
             return std::string("field \"") + f.key + "\" holds a negative count of payments";
     return {};
 }

@@ -13,7 +13,7 @@
 #include "engine/PaymentPlan.h"
 #include "engine/RatePlan.h"
 #include "engine/Rounding.h"
-#include "schedule/AnalysisFigures.h"
+#include "schedule/Analysis.h"
 
 namespace amortiva {
 
@@ -67,10 +67,23 @@ enum class FieldId {
     Accrual,
     AccrualBasis,
     LastPayment,
-    // The analysis models: the model, then the fields of Loan Comparison and Debt Consolidation.
+    // The analysis model and its entries: Extra Payment's, Refinancing's (the discount rate
+    // serving Loan Comparison too), Loan Comparison's and Debt Consolidation's.
     AnalysisModel,
-    HorizonYears,
+    Extra,
+    ExtraStart,
+    ExtraCount,
+    LumpSums,
+    ExtraEffect,
+    RefinanceAfter,
+    NewRate,
+    NewPayments,
+    NewPoints,
+    ClosingCosts,
+    CashOut,
+    FinanceCosts,
     DiscountRate,
+    HorizonYears,
     Debt,
     ConsolidationFee,
     FinanceFee,
@@ -78,7 +91,8 @@ enum class FieldId {
 
 // What a field holds. A percent is given in percent (7.5 for 7.5 %) wherever a user gives it and
 // kept as a fraction (0.075) wherever the program keeps it: fromGiven and toGiven convert.
-enum class FieldKind { Amount, Count, Percent, Date, Flag, Choice };
+// Text: a list written out (the lump sums, "12:5000, 24:2500").
+enum class FieldKind { Amount, Count, Percent, Date, Flag, Choice, Text };
 
 // The values a field accepts, as given (a percent in percent). A count is also a whole number.
 struct FieldRange {
@@ -117,25 +131,30 @@ struct LoanField {
     double PaymentPlan::*paymentAmount = nullptr;
     long RatePlan::*rateCount = nullptr;
     double RatePlan::*rateAmount = nullptr;
+    // An analysis field: the models it belongs to (analysisModelBit) and, for a number, its place.
+    unsigned models = 0;
+    long AnalysisPlan::*analysisCount = nullptr;
+    double AnalysisPlan::*analysisAmount = nullptr;
 
+    bool analysis() const { return models != 0; }
     bool plan() const { return tab != FieldTab::Loan; }
     // A number a plan holds.
     bool planNumber() const { return paymentCount || paymentAmount || rateCount || rateAmount; }
     // Stored as a whole number (an int32 document field, an integer json value).
-    bool storedWhole() const { return paymentCount || rateCount; }
+    bool storedWhole() const { return paymentCount || rateCount || analysisCount; }
     bool percent() const { return kind == FieldKind::Percent; }
     bool whole() const { return kind == FieldKind::Count; }
 };
 
-// Every field, the loan's terms first, then the payment series, the rate plan and the rounding
-// policy, each in the order a document stores them.
+// Every field, the loan's terms first, then the payment series, the rate plan, the rounding
+// policy and the analysis, each in the order a document stores them.
 std::span<const LoanField> loanFields();
 // The rows after the series itself, in the document's order: the series' numbers, then the
 // adjustable flag, which opens the rate plan, and the rate plan's numbers.
 std::span<const LoanField> planFields();
 // The rounding policy's rows: the preset (no document field of its own), then the choices.
 std::span<const LoanField> roundingFields();
-// The rows of the analysis models, from the model on.
+// The analysis model's row and the rows of the models' entries after it.
 std::span<const LoanField> analysisFields();
 const LoanField& field(FieldId id);
 const LoanField* findOption(std::string_view option);
@@ -180,13 +199,6 @@ bool seriesByName(std::string_view name, PaymentPlan::Series& series);
 // The names of the series a plan field belongs to, "|" between them: "amount-step|percent-step".
 std::string seriesNames(unsigned seriesBits = kAnySeries);
 
-// The analysis model's command-line name: "compare", "refinance", "consolidate",
-// "extra-payment"; "none" for None.
-const char* analysisModelName(AnalysisModel model);
-// The model a command-line name stands for; false for a name of none.
-bool analysisModelByName(std::string_view name, AnalysisModel& model);
-// The models' menu labels, in the tab's order: "Loan Comparison", ...; "" for None.
-const char* analysisModelLabel(AnalysisModel model);
 // The names of the four models, "|" between them, in the tab's order.
 std::string analysisModelNames();
 
@@ -194,6 +206,21 @@ std::string analysisModelNames();
 // nothing is. A count is never negative, whatever the series (0 is each count's "not given").
 std::string documentCountProblem(const PaymentPlan& p, const RatePlan& r);
 
+constexpr unsigned analysisModelBit(AnalysisPlan::Model m) {
+    return 1u << unsigned(m);
+}
+
+// A number of the analysis as the plan holds it (a percent as a fraction), and setting it; 0 and
+// nothing for a row that holds none.
+double analysisValue(const LoanField& f, const AnalysisPlan& a);
+void setAnalysisValue(const LoanField& f, AnalysisPlan& a, double value);
+// Whether the field is an entry of the plan's model.
+bool analysisFieldInUse(const LoanField& f, const AnalysisPlan& a);
+// The range message of the first number of the plan's model outside its range; empty when each
+// lies in it.
+std::string analysisRangeProblem(const AnalysisPlan& a);
+// What is wrong with an analysis read from a document, naming the field; empty when nothing is.
+std::string documentAnalysisProblem(const AnalysisPlan& a);
 // The names a rounding row's value takes, in the order of its values: "exact", "nearest", ...
 // ("0.01", "1" for the unit; the presets' command-line names for the preset).
 std::span<const char* const> roundingChoiceNames(FieldId id);

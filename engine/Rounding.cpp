@@ -26,10 +26,6 @@ double roundTo(double amount, double unit, int direction) {
     return r / perUnit;
 }
 
-double cents(double amount) {
-    return roundTo(amount, 0.01, 0);
-}
-
 enum class Kind : std::uint8_t { Level, InterestOnly, FixedPrincipal };
 
 } // namespace
@@ -88,6 +84,10 @@ bool presetOf(const RoundingPolicy& policy, RoundingPreset& preset) {
         }
     }
     return false;
+}
+
+double cents(double amount) {
+    return roundTo(amount, 0.01, 0);
 }
 
 double roundPayment(double amount, const RoundingPolicy& p) {
@@ -197,19 +197,7 @@ Walked walkRows(const Setup& s, const Policy& p, bool settle) {
             m = settles;
             rows = k + 1;
         }
-        double paid = h, principal = m - h;
-        if (s.usRule) {
-            if (m >= owed || owed <= 0)
-                paid = owed, principal = m - owed, carried = 0;
-            else
-                paid = std::max(m, 0.0), principal = m - paid, carried = owed - paid;
-        }
-        t.BegBalance[r] = b;
-        t.AccruedInterest[r] = h;
-        t.PaymentAmount[r] = m;
-        t.InterestPaid[r] = paid;
-        t.PrincipalPaid[r] = principal;
-        t.InterestDue[r] = carried;
+        const double principal = writeRow(t, r, b, h, m, s.usRule, carried);
         b = rows == k + 1 && settle ? s.fv : inCents ? cents(b - principal) : b - principal;
         t.PrincipalDue[r] = b;
         if (rows == k + 1)

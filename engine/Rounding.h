@@ -54,6 +54,8 @@ bool presetOf(const RoundingPolicy& policy, RoundingPreset& preset);
 // `amount` rounded as the policy rounds the payment (to its unit) and the interest (to the
 // cent). Rounding directions take off the noise of a double first, so 1,803.04 stays 1,803.04.
 double roundPayment(double amount, const RoundingPolicy& policy);
+// `amount` to the nearest cent, as a policy of cents keeps a balance.
+double cents(double amount);
 double roundInterest(double amount, const RoundingPolicy& policy);
 
 // The share of a year from one date to the next (Julian day numbers) for daily accrual: days

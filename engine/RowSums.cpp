@@ -45,4 +45,23 @@ bool finishRows(loanTable& t) {
             std::isfinite(t.CumInterestPaid[last] + t.CumPrincipalPaid[last] + t.CumPayment[last]));
 }
 
+double writeRow(loanTable& t, std::size_t r, double b, double h, double m, bool usRule,
+                double& carried) {
+    const double owed = carried + h;
+    double paid = h, principal = m - h;
+    if (usRule) {
+        if (m >= owed || owed <= 0)
+            paid = owed, principal = m - owed, carried = 0;
+        else
+            paid = std::max(m, 0.0), principal = m - paid, carried = owed - paid;
+    }
+    t.BegBalance[r] = b;
+    t.AccruedInterest[r] = h;
+    t.PaymentAmount[r] = m;
+    t.InterestPaid[r] = paid;
+    t.PrincipalPaid[r] = principal;
+    t.InterestDue[r] = carried;
+    return principal;
+}
+
 } // namespace amortiva

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 class loanTable;
 
@@ -32,5 +33,12 @@ private:
 // payment - InterestPaid (0, or the advance), InterestCapitalized = the interest not paid. The
 // principal owed after the row stays the same figure.
 bool finishRows(loanTable& t);
+
+// Writes row r of `t` but its balance after: the balance b before it, its interest h and payment
+// m, and what of them the payment pays. The interest is paid first; under the U.S. Rule
+// (`usRule`) interest the payment does not cover is carried in `carried` (interest owed, not
+// added to the balance) and paid before the principal of later rows. Answers the principal paid.
+double writeRow(loanTable& t, std::size_t r, double b, double h, double m, bool usRule,
+                double& carried);
 
 } // namespace amortiva

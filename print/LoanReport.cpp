@@ -344,7 +344,20 @@ void LoanReport::setContentArea(const QSizeF& size) {
     }
 }
 
+void LoanReport::setAnalysis(std::optional<AnalysisResult> analysis) {
+    analysis_.reset();
+    if (analysis && analysis->model != AnalysisPlan::Model::None)
+        analysis_ = std::move(analysis);
+}
+
+std::int32_t LoanReport::pageTotal() const {
+    const std::int32_t pages = layout_.pageCount(rowCount_, hasCharts());
+    return analysis_ && pages < INT32_MAX ? pages + 1 : pages;
+}
+
 bool LoanReport::hasPages(PageRange range) const {
+    if (analysis_ && range.first == pageTotal())
+        return true;
     std::int64_t first = std::max<std::int32_t>(range.first, 1);
     if (charts_ && first <= kChartPage)
         return true;
@@ -411,6 +424,8 @@ int LoanReport::Print(LoanPrintJob& job, PageRange range) {
         });
     if (drawn && chartsDue)
         DrawCharts(job);
+    if (drawn && analysis_ && (range.last <= 0 || range.last >= pageTotal()))
+        DrawAnalysis(job);
     if (!drawn) {
         job.CancelJob();
         return -1;
@@ -457,13 +472,54 @@ void LoanReport::DrawCharts(LoanPrintJob& job) {
     job.SpoolPage();
 }
 
+void LoanReport::DrawAnalysis(LoanPrintJob& job) {
+    const AnalysisResult& a = *analysis_;
+    const double width = std::min(layout_.width, ReportLayout::kReportWidth);
+    const AnalysisGrid grid = analysisGrid(a);
+    const std::size_t count = std::max<std::size_t>(3, grid.titles.size());
+    const double labelWidth = width * 0.4, valueWidth = width * 0.6 / double(count - 1);
+    std::vector<TextView> columns(count);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        columns[c].alignment = c == 0 ? Qt::AlignLeft : Qt::AlignRight;
+        columns[c].frame = QRectF(c == 0 ? 0 : labelWidth + double(c - 1) * valueWidth, 0,
+                                  c == 0 ? labelWidth : valueWidth, 0);
+    }
+    auto line = [&](const std::vector<std::string>& texts, bool bold) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            columns[c].appendLine(QString::fromStdString(c < texts.size() ? texts[c] : ""), bold);
+    };
+    line({std::string("Analysis: ") + analysisModelLabel(a.model)}, true);
+    if (!a.ok()) {
+        line({a.message}, false);
+    } else {
+        line(grid.titles, true);
+        for (const std::vector<std::string>& texts : grid.lines)
+            line(texts, false);
+    }
+    const double textHeight = double(columns[0].text.count(u'\n')) * TextView::kLinePitch;
+    for (TextView& view : columns) {
+        view.frame.setHeight(textHeight);
+        job.DrawView(view, font_, view.frame.topLeft());
+    }
+    if (a.ok()) {
+        const double top = textHeight + TextView::kLinePitch;
+        const QRectF frame(0, top, width, std::max(150.0, layout_.charts.height() - top));
+        job.DrawPicture(frame, [&a, frame](QPainter& painter, const QRectF& target) {
+            renderAnalysisChart(painter, target, frame.size() * kScreenPixelsPerPoint, a,
+                                ChartColors::paper());
+        });
+    }
+    job.SpoolPage();
+}
+
 PrintOutcome printLoanReport(ReportData data, PrintDestination& destination, PageRange range,
                              const QFont& font) {
     LoanReport report(data.loan, std::move(data.rows), font, data.summary, std::move(data.charts));
+    report.setAnalysis(std::move(data.analysis));
     if (QPagedPaintDevice* device = destination.device())
         report.setContentArea(LoanPrintJob::contentArea(device->pageLayout()).size());
     if (!report.hasPages(range)) {
-        const std::int32_t pages = report.layout().pageCount(report.rowCount(), report.hasCharts());
+        const std::int32_t pages = report.pageTotal();
         return {false, QStringLiteral("The report has %1 %2; there is no page %3.")
                            .arg(pages)
                            .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))

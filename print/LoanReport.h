@@ -10,8 +10,9 @@
 // later one; a narrower page (portrait) takes the columns and blocks laid out to its width at the
 // same type size, with as many rows as its height holds. With charts, the page after the first
 // (the one with the summary) holds the two loan charts, and the schedule goes on from the third.
-// It keeps its own copy of the loan and the rows, taken when printing starts, so the document
-// window may recalculate while a run is under way.
+// With an analysis model in use, its page comes last: the figures of both sides and the model's,
+// and the chart of both balances. It keeps its own copy of the loan and the rows, taken when
+// printing starts, so the document window may recalculate while a run is under way.
 #pragma once
 
 #include <QtCore/QRectF>
@@ -27,6 +28,7 @@
 #include "engine/loan.h"
 #include "print/LoanPrintJob.h"
 #include "schedule/AmorTableItem.h"
+#include "schedule/Analysis.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -117,6 +119,12 @@ public:
     // Whether `range` holds any row of the schedule (or the summary page).
     bool hasPages(PageRange range) const;
 
+    // The analysis its last page shows; none (or a model of None): no such page.
+    void setAnalysis(std::optional<AnalysisResult> analysis);
+    bool hasAnalysis() const { return analysis_.has_value(); }
+    // Pages of the whole report in its layout, the analysis page included.
+    std::int32_t pageTotal() const;
+
     const TextView& view(int index) const { return views_[index]; }
     // The "Truth in Lending" line; its text is empty when the report has no disclosure.
     const TextView& disclosureView() const { return disclosure_; }
@@ -127,6 +135,8 @@ public:
 private:
     // Draws the charts onto a page of their own and spools it.
     void DrawCharts(LoanPrintJob& job);
+    // Draws the analysis page and spools it.
+    void DrawAnalysis(LoanPrintJob& job);
 
     ::loan loan_;
     std::vector<AmorTableItem> rows_;
@@ -138,6 +148,7 @@ private:
     std::array<TextView, kViews> views_;
     TextView disclosure_;
     std::optional<LoanChartData> charts_;
+    std::optional<AnalysisResult> analysis_;
 };
 
 // What one print run takes: a copy of the document's loan and rows and the document's title,
@@ -148,6 +159,7 @@ struct ReportData {
     QString title;
     std::optional<SummaryFigures> summary = std::nullopt; // the summary's figures, if any
     std::optional<LoanChartData> charts = std::nullopt;
+    std::optional<AnalysisResult> analysis = std::nullopt; // the analysis page's, if any
 };
 
 // Outcome of a run, with the reason when nothing was printed.

@@ -124,7 +124,8 @@ void PrintController::SetupPage() {
 std::optional<QString> PrintController::Print(const ::loan& loan,
                                               const std::vector<AmorTableItem>& rows,
                                               const LoanChartData& charts, const QString& title,
-                                              const std::optional<SummaryFigures>& summary) {
+                                              const std::optional<SummaryFigures>& summary,
+                                              const AnalysisResult* analysis) {
     if (!settings_) {
         SetupPage();
         if (!window_ || !settings_)
@@ -141,7 +142,8 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     auto pagesOn = [&](const QPageLayout& layout) {
         return ReportLayout::forArea(LoanPrintJob::contentArea(layout).size(),
                                      ReportLayout::summaryLinesFor(summary))
-            .pageCount(rowCount, chartsBefore && !charts.empty());
+                   .pageCount(rowCount, chartsBefore && !charts.empty()) +
+               (analysis ? 1 : 0);
     };
     QPageLayout turned = printer.pageLayout();
     turned.setOrientation(turned.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
@@ -180,6 +182,8 @@ std::optional<QString> PrintController::Print(const ::loan& loan,
     ReportData data{loan, rows, title, summary};
     if (chartsChosen)
         data.charts = charts;
+    if (analysis)
+        data.analysis = *analysis;
     PageRange range;
     if (printer.printRange() == QPrinter::PageRange) {
         // The report numbers its pages up from the first one asked for, so it prints one span.

@@ -53,10 +53,12 @@ public:
     // with the page of `charts` when the dialog's "Print the charts" is checked (as the page
     // settings say; on when they do not). Returns the alert text when the report was not printed;
     // none when it was, when the user cancelled, or when the window went.
-    // `summary`: the summary's figures of the schedule, if any.
+    // `summary`: the summary's figures of the schedule, if any; `analysis`: the analysis the
+    // report's last page shows, if any.
     std::optional<QString> Print(const ::loan& loan, const std::vector<AmorTableItem>& rows,
                                  const LoanChartData& charts, const QString& title,
-                                 const std::optional<SummaryFigures>& summary = std::nullopt);
+                                 const std::optional<SummaryFigures>& summary = std::nullopt,
+                                 const AnalysisResult* analysis = nullptr);
 
 private:
     // The settings of `printer`, with the charts' choice `charts`.

@@ -10,7 +10,13 @@ namespace amortiva {
 
 namespace {
 
-std::string valueText(FigureKind kind, double v) {
+std::string padLeft(const std::string& text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+} // namespace
+
+std::string figureValueText(FigureKind kind, double v) {
     if (!std::isfinite(v))
         return "n/a";
     switch (kind) {
@@ -26,24 +32,18 @@ std::string valueText(FigureKind kind, double v) {
     return {};
 }
 
-std::string padLeft(const std::string& text, std::size_t width) {
-    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-} // namespace
-
 std::string analysisText(const std::vector<std::string>& columns,
-                         const std::vector<AnalysisFigure>& figures) {
+                         const std::vector<FigureRow>& figures) {
     std::size_t labelWidth = 0;
     std::vector<std::size_t> widths;
     for (const std::string& c : columns)
         widths.push_back(c.size());
     std::vector<std::vector<std::string>> cells;
-    for (const AnalysisFigure& f : figures) {
+    for (const FigureRow& f : figures) {
         labelWidth = std::max(labelWidth, f.label.size() + 1);
         std::vector<std::string>& line = cells.emplace_back();
         for (std::size_t k = 0; k < f.values.size() && k < widths.size(); ++k) {
-            line.push_back(valueText(f.kind, f.values[k]));
+            line.push_back(figureValueText(f.kind, f.values[k]));
             widths[k] = std::max(widths[k], line.back().size());
         }
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/RowSums.h"
 #include "schedule/CellFormat.h"
@@ -11,8 +12,10 @@ namespace amortiva {
 
 namespace {
 
-// The payoff, stopping after `cap` months with the balance still owed.
-DebtPayoff payOffWithin(const Debt& d, long cap, double& owed) {
+// The payoff, stopping after `cap` months with the balance still owed; with `balances`, the
+// balance after each month is added to its month's sum there.
+DebtPayoff payOffWithin(const Debt& d, long cap, double& owed,
+                        std::vector<double>* balances = nullptr) {
     DebtPayoff p;
     RunningSum interest, paid;
     double balance = d.balance;
@@ -26,6 +29,11 @@ DebtPayoff payOffWithin(const Debt& d, long cap, double& owed) {
         } else {
             paid.add(d.payment);
             balance = balance + accrued - d.payment;
+        }
+        if (balances) {
+            if (balances->size() < std::size_t(p.months))
+                balances->resize(std::size_t(p.months), 0.0);
+            (*balances)[std::size_t(p.months - 1)] += balance;
         }
     }
     p.interest = interest.value();
@@ -84,7 +92,9 @@ ConsolidationResult consolidateDebts(const ConsolidationTerms& terms, const ::lo
             result.message = std::move(why);
             return result;
         }
-        const DebtPayoff& p = result.payoffs.emplace_back(payOff(d));
+        double owed = 0;
+        const DebtPayoff& p = result.payoffs.emplace_back(
+            payOffWithin(d, ::loan::kMaxPayments, owed, &result.keepBalances));
         payment.add(d.payment);
         interest.add(p.interest);
         paid.add(p.paid);
@@ -98,7 +108,7 @@ ConsolidationResult consolidateDebts(const ConsolidationTerms& terms, const ::lo
     ::loan l = newLoan;
     l.setPV(consolidationAmount(terms), false);
     MemoryLatch latch;
-    const AmortizeResult r = amortizeLoan(l, inputs, false, latch);
+    AmortizeResult r = amortizeLoan(l, inputs, false, latch);
     if (r.status != SolveStatus::Solved) {
         result.message = "The new loan: " + r.message;
         return result;
@@ -112,11 +122,12 @@ ConsolidationResult consolidateDebts(const ConsolidationTerms& terms, const ::lo
     c.totalPaid = s.totalPayments + r.loan.FV + s.pointsPaid + s.prepaidInterest +
                   inputs.otherCharges + (terms.financeFee ? 0 : terms.fee);
     result.costSaved = result.keep.totalPaid - c.totalPaid;
+    result.schedule = std::move(r.table);
     result.ok = true;
     return result;
 }
 
-std::vector<AnalysisFigure> ConsolidationResult::figures() const {
+std::vector<FigureRow> ConsolidationResult::figures() const {
     struct Row {
         const char* label;
         const char* json;
@@ -133,11 +144,11 @@ std::vector<AnalysisFigure> ConsolidationResult::figures() const {
          consolidated.totalInterest},
         {"Total paid", "totalPaid", FigureKind::Amount, keep.totalPaid, consolidated.totalPaid},
     };
-    std::vector<AnalysisFigure> list;
+    std::vector<FigureRow> list;
     for (const Row& r : rows)
-        list.push_back(AnalysisFigure{r.label, r.json, r.kind, {r.keep, r.consolidated}});
+        list.push_back(FigureRow{r.label, r.json, r.kind, {r.keep, r.consolidated}});
     list.push_back(
-        AnalysisFigure{"Cost saved", "costSaved", FigureKind::Amount, {std::nan(""), costSaved}});
+        FigureRow{"Cost saved", "costSaved", FigureKind::Amount, {std::nan(""), costSaved}});
     return list;
 }
 

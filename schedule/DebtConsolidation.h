@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/loan.h"
+#include "engine/loanTable.h"
 #include "schedule/AnalysisFigures.h"
 #include "schedule/ScheduleDriver.h"
 
@@ -17,6 +18,7 @@ struct Debt {
     double balance = 0;
     double rate = 0;
     double payment = 0; // paid every month
+    bool operator==(const Debt&) const = default;
 };
 
 struct ConsolidationTerms {
@@ -65,8 +67,10 @@ struct ConsolidationResult {
     std::vector<DebtPayoff> payoffs; // one per debt, in the order given
     PayingSummary keep, consolidated;
     double costSaved = 0; // everything paid keeping the debts less everything paid consolidating
+    std::vector<double> keepBalances;  // what the debts kept owe together after each month
+    loanTable schedule = loanTable(0); // the new loan's schedule
     // The figures, keep and new.
-    std::vector<AnalysisFigure> figures() const;
+    std::vector<FigureRow> figures() const;
 };
 
 // Consolidates `terms.debts` (2 to 10) into `newLoan` (its amount replaced by

@@ -105,7 +105,7 @@ ComparisonResult compareLoans(std::span<const ComparedLoan> loans, const Compari
     return result;
 }
 
-std::vector<AnalysisFigure> ComparisonResult::figures() const {
+std::vector<FigureRow> ComparisonResult::figures() const {
     struct Column {
         const char* label;
         const char* json;
@@ -123,14 +123,14 @@ std::vector<AnalysisFigure> ComparisonResult::figures() const {
         {"Present value of cost", "presentValueOfCost", FigureKind::Amount,
          &LoanCost::presentValueOfCost},
     };
-    std::vector<AnalysisFigure> list;
+    std::vector<FigureRow> list;
     for (const Column& c : kColumns) {
-        AnalysisFigure& f = list.emplace_back(AnalysisFigure{c.label, c.json, c.kind, {}});
+        FigureRow& f = list.emplace_back(FigureRow{c.label, c.json, c.kind, {}});
         for (const LoanCost& l : loans)
             f.values.push_back(l.*c.value);
     }
-    AnalysisFigure horizon{"Payments to horizon", "horizonPayments", FigureKind::Count, {}};
-    AnalysisFigure cheapestFlag{"Cheapest", "cheapest", FigureKind::Flag, {}};
+    FigureRow horizon{"Payments to horizon", "horizonPayments", FigureKind::Count, {}};
+    FigureRow cheapestFlag{"Cheapest", "cheapest", FigureKind::Flag, {}};
     for (std::size_t k = 0; k < loans.size(); ++k) {
         horizon.values.push_back(double(loans[k].horizonPayments));
         cheapestFlag.values.push_back(k == cheapest ? 1 : 0);

@@ -53,7 +53,7 @@ struct ComparisonResult {
     std::vector<LoanCost> loans;
     std::size_t cheapest = 0; // index of the loan with the lowest present value of cost
     // The figures, one value per loan in the order given.
-    std::vector<AnalysisFigure> figures() const;
+    std::vector<FigureRow> figures() const;
 };
 
 inline constexpr std::size_t kMinComparedLoans = 2, kMaxComparedLoans = 4;

@@ -798,6 +798,7 @@ AmortizeResult amortizeLoan(const ::loan& given, const ScheduleInputs& in, bool 
             return cancelledResult(given, values);
         markRows(result.annualRates, result.marks, result.rows);
     }
+    result.table = std::move(schedule.table);
     return result;
 }
 

@@ -196,6 +196,8 @@ struct AmortizeResult {
     // the RowMark bits (StructuredSchedule.h).
     std::vector<double> annualRates;
     std::vector<std::uint8_t> marks;
+    // The solved schedule itself, when solved (the analysis models walk it again).
+    loanTable table = loanTable(0);
 };
 
 // Solves and amortizes a copy of `l` and returns it with the summary figures and, when `fill`

@@ -105,7 +105,6 @@ QString withShortcutLabel(const QString& label, Qt::Key key) {
 AmortizeTableView::AmortizeTableView(QWidget* parent) : ColumnListView(parent), Handler(this) {
     setObjectName("AmortizeTableView");
     addColumns();
-    SetSortFunction(&AmorTableItem::MyCompare);
     SetIcons(QIcon(QPixmap::fromImage(Folder_MICN())), QIcon(QPixmap::fromImage(Paper_MICN())));
     buildPopUpMenu();
     MakeEmpty();
@@ -114,15 +113,20 @@ AmortizeTableView::AmortizeTableView(QWidget* parent) : ColumnListView(parent), 
 AmortizeTableView::~AmortizeTableView() = default;
 
 void AmortizeTableView::addColumns() {
+    amortiva::addScheduleColumns(*this);
+}
+
+void amortiva::addScheduleColumns(ColumnListView& view) {
     for (const ColumnSpec& c : kColumns)
-        AddColumn(CLVColumn(c.label, c.width, c.flags, c.minWidth));
+        view.AddColumn(CLVColumn(c.label, c.width, c.flags, c.minWidth));
     const ColumnSpec& rate = kRateColumnSpec;
-    AddColumn(CLVColumn(rate.label, rate.width, rate.flags, rate.minWidth));
+    view.AddColumn(CLVColumn(rate.label, rate.width, rate.flags, rate.minWidth));
     // Every column shows its header and the widest figure of its cells whole, in whatever font
     // the table and its header have.
-    SetWidestRow(amortiva::widestScheduleRow());
-    for (std::int32_t c = 0; c < CountColumns(); ++c)
-        ColumnAt(c)->SetFollowsFont(true);
+    view.SetWidestRow(amortiva::widestScheduleRow());
+    for (std::int32_t c = 0; c < view.CountColumns(); ++c)
+        view.ColumnAt(c)->SetFollowsFont(true);
+    view.SetSortFunction(&AmorTableItem::MyCompare);
 }
 
 QAction* AmortizeTableView::addItem(QMenu* menu, const QString& label, std::uint32_t code,

@@ -35,6 +35,9 @@ private:
     Message& latch_;
 };
 
+// Gives `view` the schedule's columns (the 16 cells and the rate), each as wide as its widest
+// figure, sorted as the schedule table sorts them.
+void addScheduleColumns(ColumnListView& view);
 } // namespace amortiva
 
 class AmortizeTableView : public ColumnListView, public amortiva::Handler {

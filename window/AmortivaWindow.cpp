@@ -41,6 +41,7 @@
 #include "table/AmortizeTableView.h"
 #include "table/ScheduleModel.h"
 #include "window/AmortivaWindowParts.h"
+#include "window/AnalysisView.h"
 #include "window/ApplicationShell.h"
 #include "window/Help.h"
 #include "window/LoanStatusBox.h"
@@ -229,6 +230,13 @@ void AmortivaWindow::InitTabView() {
     interestBox_ = tabView_->interestBox();
     paymentBox_ = tabView_->paymentBox();
     analysisBox_ = tabView_->analysisBox();
+    analysisBox_->SetOpenDocuments([this] {
+        std::vector<QString> paths;
+        for (const AmortivaWindow* other : otherSavedWindows())
+            paths.push_back(other->DocumentPath());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    });
     lenderBox_ = tabView_->lenderBox();
     borrowerBox_ = tabView_->borrowerBox();
     setCentralWidget(central);
@@ -243,6 +251,8 @@ void AmortivaWindow::InitTableView() {
     chartView_ = new amortiva::LoanChartView(scheduleArea_);
     scheduleArea_->addWidget(table_);
     scheduleArea_->addWidget(chartView_);
+    analysisView_ = new amortiva::AnalysisView(scheduleArea_);
+    scheduleArea_->addWidget(analysisView_);
     static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(scheduleArea_, 1);
     table_->MakeEmpty();
 
@@ -329,8 +339,9 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                 add(&AmortivaWindow::choiceCommand, c.code);
         for (const amortiva::UnknownChoice& u : amortiva::unknownChoices())
             add(&AmortivaWindow::unknownCommand, u.code);
-        addAll(&AmortivaWindow::windowCommand, {code::Zoom, code::MWch, code::STea, code::STca,
-                                                code::STia, code::STes, code::STcs, code::STis});
+        addAll(&AmortivaWindow::windowCommand,
+               {code::Zoom, code::MWch, code::MWan, code::STea, code::STca, code::STia, code::STes,
+                code::STcs, code::STis});
         addAll(&AmortivaWindow::helpCommand, {code::MHto});
         addAll(&AmortivaWindow::documentNotice,
                {code::LOmo, code::EFup, amortiva::code::NMme, amortiva::code::DMme, code::OLco});
@@ -338,7 +349,8 @@ AmortivaWindow::CommandHandler AmortivaWindow::commandHandler(std::uint32_t what
                                                     code::PSre, code::PSps, code::PSsp});
         addAll(&AmortivaWindow::roundingCommand, {code::LRnd});
         addAll(&AmortivaWindow::analysisTabCommand,
-               {code::AMep, code::AMdc, code::AMlc, code::AMre});
+               {code::AMep, code::AMdc, code::AMlc, code::AMre, code::AMno, code::AEst, code::AElp,
+                code::AEca, code::AEfi, code::ADch});
         addAll(&AmortivaWindow::interestTabCommand, {code::IPfx, code::IPad});
         addAll(&AmortivaWindow::planEntry, {code::PTen, code::ITen, code::ATen});
         return t;
@@ -384,6 +396,16 @@ bool AmortivaWindow::changesDocument(std::uint32_t what) {
     case code::PSio:
     case code::PSfp:
     case code::PSef:
+    case code::AMno:
+    case code::AMlc:
+    case code::AMre:
+    case code::AMdc:
+    case code::AMep:
+    case code::AEst:
+    case code::AElp:
+    case code::AEca:
+    case code::AEfi:
+    case code::ADch:
         return true;
     default:
         return false;
@@ -546,6 +568,9 @@ void AmortivaWindow::windowCommand(Message& message) {
     case code::MWch:
         ShowCharts(scheduleArea_->currentWidget() != chartView_);
         break;
+    case code::MWan:
+        ShowAnalysis(scheduleArea_->currentWidget() != analysisView_);
+        break;
     case code::STea:
         Arrange(1);
         break;
@@ -582,8 +607,7 @@ void AmortivaWindow::documentNotice(Message& message) {
     case amortiva::code::NMme:
     case amortiva::code::DMme:
         // Typing into an entry the document keeps changes the document, so Save is offered and
-        // closing asks. The Analysis tab's models and "Index Adjustment Interval:" are kept
-        // nowhere.
+        // closing asks. The Analysis tab's "Index Adjustment Interval:" is kept nowhere.
         if (const auto* field = amortiva::messageSource<amortiva::TextControl>(message);
             field && !opening_ &&
             (loanBox_->isAncestorOf(field) || paymentBox_->isAncestorOf(field) ||
@@ -625,9 +649,19 @@ void AmortivaWindow::interestTabCommand(Message&) {
         recordPlans(tr("Interest Pattern"), doc_.Payments, before);
 }
 
-// The Analysis tab's pattern menus: the tab handles them.
+// The Analysis tab's menus: the tab rebuilds its fields for a model, and the analysis is the new
+// one.
 void AmortivaWindow::analysisTabCommand(Message& message) {
-    amortiva::PostMessage(analysisBox_, message);
+    const amortiva::AnalysisPlan before = doc_.Analysis;
+    // Handled here and now (not posted), so that the analysis read next is of the fresh fields.
+    analysisBox_->MessageReceived(message);
+    if (opening_)
+        return;
+    readPlans();
+    doc_.setScheduleCurrent(false);
+    enableAndRecalculate();
+    if (!(doc_.Analysis == before))
+        recordAnalysis(tr("Analysis Model"), before);
 }
 
 void AmortivaWindow::UpdateStatusBar() {
@@ -740,8 +774,11 @@ void AmortivaWindow::PrintLoan() {
     QPointer<AmortivaWindow> self(this);
     amortiva::PrintController print(
         this, printConfig_, [this](const Message& settings) { keepPageSettings(settings, false); });
+    // The analysis page shows the answer of the entries the schedule is of.
+    const amortiva::AnalysisResult& analysis = analysisView_->result();
     const std::optional<QString> failure = print.Print(
-        ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(), scheduleSummary_);
+        ScheduleLoan(), ScheduleRows(), chartView_->data(), DocumentTitle(), scheduleSummary_,
+        analysis.model != amortiva::AnalysisPlan::Model::None ? &analysis : nullptr);
     if (self && failure)
         showAlert(QStringLiteral("PrintErrorAlert"), *failure);
 }

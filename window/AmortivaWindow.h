@@ -49,6 +49,7 @@ class LoanInputBox;
 class InterestInputBox;
 class PaymentInputBox;
 class AnalysisInputBox;
+class AnalysisView;
 class LenderInputBox;
 class BorrowerInputBox;
 } // namespace amortiva
@@ -88,6 +89,11 @@ public:
     // calculation under way; nothing when that is of these very entries already. The results are
     // shown when it is done (showComputed); until then the window shows the last complete ones.
     void Amortize(bool fill);
+    // The loans the Analysis tab compares this one with: an open window's entries as they stand,
+    // else the saved document's; a document that cannot be read is left out.
+    std::vector<amortiva::ComparedLoan> comparedLoans() const;
+    // The other document windows whose documents have a file.
+    std::vector<const AmortivaWindow*> otherSavedWindows() const;
     // Whether a calculation is under way; computationIdle() is emitted when none is any more.
     bool isComputing() const;
     // Stops the calculation under way ("Cancel", Esc): the figures shown stay as they are.
@@ -131,6 +137,9 @@ public:
     void QuitOnceSaved() { quitAfterSave_ = true; }
     // The file the document was opened from; empty for a new one (or one whose file was damaged).
     const QString& FileRef() const { return fileRef_; }
+    // The file the document was last saved to, else the one it was opened from; empty for
+    // neither.
+    QString DocumentPath() const;
     QFileDialog* SavePanel() const { return savePanel_; }
 
     // State, for the document file, printing and tests.
@@ -152,6 +161,10 @@ public:
     amortiva::LoanChartView* chartView() const { return chartView_; }
     // Shows the charts (true) or the schedule table in the schedule's area.
     void ShowCharts(bool charts);
+    // The analysis of the last calculation, shown in place of the table by "Analysis".
+    amortiva::AnalysisView* analysisView() const { return analysisView_; }
+    // Shows the analysis (true) or the schedule table in the schedule's area.
+    void ShowAnalysis(bool analysis);
     amortiva::InputTabView* tabView() const { return tabView_; }
     // Edit > Undo and Redo: one command per committed entry and per setting changed.
     QUndoStack* UndoStack() const { return undoStack_; }
@@ -178,6 +191,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Shows `shown` (the table, the charts or the analysis) in the schedule's area.
+    void showInScheduleArea(QWidget* shown);
     // Command handling: one handler a menu or a kind of notice, found through one table.
     using CommandHandler = void (AmortivaWindow::*)(amortiva::Message&);
     static CommandHandler commandHandler(std::uint32_t what);
@@ -265,6 +280,9 @@ private:
     // given to the document's present ones: undone and redone by showing the plans in the tabs.
     void recordPlans(const QString& what, const amortiva::PaymentPlan& payments,
                      const amortiva::RatePlan& rates);
+    // Records a change of the Analysis tab's model, effect or costs from `before` to the
+    // document's present analysis, undone and redone by showing it in the tab.
+    void recordAnalysis(const QString& what, const amortiva::AnalysisPlan& before);
     void recordUndo(const QString& what, std::function<void()> undo, std::function<void()> redo);
     // Shows `state` in the field and enters it as the field's own message does.
     void restoreEntry(amortiva::TextControl* field, const FieldState& state);
@@ -386,6 +404,8 @@ private:
     QStackedWidget* scheduleArea_ = nullptr; // the table or the charts
     amortiva::LoanChartView* chartView_ = nullptr;
     QAction* chartItem_ = nullptr;
+    amortiva::AnalysisView* analysisView_ = nullptr;
+    QAction* analysisItem_ = nullptr;
     // The plan field the engine's reason for refusing the plans names, marked with that reason.
     QPointer<amortiva::TextControl> planMarked_;
     QString planMarkedText_;

@@ -2,6 +2,7 @@
 // and Cancel, showing what it computed, and whether the results shown are of the present entries.
 #include "window/AmortivaWindow.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -16,9 +17,11 @@
 #include "chart/ChartData.h"
 #include "chart/LoanChartView.h"
 #include "document/LoanDocumentFile.h"
+#include "input/AnalysisInputBox.h"
 #include "input/LoanInputBox.h"
 #include "input/NumberInputControl.h"
 #include "table/AmortizeTableView.h"
+#include "window/AnalysisView.h"
 #include "window/ScheduleComputation.h"
 
 using amortiva::DocumentState;
@@ -62,10 +65,18 @@ void AmortivaWindow::UpdateSolveFor(const std::optional<amortiva::SolvedValue>& 
 }
 
 void AmortivaWindow::ShowCharts(bool charts) {
-    QWidget* shown = charts ? static_cast<QWidget*>(chartView_) : table_;
+    showInScheduleArea(charts ? static_cast<QWidget*>(chartView_) : table_);
+}
+
+void AmortivaWindow::ShowAnalysis(bool analysis) {
+    showInScheduleArea(analysis ? static_cast<QWidget*>(analysisView_) : table_);
+}
+
+void AmortivaWindow::showInScheduleArea(QWidget* shown) {
     const bool hadFocus = scheduleArea_->currentWidget()->hasFocus();
     scheduleArea_->setCurrentWidget(shown);
-    chartItem_->setChecked(charts);
+    chartItem_->setChecked(shown == chartView_);
+    analysisItem_->setChecked(shown == analysisView_);
     if (hadFocus)
         shown->setFocus();
 }
@@ -75,9 +86,47 @@ void AmortivaWindow::Amortize(bool fill) {
     if (const DocumentState* running = computation_->request();
         running && computation_->requestFill() == fill && inputsOf(*running) == currentInputs())
         return;
-    computation_->start(doc_, fill);
+    computation_->start(doc_, fill,
+                        doc_.Analysis.model == amortiva::AnalysisModel::Comparison
+                            ? comparedLoans()
+                            : std::vector<amortiva::ComparedLoan>{});
     cancelCalcItem_->setEnabled(true);
     showWhetherResultsAreCurrent();
+}
+
+std::vector<const AmortivaWindow*> AmortivaWindow::otherSavedWindows() const {
+    std::vector<const AmortivaWindow*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* other = qobject_cast<AmortivaWindow*>(w);
+            other && other != this && !other->DocumentPath().isEmpty())
+            windows.push_back(other);
+    return windows;
+}
+
+std::vector<amortiva::ComparedLoan> AmortivaWindow::comparedLoans() const {
+    std::vector<amortiva::ComparedLoan> loans;
+    for (const QString& path : analysisBox_->comparedDocuments()) {
+        const std::string name = QFileInfo(path).completeBaseName().toStdString();
+        const AmortivaWindow* open = nullptr;
+        for (const AmortivaWindow* other : otherSavedWindows())
+            if (QFileInfo(other->DocumentPath()) == QFileInfo(path))
+                open = other;
+        if (open) {
+            loans.push_back({name, open->doc_.loan, open->doc_.scheduleInputs()});
+            continue;
+        }
+        Message document(0);
+        amortiva::LoanDocument stored;
+        QString error;
+        std::string why;
+        if (!amortiva::readDocumentFile(path, document, &error) ||
+            !amortiva::parseDocument(document, stored, &why))
+            continue;
+        DocumentState state(doc_.loan.LoanStartDate);
+        amortiva::applyDocument(stored, state);
+        loans.push_back({name, state.loan, state.scheduleInputs()});
+    }
+    return loans;
 }
 
 bool AmortivaWindow::isComputing() const {
@@ -142,6 +191,7 @@ void AmortivaWindow::showComputed(amortiva::ComputedSchedule& done) {
     scheduleItemCount_ = table_->FullListCountItems();
     chartView_->setData(amortiva::loanChartData(done.values, result.annualRates,
                                                 done.request.Payments, done.request.Rates));
+    analysisView_->setResult(std::move(done.analysis));
 
     // Current only with the rows the schedule switch now asks for.
     doc_.setScheduleCurrent(solved && ofPresentEntries && done.fill == doc_.TableCalculate);
@@ -218,6 +268,7 @@ void AmortivaWindow::showWhetherResultsAreCurrent() {
         dim(field->lineEdit(), outdated && field->lineEdit()->isReadOnly());
     table_->SetDimmed(outdated);
     chartView_->setStale(outdated);
+    analysisView_->setStale(outdated);
 }
 
 AmortivaWindow::ScheduleState AmortivaWindow::EnsureCurrentSchedule(const QString& command,

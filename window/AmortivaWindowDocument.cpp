@@ -17,7 +17,6 @@
 #include "codes/CommandCodes.h"
 #include "document/LoanDocumentFile.h"
 #include "document/LoanWorkbook.h"
-#include "table/ScheduleModel.h"
 #include "input/ContactInputBox.h"
 #include "input/InputTabView.h"
 #include "input/LoanInputBox.h"
@@ -25,6 +24,7 @@
 #include "input/TextControl.h"
 #include "platform/DialogFolder.h"
 #include "table/AmortizeTableView.h"
+#include "table/ScheduleModel.h"
 #include "window/AmortivaWindow.h"
 #include "window/ApplicationShell.h"
 #include "window/Preferences.h"
@@ -115,6 +115,15 @@ bool AmortivaWindow::writeWorkbook(const QString& path, bool charts, QString* er
     const amortiva::WorkbookSchedule schedule{scheduleLoan_, scheduleSummary_, scheduleRows_,
                                               scheduleValues_, scheduleRates_};
     return amortiva::writeLoanWorkbook(path, doc_, schedule, request, CDate(), error);
+}
+
+QString AmortivaWindow::DocumentPath() const {
+    if (saveMessage_.what != code::SAVE)
+        return fileRef_;
+    QString directory, name;
+    saveMessage_.FindRef("directory", &directory);
+    saveMessage_.FindString("name", &name);
+    return QDir(directory).filePath(name);
 }
 
 bool AmortivaWindow::SaveLoan(const Message& request) {

@@ -33,10 +33,11 @@ using amortiva::windowparts::planFields;
 void AmortivaWindow::planEntry(Message& message) {
     if (opening_)
         return;
-    auto* field = amortiva::messageSource<amortiva::NumberInputControl>(message);
+    // A number field, or the Analysis tab's lump sums, which say their own problem when read.
+    auto* field = amortiva::messageSource<amortiva::TextControl>(message);
     const std::optional<FieldState> before = typedBefore(field, message);
-    if (field)
-        field->SetProblem(amortiva::formFieldProblem(field));
+    if (auto* number = qobject_cast<amortiva::NumberInputControl*>(field))
+        number->SetProblem(amortiva::formFieldProblem(number));
     readPlans();
     doc_.setScheduleCurrent(false);
     enableAndRecalculate();
@@ -83,12 +84,14 @@ void AmortivaWindow::readPlans() {
     doc_.Payments = paymentBox_->GetPlan();
     interestBox_->GetPlan(doc_.Rates);
     analysisBox_->GetRateIndex(doc_.Rates);
+    analysisBox_->GetAnalysis(doc_.Analysis);
 }
 
 void AmortivaWindow::showPlans() {
     paymentBox_->SetPlan(doc_.Payments);
     interestBox_->SetPlan(doc_.Rates);
     analysisBox_->SetRateIndex(doc_.Rates);
+    analysisBox_->SetAnalysis(doc_.Analysis);
 }
 
 namespace amortiva::windowparts {

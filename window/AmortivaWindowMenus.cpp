@@ -292,6 +292,8 @@ QMenu* AmortivaWindow::setupWindowMenu(const MenuBuilder& build) {
     window->addSeparator();
     chartItem_ =
         build.item(window, QStringLiteral("C&hart"), code::MWch, 'G', Target::Window, true);
+    analysisItem_ =
+        build.item(window, QStringLiteral("&Analysis"), code::MWan, 'J', Target::Window, true);
     QMenu* schedule =
         build.subMenu(window, QStringLiteral("Amortization &Schedule"), "ScheduleMenu");
     // Each of expanding, collapsing and inverting the year rows, of all of them or the selected.

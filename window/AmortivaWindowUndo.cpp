@@ -58,6 +58,17 @@ void AmortivaWindow::recordPlans(const QString& what, const amortiva::PaymentPla
         [restore, p = doc_.Payments, r = doc_.Rates] { restore(p, r); });
 }
 
+void AmortivaWindow::recordAnalysis(const QString& what, const amortiva::AnalysisPlan& before) {
+    auto restore = [this](const amortiva::AnalysisPlan& a) {
+        analysisBox_->SetAnalysis(a);
+        readPlans();
+        doc_.setScheduleCurrent(false);
+        enableAndRecalculate();
+    };
+    recordUndo(
+        what, [restore, before] { restore(before); }, [restore, a = doc_.Analysis] { restore(a); });
+}
+
 AmortivaWindow::FieldState AmortivaWindow::fieldState(amortiva::TextControl* field,
                                                       const QString& text) {
     FieldState state{text, std::nullopt};

@@ -3,6 +3,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace amortiva {
 
 ScheduleComputation::ScheduleComputation(QObject* parent) : QObject(parent) {
@@ -18,7 +20,8 @@ const DocumentState* ScheduleComputation::request() const {
     return watcher_ ? request_.get() : nullptr;
 }
 
-void ScheduleComputation::start(const DocumentState& document, bool fill) {
+void ScheduleComputation::start(const DocumentState& document, bool fill,
+                                std::vector<ComparedLoan> compared) {
     cancel();
     auto control = std::make_shared<ComputeControl>();
     auto request = std::make_shared<const DocumentState>(document);
@@ -29,13 +32,17 @@ void ScheduleComputation::start(const DocumentState& document, bool fill) {
     // safely; it touches nothing else.
     watcher_ = new QFutureWatcher<ComputedSchedule>(this);
     connect(watcher_, &QFutureWatcherBase::finished, this, &ScheduleComputation::finish);
-    watcher_->setFuture(QtConcurrent::run([control, request, fill] {
+    watcher_->setFuture(QtConcurrent::run([control, request, fill, compared = std::move(compared)] {
         if (const Hold hold = holdForTests_.load())
             hold(*request, *control);
-        ComputedSchedule done{*request, fill, {}, {}};
+        ComputedSchedule done{*request, fill, {}, {}, {}};
         MemoryLatch latch; // the window applies its own latch to the rows
         done.result = amortizeLoan(request->loan, request->scheduleInputs(), fill, latch,
                                    &done.values, control.get());
+        if (request->Analysis.model != AnalysisPlan::Model::None)
+            done.analysis = runAnalysis(done.result, request->scheduleInputs(), request->Analysis,
+                                        control.get(), compared);
+        done.analysis.model = request->Analysis.model;
         return done;
     }));
     progressTimer_.start();

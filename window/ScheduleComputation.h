@@ -15,6 +15,7 @@
 
 #include "document/DocumentState.h"
 #include "engine/ComputeControl.h"
+#include "schedule/Analysis.h"
 #include "schedule/ScheduleDriver.h"
 
 namespace amortiva {
@@ -26,6 +27,7 @@ struct ComputedSchedule {
     bool fill = true;      // whether rows were asked for
     AmortizeResult result;
     std::vector<RowValues> values; // the values of the rows, for the charts
+    AnalysisResult analysis;       // the answer of the document's analysis model, if any
 };
 
 class ScheduleComputation : public QObject {
@@ -35,8 +37,8 @@ public:
     ~ScheduleComputation() override;
 
     // Starts calculating `document`, the rows too when `fill` is true, and cancels any
-    // calculation under way.
-    void start(const DocumentState& document, bool fill);
+    // calculation under way; a Loan Comparison sets the document's loan beside `compared`.
+    void start(const DocumentState& document, bool fill, std::vector<ComparedLoan> compared = {});
     // Stops the calculation under way, if any; its result never arrives.
     void cancel();
     bool isRunning() const { return watcher_ != nullptr; }

@@ -106,7 +106,7 @@ TEST_P(Consolidation, TheDebtsKeptAgainstOneNewLoanOfTheirSum) {
     EXPECT_NEAR(r.costSaved, 1600 + keepInterest - newPaid, 1e-9);
 
     // The figures, keep and new, in the view's order.
-    const std::vector<AnalysisFigure> figures = r.figures();
+    const std::vector<FigureRow> figures = r.figures();
     ASSERT_EQ(figures.size(), 6u);
     EXPECT_EQ(figures[0].label, "Payment");
     EXPECT_EQ(figures[0].values, (std::vector<double>{500, r.consolidated.payment}));

@@ -325,7 +325,9 @@ TEST(CommandCodes, AreUnique) {
         code::PSas,   code::PSfp,          code::PSre,           code::PSps,         code::PSsp,
         code::AMep,   code::AMdc,          code::AMlc,           code::AMre,         code::IPfx,
         code::IPad,   code::PTen,          code::ITen,           code::ATen,         code::SAVE,
-        code::Cancel, code::QuitRequested, code::AboutRequested, code::RefsReceived, code::Zoom};
+        code::Cancel, code::QuitRequested, code::AboutRequested, code::RefsReceived, code::Zoom,
+        code::AMno,   code::AEst,          code::AElp,           code::AEca,         code::AEfi,
+        code::MWan,   code::ADch};
     std::set<std::uint32_t> seen(std::begin(all), std::end(all));
     EXPECT_EQ(seen.size(), std::size(all));
     EXPECT_EQ(code::MFsv, 0x4D467376u);

@@ -143,7 +143,7 @@ TEST_P(Cheapest, TheLoanWhoseCostIsWorthLeastIsCheapest) {
     for (const LoanCost& l : r.loans)
         EXPECT_GE(l.presentValueOfCost, r.loans[c.cheapest].presentValueOfCost);
     // The figures carry one value per loan, the cheapest flagged.
-    for (const AnalysisFigure& f : r.figures()) {
+    for (const FigureRow& f : r.figures()) {
         ASSERT_EQ(f.values.size(), c.loans.size()) << f.label;
         if (std::string(f.json) == "cheapest") {
             for (std::size_t k = 0; k < c.loans.size(); ++k)

@@ -383,9 +383,10 @@ TEST(Cli, JsonCarriesLoanSolvedSummaryAndRows) {
     EXPECT_NE(j.find("\"text\":\"Points paid:       0.000          \\nPrepaid"), std::string::npos);
     EXPECT_NE(j.find("{\"level\":0,\"cells\":[\"      2024\",\"               \","),
               std::string::npos);
-    // loan, payment plan, rate plan, rounding, summary, disclosure, analysis terms; solved;
+    // loan, payment plan, rate plan, rounding, summary, disclosure, analysis plan; solved;
     // 13 rows.
     EXPECT_EQ(std::count(j.begin(), j.end(), '{'), 8 + 1 + 13);
+    EXPECT_NE(j.find(",\"analysis\":null,\"rows\":["), std::string::npos);
 }
 
 TEST(Cli, JsonDoublesReadBackExactly) {

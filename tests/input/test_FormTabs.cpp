@@ -36,7 +36,8 @@ bool isPaymentCode(std::uint32_t what) {
 }
 
 bool isAnalysisCode(std::uint32_t what) {
-    for (std::uint32_t c : {code::AMlc, code::AMre, code::AMdc, code::AMep})
+    for (std::uint32_t c : {code::AMno, code::AMlc, code::AMre, code::AMdc, code::AMep, code::AEst,
+                            code::AElp, code::AEca, code::AEfi})
         if (what == c)
             return true;
     return false;
@@ -184,10 +185,9 @@ private slots:
         QCOMPARE(counter.value(), beeps);
     }
 
-    void aNewAnalysisTabComparesLoans() {
+    void aNewAnalysisTabHasNoModel() {
         Fixture f;
-        QCOMPARE(f.analysis()->modelField()->MenuButton()->text(),
-                 QStringLiteral("Loan Comparison"));
+        QCOMPARE(f.analysis()->modelField()->MenuButton()->text(), QStringLiteral("None"));
         QCOMPARE(f.analysis()->modelField()->LabelView()->text(), QStringLiteral("Model:"));
         QVERIFY(!f.analysis()->startingPeriod());
         QVERIFY(!f.analysis()->numberOfPeriods());
@@ -199,36 +199,86 @@ private slots:
             f.analysis()->indexChangePerAdjustment(), f.analysis()->indexAdjustmentInterval()};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(describe(fields[i]), expected[i]);
+        AnalysisPlan plan;
+        plan.model = AnalysisPlan::Model::Refinancing;
+        f.analysis()->GetAnalysis(plan);
+        QCOMPARE(plan, AnalysisPlan{});
     }
 
-    void modelsAddAndRemoveThePeriodFields() {
+    void modelsShowTheirEntriesAndKeepThem_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("extra payment")
+            << "Extra Payment"
+            << QStringList{
+                   "Extra Payment:", "Starting Period:", "Number of Periods:", "Lump Sums:"};
+        QTest::newRow("refinancing") << "Refinancing" << QStringList{"Refinance After Payment:",
+                                                                     "New Rate:",
+                                                                     "New Number of Payments:",
+                                                                     "New Points:",
+                                                                     "Closing Costs:",
+                                                                     "Cash Out:",
+                                                                     "Discount Rate:"};
+    }
+
+    // A model shows the entries of its rows; what is typed into them survives another model and
+    // comes back with its own, and the rate index stays through all of it.
+    void modelsShowTheirEntriesAndKeepThem() {
+        QFETCH(QString, model);
+        QFETCH(QStringList, labels);
         Fixture f;
         QVERIFY(f.window.showActive());
         f.tabs->setCurrentWidget(f.analysis());
         f.analysis()->rateMargin()->SetText(QStringLiteral("2.5"));
 
-        f.choose(f.analysis()->modelField(), QStringLiteral("Extra Payment"));
-        QCOMPARE(f.window.count(code::AMep), 1);
-        QVERIFY(f.analysis()->startingPeriod());
-        QCOMPARE(describe(f.analysis()->startingPeriod()), QStringLiteral("Starting Period: i 0"));
-        QCOMPARE(describe(f.analysis()->numberOfPeriods()),
-                 QStringLiteral("Number of Periods: i 0"));
-        QVERIFY(f.analysis()->numberOfPeriods()->isVisible());
+        f.choose(f.analysis()->modelField(), model);
+        QStringList shown;
+        for (TextControl* field : f.analysis()->findChildren<TextControl*>())
+            if (field->GetMessage().what == code::ATen && field->isVisible() &&
+                !f.analysis()
+                     ->findChild<QWidget*>(QStringLiteral("RateIndexColumn"))
+                     ->isAncestorOf(field))
+                shown << field->Label();
+        QCOMPARE(shown, labels);
 
-        f.analysis()->startingPeriod()->SetText(QStringLiteral("4"));
-        PostMessage(f.analysis(), Message(code::AMep));
-        test::drainMessages();
-        QCOMPARE(f.analysis()->startingPeriod()->Text(), QStringLiteral("0"));
-
-        for (std::uint32_t what : {code::AMre, code::AMdc, code::AMlc}) {
-            PostMessage(f.analysis(), Message(code::AMep));
-            PostMessage(f.analysis(), Message(what));
-            test::drainMessages();
-            QVERIFY(!f.analysis()->startingPeriod());
-            QVERIFY(!f.analysis()->numberOfPeriods());
-            QCOMPARE(f.analysis()->findChildren<NumberInputControl*>().size(), 4);
-        }
+        // The first number entry of the model, typed into, then another model and back.
+        NumberInputControl* first = nullptr;
+        for (NumberInputControl* field : f.analysis()->findChildren<NumberInputControl*>())
+            if (field->Label() == labels.front())
+                first = field;
+        QVERIFY(first);
+        first->SetText(QStringLiteral("12"));
+        f.choose(f.analysis()->modelField(), QStringLiteral("None"));
+        QCOMPARE(f.analysis()->findChildren<NumberInputControl*>().size(), 4);
+        f.choose(f.analysis()->modelField(), model);
+        for (NumberInputControl* field : f.analysis()->findChildren<NumberInputControl*>())
+            if (field->Label() == labels.front())
+                QCOMPARE(field->Text().trimmed().toDouble(), 12.0);
+        AnalysisPlan plan;
+        f.analysis()->GetAnalysis(plan);
+        QCOMPARE(plan.model, model == "Refinancing" ? AnalysisPlan::Model::Refinancing
+                                                    : AnalysisPlan::Model::ExtraPayment);
+        QCOMPARE(model == "Refinancing" ? double(plan.refinanceAfter) : plan.extra, 12.0);
         QCOMPARE(f.analysis()->rateMargin()->Text(), QStringLiteral("2.5"));
+    }
+
+    // Lump sums that are no list of them keep the ones before and say so in their field.
+    void lumpSumsAreReadAsAList() {
+        Fixture f;
+        QVERIFY(f.window.showActive());
+        f.tabs->setCurrentWidget(f.analysis());
+        f.choose(f.analysis()->modelField(), QStringLiteral("Extra Payment"));
+        TextControl* lumps = f.analysis()->lumpSumsField();
+        QVERIFY(lumps);
+        lumps->SetText(QStringLiteral("12:5000, 24:2500.5"));
+        AnalysisPlan plan;
+        f.analysis()->GetAnalysis(plan);
+        QCOMPARE(plan.lumps, (std::vector<LumpSum>{{12, 5000}, {24, 2500.5}}));
+        QVERIFY(lumps->Problem().isEmpty());
+        lumps->SetText(QStringLiteral("12:5000, 24"));
+        f.analysis()->GetAnalysis(plan);
+        QCOMPARE(plan.lumps, (std::vector<LumpSum>{{12, 5000}, {24, 2500.5}}));
+        QVERIFY(lumps->Problem().startsWith(QStringLiteral("Lump Sums must be")));
     }
 
     void theInterestPatternRelabelsItsMenuAndTellsTheWindow() {

@@ -69,11 +69,11 @@ private slots:
         QTest::newRow("exact") << QStringList{} << QStringList{};
         QTest::newRow("statement")
             << QStringList{"--rounding", "statement"}
-            << QStringList{"Payment Rounding:", "nearest 0.01", "Interest Rounding:",
-                           "Accrual, Last Pmt.:", "periodic, adjust"};
+            << QStringList{"Payment Rounding:", "nearest 0.01",
+                           "Interest Rounding:", "Accrual, Last Pmt.:", "periodic, adjust"};
         QTest::newRow("daily actual, level")
-            << QStringList{"--rounding", "daily-actual", "--round-interest", "down",
-                           "--last-payment", "level"}
+            << QStringList{"--rounding", "daily-actual",   "--round-interest",
+                           "down",       "--last-payment", "level"}
             << QStringList{"Payment Rounding:", "down", "daily actual, level"};
     }
     void reportHeadsWithTheRounding() {
@@ -119,6 +119,64 @@ private slots:
         // The locale's paper in landscape.
         for (const QSizeF& size : printtest::pdfPageSizes(file))
             QVERIFY(size.width() > size.height());
+    }
+
+    // With an analysis the report ends with its page: both sides, the model's figures and the
+    // chart of both balances; the page numbers before it stay as they were.
+    void analysisEndsTheReport_data() {
+        QTest::addColumn<QStringList>("analysis");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QStringList>("texts"); // on the analysis page
+        const QStringList extra{"--analysis", "extra-payment", "--extra", "1000"};
+        const QStringList extraTexts{
+            "Analysis: Extra Payment", "Interest saved", "Total extra paid",
+            "Balance kept and new",    "Keep",           "New"};
+        QTest::newRow("extra payment, whole report")
+            << extra << QStringList{} << QList<int>{1, 2, 3, 4} << extraTexts;
+        QTest::newRow("extra payment, its page alone")
+            << extra << QStringList{"--pages", "4"} << QList<int>{4} << extraTexts;
+        QTest::newRow("refinancing, the last two pages")
+            << QStringList{"--analysis",     "refinance", "--new-rate",      "5",
+                           "--new-payments", "34",        "--closing-costs", "500"}
+            << QStringList{"--pages", "3-4"} << QList<int>{3, 4}
+            << QStringList{"Analysis: Refinancing", "Simple break-even month", "Lifetime saving"};
+    }
+    void analysisEndsTheReport() {
+        QFETCH(QStringList, analysis);
+        QFETCH(QStringList, range);
+        QFETCH(QList<int>, numbers);
+        QFETCH(QStringList, texts);
+        const QString file = dir_.filePath(QStringLiteral("analysis.pdf"));
+        const Run r = cli(loanOptions(34) + analysis + QStringList{"--pdf", file} + range);
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QCOMPARE(pages.size(), numbers.size());
+        for (int p = 0; p < pages.size(); ++p) {
+            QVERIFY(pages[p].contains(QStringLiteral("Page: %1").arg(numbers[p])));
+            for (const QString& text : texts)
+                QCOMPARE(pages[p].contains(text), numbers[p] == 4);
+        }
+        const Run beyond =
+            cli(loanOptions(34) + analysis + QStringList{"--pdf", file, "--pages", "5"});
+        QCOMPARE(beyond.status, 2);
+        QVERIFY2(beyond.err.contains("the report has 4 pages"), beyond.err.constData());
+    }
+
+    // A consolidation's page sets the debts kept beside the new loan in its table of figures.
+    void aConsolidationEndsTheReportWithItsTable() {
+        const QString file = dir_.filePath(QStringLiteral("consolidation.pdf"));
+        const Run r = cli({"--rate", "6", "--payments", "34", "--loan-start", "12/15/2023",
+                           "--payment-start", "01/15/2024", "--analysis", "consolidate", "--debt",
+                           "12000:22.9:350", "--debt", "5000:18:150", "--pdf", file});
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QStringList pages = printtest::pdfPages(file);
+        QVERIFY(pages.size() >= 2);
+        for (const char* text :
+             {"Analysis: Debt Consolidation", "Months to be debt-free", "Total paid",
+              "New loan amount", "Cost saved", "17,000.000", "Balance kept and new"})
+            QVERIFY2(pages.last().contains(QLatin1String(text)), text);
+        QVERIFY(!pages[pages.size() - 2].contains(QStringLiteral("Debt Consolidation")));
     }
 
     void textOutputStaysAsItWas_data() {

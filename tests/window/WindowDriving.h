@@ -13,6 +13,7 @@
 
 #include "app/AmortivaApp.h"
 #include "input/DateInputControl.h"
+#include "input/NumberInputControl.h"
 #include "input/TextControl.h"
 #include "window/AmortivaWindow.h"
 
@@ -111,6 +112,14 @@ inline void closeAllWindows() {
         }
     for (int k = 0; k < 3; ++k)
         QCoreApplication::processEvents();
+}
+
+// The number field of `box` labelled `label` ("Starting Period:"); null for none.
+inline amortiva::NumberInputControl* fieldLabelled(QWidget* box, const QString& label) {
+    for (amortiva::NumberInputControl* field : box->findChildren<amortiva::NumberInputControl*>())
+        if (field->Label() == label)
+            return field;
+    return nullptr;
 }
 
 } // namespace windowtest

@@ -34,13 +34,6 @@ using namespace windowtest;
 
 namespace {
 
-NumberInputControl* fieldLabelled(QWidget* box, const QString& label) {
-    for (NumberInputControl* field : box->findChildren<NumberInputControl*>())
-        if (field->Label() == label)
-            return field;
-    return nullptr;
-}
-
 // Chooses `item` in a tab's pattern menu as a person would.
 void choosePattern(MenuField* field, const QString& item) {
     test::answerNextMenu([item](QMenu* menu) { test::chooseItem(menu, item); });
@@ -398,11 +391,21 @@ private slots:
         QTest::newRow("skip payment") << "Payment" << "Skip Payment"
                                       << periods + QStringList{"Amount to Make:", "Amount to Skip:",
                                                                "Number to Make:", "Number to Skip:"};
+        const QStringList rateIndex{"Initial Rate Index:", "Rate Margin:",
+                                    "Index Change Per Adjustment:", "Index Adjustment Interval:"};
         QTest::newRow("extra payment")
-            << "Analysis" << "Extra Payment"
-            << QStringList{"Starting Period:", "Number of Periods:", "Initial Rate Index:",
-                           "Rate Margin:", "Index Change Per Adjustment:",
-                           "Index Adjustment Interval:"};
+            << "Analysis"
+            << "Extra Payment"
+            << QStringList{"Extra Payment:", "Starting Period:", "Number of Periods:",
+                           "LumpSumsText", "EffectMenuButton"} +
+                   rateIndex;
+        QTest::newRow("refinancing") << "Analysis"
+                                     << "Refinancing"
+                                     << QStringList{"Refinance After Payment:", "New Rate:",
+                                                    "New Number of Payments:",  "New Points:",
+                                                    "Closing Costs:",           "Cash Out:",
+                                                    "FinanceCostsButton",       "Discount Rate:"} +
+                                            rateIndex;
     }
 
     // With the keyboard alone: from the pattern menu's button, Tab goes through the fields of the
