@@ -40,4 +40,9 @@ public:
     std::vector<double> AccruedInterest;  // interest accrued in the row's period
     std::vector<double> PrincipalDue;     // principal still owed after the payment
     std::vector<double> InterestCapitalized; // accrued, not paid, added to the principal
+
+    // All that row r ends owing: its principal and the interest it carries unpaid.
+    double EndingBalance(std::uint32_t r) const {
+        return BegBalance[r] - PrincipalPaid[r] + InterestCapitalized[r] + InterestDue[r];
+    }
 };

@@ -7,12 +7,6 @@ namespace amortiva {
 
 namespace {
 
-using Cell = AmorTableItem::Cell;
-
-bool paymentRow(const RowValues& v) {
-    return !std::isnan(v[Cell::kPaymentNumber]);
-}
-
 // What one unit lent on the dates of `solved` grows to by each of its first `payments` payments
 // at the annual rate `rate` (fraction), with no payment made: the loan's own odd first period,
 // payment frequency and compounding, interest compounded (the Actuarial method). Empty when it
@@ -35,7 +29,7 @@ std::vector<double> growthToPayments(const ::loan& solved, long payments, double
 } // namespace
 
 LoanCost loanCost(const ::loan& solved, const ScheduleInputs& inputs, const SummaryFigures& summary,
-                  const std::vector<RowValues>& values, const ComparisonTerms& terms) {
+                  const loanTable& table, const ComparisonTerms& terms) {
     LoanCost c;
     c.payment = solved.PerPayment;
     c.totalInterest = summary.totalInterest;
@@ -54,16 +48,11 @@ LoanCost loanCost(const ::loan& solved, const ScheduleInputs& inputs, const Summ
         return c;
     }
     double present = c.points + c.fees;
-    long k = 0;
     double balance = c.horizonPayments == 0 ? solved.PV : 0;
-    for (const RowValues& v : values) {
-        if (!paymentRow(v))
-            continue;
-        if (k == c.horizonPayments)
-            break;
-        present += v[Cell::kPayment] / growth[std::size_t(k)];
-        balance = v[Cell::kEndingBalance];
-        ++k;
+    const long rows = std::min(c.horizonPayments, long(table.count));
+    for (long k = 0; k < rows; ++k) {
+        present += table.PaymentAmount[std::size_t(k)] / growth[std::size_t(k)];
+        balance = table.EndingBalance(std::uint32_t(k));
     }
     c.balanceAtHorizon = balance;
     if (c.horizonPayments > 0)
@@ -83,13 +72,12 @@ ComparisonResult compareLoans(std::span<const ComparedLoan> loans, const Compari
     }
     for (const ComparedLoan& given : loans) {
         MemoryLatch latch;
-        std::vector<RowValues> values;
-        const AmortizeResult r = amortizeLoan(given.terms, given.inputs, true, latch, &values);
+        const AmortizeResult r = amortizeLoan(given.terms, given.inputs, false, latch);
         if (r.status != SolveStatus::Solved) {
             result.message = given.name + ": " + r.message;
             return result;
         }
-        LoanCost cost = loanCost(r.loan, given.inputs, r.summary, values, terms);
+        LoanCost cost = loanCost(r.loan, given.inputs, r.summary, r.table, terms);
         cost.name = given.name;
         if (!std::isfinite(cost.presentValueOfCost)) {
             result.message = given.name + ": its cost to the horizon at the discount rate is not "

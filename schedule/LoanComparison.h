@@ -62,11 +62,11 @@ inline constexpr std::size_t kMinComparedLoans = 2, kMaxComparedLoans = 4;
 // be solved or its cost to the horizon is not a finite number.
 ComparisonResult compareLoans(std::span<const ComparedLoan> loans, const ComparisonTerms& terms);
 
-// The cost of the solved loan `solved`, whose schedule gave `values` (amortizeLoan's, year rows
-// among them) and `summary`, over `terms`. Its present value discounts each payment k by what
+// The cost of the solved loan `solved`, whose schedule gave the rows of `table` (amortizeLoan's)
+// and `summary`, over `terms`. Its present value discounts each payment k by what
 // one unit lent on the same dates, odd first period and compounding at the discount rate (the
 // Actuarial method, no payments) would have grown to by then.
 LoanCost loanCost(const ::loan& solved, const ScheduleInputs& inputs, const SummaryFigures& summary,
-                  const std::vector<RowValues>& values, const ComparisonTerms& terms);
+                  const loanTable& table, const ComparisonTerms& terms);
 
 } // namespace amortiva

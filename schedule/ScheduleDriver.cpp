@@ -407,8 +407,7 @@ void buildScheduleRows(const loanTable& t, const CDate& paymentStart, std::int32
         setAmount(texts[AmorTableItem::kCumulPrincipalPaid], t.CumPrincipalPaid[r]);
         setAmount(texts[AmorTableItem::kInterestDue], t.InterestDue[r]);
         setAmount(texts[AmorTableItem::kPrincipalDue], t.PrincipalDue[r]);
-        const double ending =
-            t.BegBalance[r] - t.PrincipalPaid[r] + t.InterestCapitalized[r] + t.InterestDue[r];
+        const double ending = t.EndingBalance(r);
         setAmount(texts[AmorTableItem::kEndingBalance], ending);
 
         yearAccrued.add(t.AccruedInterest[r]);
