@@ -636,23 +636,31 @@ std::string analysisText(const AnalysisResult& r) {
     std::string out = std::string("Analysis:          ") + analysisModelLabel(r.model) + '\n';
     if (!r.ok())
         return out + r.message + '\n';
-    auto line = [&out](const std::string& label, const std::string& a, const std::string& b) {
-        std::string l = label.empty() ? "" : label + ":";
-        l.resize(std::max<std::size_t>(l.size() + 1, 32 - std::min<std::size_t>(a.size(), 16)),
-                 ' ');
-        l += a;
-        if (!b.empty()) {
-            l.resize(std::max<std::size_t>(l.size() + 2, 50 - std::min<std::size_t>(b.size(), 18)),
-                     ' ');
-            l += b;
-        }
-        out += l + '\n';
+    struct Line {
+        std::string label, keep, fresh;
     };
-    line("", "Keep", "New");
+    std::vector<Line> lines{{"", "Keep", "New"}};
     for (const AnalysisSideLine& s : analysisSideLines(r))
-        line(s.label, s.keep, s.fresh);
+        lines.push_back({s.label + ":", s.keep, s.fresh});
     for (const AnalysisFigure& f : r.figures)
-        line(f.label, analysisFigureText(f), "");
+        lines.push_back({f.label + ":", analysisFigureText(f), ""});
+    // The figures right-aligned in two columns past the longest label.
+    std::size_t labels = 15, keeps = 16, news = 18;
+    for (const Line& l : lines) {
+        labels = std::max(labels, l.label.size());
+        keeps = std::max(keeps, l.keep.size() + 1);
+        news = std::max(news, l.fresh.size() + 2);
+    }
+    for (const Line& l : lines) {
+        std::string text = l.label;
+        text.append(labels + keeps - l.label.size() - l.keep.size(), ' ');
+        text += l.keep;
+        if (!l.fresh.empty()) {
+            text.append(news - l.fresh.size(), ' ');
+            text += l.fresh;
+        }
+        out += text + '\n';
+    }
     return out;
 }
 
