@@ -660,8 +660,12 @@ void AmortivaWindow::analysisTabCommand(Message& message) {
     readPlans();
     doc_.setScheduleCurrent(false);
     enableAndRecalculate();
-    if (!(doc_.Analysis == before))
-        recordAnalysis(tr("Analysis Model"), before);
+    if (doc_.Analysis == before)
+        return;
+    const QString what = doc_.Analysis.model != before.model ? tr("Analysis Model")
+                         : doc_.Analysis.debts != before.debts ? tr("Debts")
+                                                               : tr("Analysis");
+    recordAnalysis(what, before);
 }
 
 void AmortivaWindow::UpdateStatusBar() {

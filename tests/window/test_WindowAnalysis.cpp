@@ -296,6 +296,16 @@ private slots:
         typeDebt(debts, 1, {"600", "24", "200"});
         QCOMPARE(w->state().Analysis.debts,
                  (std::vector<Debt>{{1000, 0.12, 300}, {600, 0.24, 200}}));
+        // A debt typed is an edit of the debts, which Undo names and takes back.
+        QCOMPARE(w->UndoStack()->undoText(), QStringLiteral("Debts"));
+        w->UndoStack()->undo();
+        settle();
+        QVERIFY(w->state().Analysis.debts !=
+                (std::vector<Debt>{{1000, 0.12, 300}, {600, 0.24, 200}}));
+        w->UndoStack()->redo();
+        settle();
+        QCOMPARE(w->state().Analysis.debts,
+                 (std::vector<Debt>{{1000, 0.12, 300}, {600, 0.24, 200}}));
         enter(fieldLabelled(analysis(w), QStringLiteral("Consolidation Fee:")), "50");
         test::answerNextMenu([](QMenu* menu) { test::chooseItem(menu, "Financed"); });
         QTest::mouseClick(analysis(w)->feeField()->MenuButton(), Qt::LeftButton);
