@@ -27,46 +27,42 @@ std::string documentName(const std::string& path) {
 
 int compare(const Options& o, const DocumentState& doc, const AmortizeResult& keep,
             const LoanLoader& load, const CDate& today, AnalysisReport& report, std::ostream& err) {
-    std::vector<ComparedLoan> loans{{"This loan", doc.loan, doc.scheduleInputs()}};
+    std::vector<ComparedLoan> others;
     for (const std::string& path : o.compare) {
         DocumentState other(today);
         if (!load(path, other))
             return kExitUsage;
-        loans.push_back({documentName(path), other.loan, other.scheduleInputs()});
+        others.push_back({documentName(path), other.loan, other.scheduleInputs()});
     }
-    const ComparisonResult r = compareLoans(loans, doc.Analysis.comparisonTerms());
-    if (!r.ok) {
+    AnalysisResult r = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis, nullptr, others);
+    if (!r.ok()) {
         err << "amortiva-cli: " << modelOption(AnalysisModel::Comparison) << ": " << r.message
             << '\n';
         return kExitNoSolve;
     }
-    std::vector<std::string> columns;
-    for (const ComparedLoan& l : loans)
-        columns.push_back(l.name);
     report.text = "Loan Comparison over " + std::to_string(doc.Analysis.horizonYears) +
                   " years, discounted at " + fixedText(doc.Analysis.discountRate * 100, 6) +
-                  " %:\n" + analysisText(columns, r.figures());
-    report.json = analysisJson(doc.Analysis, {nullptr, &r, nullptr});
+                  " %:\n" + analysisText(r.columns, r.table);
+    report.json = analysisJson(doc.Analysis, {nullptr, &*r.compared, nullptr});
     // The report's page of the analysis.
-    report.answer = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis, nullptr,
-                                std::span<const ComparedLoan>(loans).subspan(1));
+    report.answer = std::move(r);
     return kExitOk;
 }
 
 int consolidate(const DocumentState& doc, const AmortizeResult& keep, AnalysisReport& report,
                 std::ostream& err) {
     const ConsolidationTerms terms = doc.Analysis.consolidationTerms();
-    const ConsolidationResult r = consolidateDebts(terms, doc.loan, doc.scheduleInputs());
-    if (!r.ok) {
+    AnalysisResult r = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis);
+    if (!r.ok()) {
         err << "amortiva-cli: " << modelOption(AnalysisModel::Consolidation) << ": " << r.message
             << '\n';
         return kExitNoSolve;
     }
     report.text = "Debt Consolidation of " + std::to_string(terms.debts.size()) +
                   " debts into one loan of " + fixedText(consolidationAmount(terms), 3) + ":\n" +
-                  analysisText({"Keep", "New"}, r.figures());
-    report.json = analysisJson(doc.Analysis, {nullptr, nullptr, &r});
-    report.answer = runAnalysis(keep, doc.scheduleInputs(), doc.Analysis);
+                  analysisText(r.columns, r.table);
+    report.json = analysisJson(doc.Analysis, {nullptr, nullptr, &*r.consolidated});
+    report.answer = std::move(r);
     return kExitOk;
 }
 

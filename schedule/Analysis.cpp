@@ -400,7 +400,7 @@ AnalysisResult comparison(const AmortizeResult& keepRun, const ScheduleInputs& i
     }
     std::vector<ComparedLoan> loans{{"This loan", keepRun.loan, in}};
     loans.insert(loans.end(), others.begin(), others.end());
-    const ComparisonResult r = compareLoans(loans, p.comparisonTerms());
+    ComparisonResult r = compareLoans(loans, p.comparisonTerms());
     if (!r.ok) {
         out.message = r.message;
         return out;
@@ -424,6 +424,7 @@ AnalysisResult comparison(const AmortizeResult& keepRun, const ScheduleInputs& i
         figure("Cheapest to the horizon", "cheapest", Kind::Count, double(r.cheapest + 1)),
         figure("New: the cheapest other loan", "newLoan", Kind::Count, double(best + 1)),
     };
+    out.compared = std::move(r);
     return out;
 }
 
@@ -456,6 +457,7 @@ AnalysisResult consolidation(const AmortizeResult& keepRun, const ScheduleInputs
         figure("New loan amount", "newAmount", Kind::Amount, consolidationAmount(terms)),
         figure("Cost saved", "costSaved", Kind::Amount, r.costSaved),
     };
+    out.consolidated = std::move(r);
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -134,6 +135,10 @@ struct AnalysisResult {
     // one value per column. Empty for the others.
     std::vector<std::string> columns;
     std::vector<FigureRow> table;
+    // The comparison or the consolidation the answer was made of (the consolidation without its
+    // schedule and balances, which are `schedule` and `keep.balances` here).
+    std::optional<ComparisonResult> compared;
+    std::optional<ConsolidationResult> consolidated;
     bool ok() const { return message.empty(); }
 };
 
