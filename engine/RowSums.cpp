@@ -55,13 +55,9 @@ double writeRow(loanTable& t, std::size_t r, double b, double h, double m, bool 
         else
             paid = std::max(m, 0.0), principal = m - paid, carried = owed - paid;
     }
-    t.BegBalance[r] = b;
-    t.AccruedInterest[r] = h;
-    t.PaymentAmount[r] = m;
-    t.InterestPaid[r] = paid;
-    t.PrincipalPaid[r] = principal;
-    t.InterestDue[r] = carried;
+    setRow(t, r, b, h, m, paid, principal, carried);
     return principal;
 }
+
 
 } // namespace amortiva

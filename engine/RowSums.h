@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-class loanTable;
+#include "engine/loanTable.h"
 
 namespace amortiva {
 
@@ -34,8 +34,22 @@ private:
 // principal owed after the row stays the same figure.
 bool finishRows(loanTable& t);
 
-// Writes row r of `t` but its balance after: the balance b before it, its interest h and payment
-// m, and what of them the payment pays. The interest is paid first; under the U.S. Rule
+// Writes row r of `t` but its balance after: the balance b before it, its interest h, its payment
+// m, and what the payment pays of the interest (`paid`) and of the principal, and the interest it
+// leaves unpaid (`carried`).
+// (Inline: the row walks call it once a row.)
+inline void setRow(loanTable& t, std::size_t r, double b, double h, double m, double paid,
+                   double principal, double carried) {
+    t.BegBalance[r] = b;
+    t.AccruedInterest[r] = h;
+    t.PaymentAmount[r] = m;
+    t.InterestPaid[r] = paid;
+    t.PrincipalPaid[r] = principal;
+    t.InterestDue[r] = carried;
+}
+
+// Works out and writes row r of `t` but its balance after: the balance b before it, its interest
+// h and payment m, and what of them the payment pays. The interest is paid first; under the U.S. Rule
 // (`usRule`) interest the payment does not cover is carried in `carried` (interest owed, not
 // added to the balance) and paid before the principal of later rows. Answers the principal paid.
 double writeRow(loanTable& t, std::size_t r, double b, double h, double m, bool usRule,

@@ -907,12 +907,7 @@ StructuredSchedule amortize(loan& l, const PaymentPlan& payments, const RatePlan
     long belowZeroRow = -1; // the first row whose payment is below 0
     auto write = [&](long r, double b, double h, double m, double paid, double principal,
                      double carried) {
-        t.BegBalance[r] = b;
-        t.AccruedInterest[r] = h;
-        t.PaymentAmount[r] = m;
-        t.InterestPaid[r] = paid;
-        t.PrincipalPaid[r] = principal;
-        t.InterestDue[r] = carried;
+        setRow(t, std::size_t(r), b, h, m, paid, principal, carried);
         t.PrincipalDue[r] = b - principal;
         if (paymentBelowInterest(m, h))
             out.Marks[r] |= kNegativeAmortization;
