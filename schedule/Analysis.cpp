@@ -411,12 +411,14 @@ AnalysisResult comparison(const AmortizeResult& keepRun, const ScheduleInputs& i
             best = k;
     const ::loan& l = keepRun.loan;
     out.keep = sideOf(keepRun.table, 0, l.PerPayment, in.paymentStartDate, l.NPPerYear);
-    MemoryLatch latch;
-    AmortizeResult cheapest = amortizeLoan(loans[best].terms, loans[best].inputs, false, latch);
-    out.frequency = cheapest.loan.NPPerYear;
-    out.schedule = std::move(cheapest.table);
-    out.fresh = sideOf(out.schedule, 0, cheapest.loan.PerPayment,
-                       loans[best].inputs.paymentStartDate, out.frequency);
+    LoanCost& cheapest = r.loans[best];
+    out.frequency = cheapest.frequency;
+    out.schedule = std::move(cheapest.schedule);
+    out.fresh =
+        sideOf(out.schedule, 0, cheapest.payment, loans[best].inputs.paymentStartDate, out.frequency);
+    // The schedules the answer does not show are not kept with it.
+    for (LoanCost& c : r.loans)
+        c.schedule = loanTable(0);
     for (const ComparedLoan& c : loans)
         out.columns.push_back(c.name);
     out.table = r.figures();

@@ -72,13 +72,15 @@ ComparisonResult compareLoans(std::span<const ComparedLoan> loans, const Compari
     }
     for (const ComparedLoan& given : loans) {
         MemoryLatch latch;
-        const AmortizeResult r = amortizeLoan(given.terms, given.inputs, false, latch);
+        AmortizeResult r = amortizeLoan(given.terms, given.inputs, false, latch);
         if (r.status != SolveStatus::Solved) {
             result.message = given.name + ": " + r.message;
             return result;
         }
         LoanCost cost = loanCost(r.loan, given.inputs, r.summary, r.table, terms);
         cost.name = given.name;
+        cost.schedule = std::move(r.table);
+        cost.frequency = r.loan.NPPerYear;
         if (!std::isfinite(cost.presentValueOfCost)) {
             result.message = given.name + ": its cost to the horizon at the discount rate is not "
                                           "a finite number.";

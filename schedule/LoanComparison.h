@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/loan.h"
+#include "engine/loanTable.h"
 #include "schedule/AnalysisFigures.h"
 #include "schedule/ScheduleDriver.h"
 
@@ -45,6 +46,9 @@ struct LoanCost {
     // The payments up to the horizon and the balance then, each discounted to the loan date,
     // plus the points and fees paid on it.
     double presentValueOfCost = 0;
+    // The loan's schedule and its payments a year, for an answer that shows it.
+    loanTable schedule = loanTable(0);
+    std::int32_t frequency = 12;
 };
 
 struct ComparisonResult {
